@@ -1,0 +1,40 @@
+# One static library per source folder, its sources found by glob so that a new
+# file pair needs no edit here. A folder without sources yet gives an interface
+# library, so that the link order stays the same as the folders fill.
+function(torvale_library name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS;INCLUDES" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(_sources)
+    add_library(${name} STATIC ${_sources})
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDES})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${ARG_INCLUDES})
+    target_link_libraries(${name} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# One GoogleTest executable per library: every *.cpp under the folder.
+# The environment keeps tests headless and away from the user's settings.
+function(torvale_test name dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT _sources)
+    return()
+  endif()
+  add_executable(${name} ${_sources})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE
+    TORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    TORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}"
+    TORVALE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  string(REGEX REPLACE "^test_" "" _prefix ${name})
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${_prefix}."
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;TORVALE_TEST=1"
+               TIMEOUT 600)
+endfunction()
