@@ -1,0 +1,32 @@
+#pragma once
+
+#include "UnitItem.h"
+
+// A team of men with a quality, a picture and personal armour.
+class Team : public UnitItem
+{
+public:
+    using UnitItem::UnitItem;
+
+    // Id, men, quality, picture, armour (from version 2), name.
+    bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
+              const List<VehicleType>& vehicles) override;
+    bool Write(std::ostream& out, int indent) const override;
+
+    int Kind() const override { return KindTeam; }
+    bool HasMen() const override { return true; }
+    int Strength() const override { return m_men; }
+    void SetStrength(int men) override { m_men = men; }
+    int Quality() const override { return m_quality; }
+    void SetQuality(int quality) override { m_quality = quality; }
+    int Armor() const override { return m_armor; }
+    void SetArmor(int armor) override { m_armor = armor; }
+    int Picture() const override { return m_picture; }
+    void SetPicture(int picture) override { m_picture = picture; }
+
+private:
+    int m_men = 1;
+    int m_quality = 4;
+    int m_picture = 0;
+    int m_armor = 0;
+};

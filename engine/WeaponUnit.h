@@ -1,0 +1,28 @@
+#pragma once
+
+#include "UnitItem.h"
+
+// A number of weapons of one weapon type of the order of battle's list.
+class WeaponUnit : public UnitItem
+{
+public:
+    using UnitItem::UnitItem;
+
+    // Id, count, the name of a weapon type of the list.
+    bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
+              const List<VehicleType>& vehicles) override;
+    bool Write(std::ostream& out, int indent) const override;
+
+    int Kind() const override { return KindWeapon; }
+    int Strength() const override { return m_count; }
+    void SetStrength(int count) override { m_count = count; }
+    // The weapon's picture in the weapon sheets.
+    int Picture() const override;
+    const WeaponType* GetWeaponType() const override { return m_weaponType; }
+    // Stores the type and, when there is one, takes its name.
+    void SetWeaponType(const WeaponType* type) override;
+
+private:
+    int m_count = 1;
+    const WeaponType* m_weaponType = nullptr;
+};
