@@ -1,0 +1,332 @@
+#include "XCSoundDS.h"
+
+#include "Logging.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+namespace
+{
+
+// The format the mixer is asked for: a wave file's own, with the extensible
+// form of PCM taken as PCM. Any other format keeps its tag and is refused.
+platform::SoundFormat BufferFormat(const WaveFormat& wave)
+{
+    platform::SoundFormat f;
+    f.formatTag = wave.formatTag;
+    f.channels = wave.channels;
+    f.samplesPerSec = wave.samplesPerSec;
+    f.avgBytesPerSec = wave.avgBytesPerSec;
+    f.blockAlign = wave.blockAlign;
+    f.bitsPerSample = wave.bitsPerSample;
+    if (wave.formatTag == WAVE_FORMAT_EXTENSIBLE && wave.extra.size() >= 22)
+    {
+        // Valid bits (2), channel mask (4), then the sub-format GUID.
+        static const std::uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                  0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        if (std::memcmp(wave.extra.data() + 6, kPcmGuid, 16) == 0)
+            f.formatTag = platform::kFormatPcm;
+    }
+    return f;
+}
+
+const char* RefillErrorText(unsigned step)
+{
+    switch (step)
+    {
+    case 1:
+        return "Failure to get Direct Sound buffer position";
+    case 2:
+        return "Failure to lock Direct Sound buffer";
+    case 3:
+        return "Error reading from wave file";
+    case 4:
+        return "Error unlocking Direct Sound buffer";
+    case 5:
+        return "Failure to get Direct Sound buffer status";
+    default:
+        return "Sound streaming error";
+    }
+}
+
+} // namespace
+
+XCSoundDS::XCSoundDS(unsigned bufferSeconds, int serviceSeconds, Service service)
+    : m_bufferSeconds(bufferSeconds), m_serviceSeconds(serviceSeconds), m_service(service)
+{
+}
+
+XCSoundDS::~XCSoundDS()
+{
+    if (m_thread.joinable())
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_eventMutex);
+            m_stopSignalled = true;
+        }
+        m_event.notify_one();
+        m_thread.join();
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    ListIterator<std::unique_ptr<StreamEntry>> it(m_playList);
+    while (auto* node = it.Next())
+        Release(*node->value);
+    m_playList.Clear();
+    m_output.reset();
+}
+
+void XCSoundDS::Create(platform::NoticeSink* self)
+{
+    m_self = self;
+    auto output = platform::AudioOutput::shared();
+    if (!output || !output->hasDevice())
+    {
+        // Sounds are optional: without a device the game runs silently.
+        LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "XCSoundDS::Create",
+                   "No sound device: sounds are off");
+        return;
+    }
+    m_output = std::move(output);
+    if (m_service == Service::Thread && !m_thread.joinable())
+        m_thread = std::thread(&XCSoundDS::ServiceThread, this);
+}
+
+void XCSoundDS::ServiceThread()
+{
+    const auto interval = std::chrono::milliseconds(std::max(m_serviceSeconds, 0) * 1000);
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> wait(m_eventMutex);
+            if (m_event.wait_for(wait, interval, [this] { return m_stopSignalled; }))
+            {
+                m_stopSignalled = false;
+                return;
+            }
+        }
+        ServicePass();
+    }
+}
+
+int XCSoundDS::Play(const char* path, SoundNotify* notify, bool early)
+{
+    auto entry = std::make_unique<StreamEntry>();
+    entry->notify.reset(notify);
+    entry->earlyNotify = early;
+    if (!m_output)
+        return 0;
+
+    entry->file = std::make_unique<WaveFile>();
+    if (entry->file->Open(path) != WAVE_OK)
+        return 0;
+    const WaveFormat& wave = *entry->file->Format();
+    const platform::SoundFormat format = BufferFormat(wave);
+    if (!platform::IsPlayableFormat(format))
+        return 0;
+    const std::uint64_t bytes = std::uint64_t{m_bufferSeconds} * format.avgBytesPerSec;
+    if (bytes == 0 || bytes > UINT32_MAX)
+        return 0;
+    const std::uint32_t dataSize = entry->file->DataChunk().size;
+    entry->buffer = platform::SoundBuffer::create(*m_output, format, static_cast<std::uint32_t>(bytes));
+    if (!entry->buffer)
+        return 0;
+    entry->buffer->setCurrentPosition(0);
+    entry->writeOffset = 0;
+    entry->id = m_nextId;
+
+    // The first refill fills the whole buffer.
+    const RefillResult refill = Refill(*entry);
+    if (refill.step != REFILL_OK)
+    {
+        LogRefillError(refill.step, entry->id, refill.code);
+        Release(*entry);
+        return 0;
+    }
+    if (!entry->buffer->play(dataSize > bytes))
+    {
+        Release(*entry);
+        return 0;
+    }
+    std::lock_guard<std::mutex> hold(m_lock);
+    const int id = m_nextId++;
+    m_playList.Append(std::move(entry));
+    return id;
+}
+
+bool XCSoundDS::Stop(int id)
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    ListIterator<std::unique_ptr<StreamEntry>> it(m_playList);
+    while (auto* node = it.Next())
+    {
+        if (node->value->id == id)
+        {
+            Release(*node->value);
+            m_playList.Remove(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+int XCSoundDS::PlayingCount() const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    return m_playList.Count();
+}
+
+// Refills the region from the write offset W up to the play cursor P (the
+// whole buffer when W = P), in two parts when it wraps. When the file has
+// nothing left for the second part the buffer stops looping, so that it
+// plays on to its end and stops there.
+XCSoundDS::RefillResult XCSoundDS::Refill(StreamEntry& entry)
+{
+    RefillResult result;
+    platform::SoundBuffer& buffer = *entry.buffer;
+    const std::uint32_t size = buffer.size();
+    const std::uint8_t silence = buffer.format().bitsPerSample == 8 ? 0x80 : 0x00;
+
+    std::uint32_t play = 0;
+    if (!buffer.currentPosition(&play))
+    {
+        result.step = REFILL_POSITION;
+        return result;
+    }
+    const std::uint32_t w = entry.writeOffset;
+    const std::uint32_t bytes = w < play ? play - w : play + size - w;
+
+    void* part1 = nullptr;
+    void* part2 = nullptr;
+    std::uint32_t bytes1 = 0, bytes2 = 0;
+    if (!buffer.lock(w, bytes, &part1, &bytes1, &part2, &bytes2))
+    {
+        result.step = REFILL_LOCK;
+        return result;
+    }
+
+    unsigned read1 = 0;
+    unsigned code = entry.file->Read(bytes1, part1, &read1);
+    if (code == WAVE_OK)
+    {
+        if (read1 == 0 && entry.earlyNotify && entry.notify)
+            PostNotify(entry, false);
+        std::memset(static_cast<std::uint8_t*>(part1) + read1, silence, bytes1 - read1);
+        // A region that reaches the end of the ring holds the rest of the
+        // lap the cursor is in; when the file has nothing more for the part
+        // after it, the buffer can stop at its end without losing a sample.
+        // A region that ends exactly at the end of the ring (the cursor at 0)
+        // counts as wrapping with an empty second part: otherwise a cursor
+        // that is at 0 at every pass would loop the buffer for ever.
+        const bool reachesEnd = w + bytes1 == size;
+        bool nothingAfter = reachesEnd && entry.file->DataChunk().size == 0;
+        if (part2 && bytes2 > 0)
+        {
+            unsigned read2 = 0;
+            code = entry.file->Read(bytes2, part2, &read2);
+            if (code == WAVE_OK)
+            {
+                std::memset(static_cast<std::uint8_t*>(part2) + read2, silence, bytes2 - read2);
+                nothingAfter = read2 == 0;
+            }
+        }
+        if (code == WAVE_OK && nothingAfter)
+            EndLooping(buffer);
+    }
+    if (code != WAVE_OK)
+    {
+        buffer.unlock(part1, 0, part2, 0);
+        result.step = REFILL_READ;
+        result.code = code;
+        return result;
+    }
+    if (!buffer.unlock(part1, bytes1, part2, bytes2))
+    {
+        result.step = REFILL_UNLOCK;
+        return result;
+    }
+    entry.writeOffset = static_cast<std::uint32_t>((std::uint64_t{w} + bytes) % size);
+    return result;
+}
+
+// Lets a looping buffer play on to its end and stop there.
+void XCSoundDS::EndLooping(platform::SoundBuffer& buffer)
+{
+    platform::SoundBuffer::Status status;
+    if (buffer.status(&status) && status.playing && status.looping)
+        buffer.play(false);
+}
+
+void XCSoundDS::ServicePass()
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    ListIterator<std::unique_ptr<StreamEntry>> it(m_playList);
+    while (auto* node = it.Next())
+    {
+        StreamEntry& entry = *node->value;
+        RefillResult result;
+        platform::SoundBuffer::Status status;
+        if (!entry.buffer->status(&status))
+            result.step = REFILL_STATUS;
+        else if (status.playing)
+        {
+            result = Refill(entry);
+            if (result.step == REFILL_OK)
+                continue;
+        }
+        // Ended, or failed: the failure goes to the user-interface thread,
+        // which logs it; nothing is shown or logged from this thread.
+        entry.buffer->stop();
+        const bool failed = result.step != REFILL_OK;
+        if (failed && m_self)
+            m_self->postNotice(SOUND_ERROR_NOTICE, result.step,
+                               static_cast<std::intptr_t>((std::uint64_t(std::uint32_t(entry.id)) << 32) | result.code));
+        PostNotify(entry, failed);
+        Release(entry);
+        m_playList.Remove(node);
+    }
+}
+
+void XCSoundDS::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    if (message != SOUND_ERROR_NOTICE)
+        return;
+    const auto packed = static_cast<std::uint64_t>(lParam);
+    LogRefillError(static_cast<unsigned>(wParam), static_cast<int>(packed >> 32),
+                   static_cast<unsigned>(packed & 0xFFFFFFFFu));
+}
+
+// Sounds are optional: an error is logged, never shown in a box.
+void XCSoundDS::LogRefillError(unsigned step, int id, unsigned code)
+{
+    if (code != 0)
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCSoundDS::Refill",
+                   "%s (sound %d, code 0x%X)", RefillErrorText(step), id, code);
+    else
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCSoundDS::Refill",
+                   "%s (sound %d)", RefillErrorText(step), id);
+}
+
+// Posts the record (the first parameter 8 after a failure, so that the
+// requester can tell a failed sound from one that played to its end) and
+// deletes it.
+void XCSoundDS::PostNotify(StreamEntry& entry, bool failed)
+{
+    if (!entry.notify)
+        return;
+    const SoundNotify& n = *entry.notify;
+    if (n.window)
+        n.window->postNotice(n.message, failed ? MCI_NOTIFY_FAILURE : n.wParam, n.lParam);
+    entry.notify.reset();
+}
+
+void XCSoundDS::Release(StreamEntry& entry)
+{
+    if (entry.buffer)
+        entry.buffer->stop();
+    entry.buffer.reset();
+    if (entry.file)
+        entry.file->Close();
+    entry.file.reset();
+    entry.notify.reset();
+}

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "List.h"
+#include "SoundNotify.h"
+#include "WaveFile.h"
+#include "sound/AudioOutput.h"
+#include "sound/NoticeSink.h"
+#include "sound/SoundBuffer.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// The streaming sound player: every sound gets a buffer of a few seconds that
+// a service thread refills from its wave file once per interval until the
+// file ends; the buffer then plays out, is removed, and its notify record is
+// posted to the requester. Sounds have ids 1, 2, ...; 0 means not started.
+//
+// Play, Stop and destruction run on the user-interface thread, service
+// passes on the service thread; the play list is touched only under the lock.
+class XCSoundDS
+{
+public:
+    // Who runs the service passes: the player's own thread, or its owner
+    // calling ServicePass (tests).
+    enum class Service
+    {
+        Thread,
+        Manual,
+    };
+
+    XCSoundDS(unsigned bufferSeconds, int serviceSeconds, Service service = Service::Thread);
+    ~XCSoundDS();
+    XCSoundDS(const XCSoundDS&) = delete;
+    XCSoundDS& operator=(const XCSoundDS&) = delete;
+
+    // The player's creation: takes the program's audio output and starts the
+    // service thread. self receives the player's own notices (refill errors
+    // found on the service thread) and passes them to OnMessage on the
+    // user-interface thread. Without a sound device nothing will play.
+    void Create(platform::NoticeSink* self);
+
+    // Starts a sound; its id, or 0 when it cannot be started (the notify
+    // record is then deleted). The early flag posts the notice as soon as
+    // the file's data is used up rather than when the buffer has played out.
+    int Play(const char* path, SoundNotify* notify, bool early);
+    // Stops and removes a sound without its notice; false when no sound has the id.
+    bool Stop(int id);
+
+    // One refill of every playing sound; sounds that ended or failed are
+    // removed and their notices posted (the first parameter 8 after a failure).
+    void ServicePass();
+
+    // The player's own notices, on the user-interface thread.
+    void OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+
+    // The notice through which the service thread reports a failed refill:
+    // first parameter the failed step, second the sound id (high 32 bits)
+    // and the wave file's error code (low 32 bits).
+    static constexpr unsigned SOUND_ERROR_NOTICE = 0x8000 + 0x3B9;
+
+    int PlayingCount() const;
+
+private:
+    // The steps of a refill that can fail.
+    enum RefillStep : unsigned
+    {
+        REFILL_OK = 0,
+        REFILL_POSITION = 1,
+        REFILL_LOCK = 2,
+        REFILL_READ = 3,
+        REFILL_UNLOCK = 4,
+        REFILL_STATUS = 5,
+    };
+    struct RefillResult
+    {
+        RefillStep step = REFILL_OK;
+        unsigned code = 0; // the wave file's error for a failed read
+    };
+
+    struct StreamEntry
+    {
+        std::unique_ptr<platform::SoundBuffer> buffer;
+        std::unique_ptr<WaveFile> file;
+        std::uint32_t writeOffset = 0;
+        int id = 0;
+        std::unique_ptr<SoundNotify> notify;
+        bool earlyNotify = false;
+    };
+
+    RefillResult Refill(StreamEntry& entry);
+    static void EndLooping(platform::SoundBuffer& buffer);
+    static void PostNotify(StreamEntry& entry, bool failed);
+    static void Release(StreamEntry& entry);
+    static void LogRefillError(unsigned step, int id, unsigned code);
+    void ServiceThread();
+
+    std::shared_ptr<platform::AudioOutput> m_output; // none before creation and without a device
+    List<std::unique_ptr<StreamEntry>> m_playList;
+    unsigned m_bufferSeconds;
+    int m_serviceSeconds;
+    int m_nextId = 1;
+
+    // The stop event: auto-reset, not signalled at first.
+    std::mutex m_eventMutex;
+    std::condition_variable m_event;
+    bool m_stopSignalled = false;
+
+    Service m_service;
+    std::thread m_thread;
+    mutable std::mutex m_lock;
+    platform::NoticeSink* m_self = nullptr;
+};
