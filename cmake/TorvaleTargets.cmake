@@ -31,10 +31,14 @@ function(torvale_test name dir)
     TORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}"
     TORVALE_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   string(REGEX REPLACE "^test_" "" _prefix ${name})
+  # The environment comes through "cmake -E env" in front of every run (and
+  # the discovery): a list given as the ENVIRONMENT property of discovered
+  # tests would be split into property names, keeping only its first entry.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;TORVALE_TEST=1")
   gtest_discover_tests(${name}
     TEST_PREFIX "${_prefix}."
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-config;TORVALE_TEST=1"
-               TIMEOUT 600)
+    PROPERTIES TIMEOUT 600)
 endfunction()
