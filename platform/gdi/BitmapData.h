@@ -1,0 +1,42 @@
+#pragma once
+
+// Inside the platform layer only: the pixels behind a Bitmap handle.
+
+#include "gdi/Bitmap.h"
+
+#include <QImage>
+
+namespace platform
+{
+
+// Colour bitmaps are QImage::Format_RGB32 (0xFFRRGGBB); mono bitmaps are
+// Format_Grayscale8 holding 0 (black) or 255 (white), one byte a pixel so
+// that blits stay simple loops.
+struct Bitmap::Data
+{
+    QImage image;
+    bool mono = false;
+    std::uint64_t id = 0;
+};
+
+std::uint64_t nextBitmapId();
+
+inline std::uint32_t toPixel(ColorRef c)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(c)) << 16) |
+           (static_cast<std::uint32_t>(GetGValue(c)) << 8) | static_cast<std::uint32_t>(GetBValue(c));
+}
+inline ColorRef fromPixel(std::uint32_t p)
+{
+    return RGB(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
+}
+// The mono value a colour maps to when drawn into a mono bitmap: white when
+// nearer white than black.
+inline std::uint8_t toMonoValue(ColorRef c)
+{
+    return (GetRValue(c) + GetGValue(c) + GetBValue(c)) >= 384 ? 255 : 0;
+}
+
+std::shared_ptr<Bitmap::Data> makeBitmapData(int width, int height, bool mono);
+
+} // namespace platform

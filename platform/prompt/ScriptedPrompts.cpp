@@ -1,0 +1,107 @@
+#include "prompt/ScriptedPrompts.h"
+
+#include "Logging.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace platform
+{
+
+ScriptedPrompts::ScriptedPrompts(FailureHandler onFailure) : m_onFailure(std::move(onFailure))
+{
+    m_previous = promptResponder();
+    setPromptResponder(this);
+    SetPromptFunction([](const char* text, const char* caption, unsigned style) {
+        return platform::messageBox(text ? text : "", caption ? caption : "", style);
+    });
+}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    setPromptResponder(m_previous);
+    if (!promptsInstalled() && !m_previous)
+        SetPromptFunction({});
+    while (!m_expected.empty())
+    {
+        const Expected e = m_expected.front();
+        m_expected.pop_front();
+        fail("expected " + e.kind + (e.textPart.empty() ? std::string() : " \"" + e.textPart + "\"") +
+             " never came");
+    }
+}
+
+void ScriptedPrompts::fail(const std::string& message)
+{
+    if (m_onFailure)
+    {
+        m_onFailure(message);
+        return;
+    }
+    std::fprintf(stderr, "ScriptedPrompts: %s\n", message.c_str());
+    std::abort();
+}
+
+ScriptedPrompts& ScriptedPrompts::expectMessageBox(const std::string& textPart, int answer, const std::string& caption)
+{
+    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::expectOpenFile(std::optional<std::string> answer)
+{
+    m_expected.push_back({"openFile", {}, {}, 0, std::move(answer)});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::expectSaveFile(std::optional<std::string> answer)
+{
+    m_expected.push_back({"saveFile", {}, {}, 0, std::move(answer)});
+    return *this;
+}
+
+int ScriptedPrompts::messageBox(const std::string& text, const std::string& caption, unsigned style)
+{
+    m_seen.push_back({"messageBox", text, caption, style});
+    if (!m_expected.empty())
+    {
+        const Expected& e = m_expected.front();
+        if (e.kind == "messageBox" && text.find(e.textPart) != std::string::npos &&
+            (e.caption.empty() || e.caption == caption))
+        {
+            const int answer = e.answer;
+            m_expected.pop_front();
+            return answer;
+        }
+    }
+    fail("unexpected message box \"" + caption + "\": " + text);
+    return IDCANCEL;
+}
+
+std::optional<std::string> ScriptedPrompts::openFile(const FileDialogRequest& request)
+{
+    m_seen.push_back({"openFile", request.title, {}, 0});
+    if (!m_expected.empty() && m_expected.front().kind == "openFile")
+    {
+        auto path = m_expected.front().path;
+        m_expected.pop_front();
+        return path;
+    }
+    fail("unexpected open dialog \"" + request.title + "\"");
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptedPrompts::saveFile(const FileDialogRequest& request)
+{
+    m_seen.push_back({"saveFile", request.title, {}, 0});
+    if (!m_expected.empty() && m_expected.front().kind == "saveFile")
+    {
+        auto path = m_expected.front().path;
+        m_expected.pop_front();
+        return path;
+    }
+    fail("unexpected save dialog \"" + request.title + "\"");
+    return std::nullopt;
+}
+
+} // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+
+namespace platform
+{
+
+// The program's settings: integers and texts by section and key, kept per
+// user under the organisation "Kelmarsh" and the application name (the
+// program's name unless set). Tests keep theirs apart with XDG_CONFIG_HOME.
+class Profile
+{
+public:
+    static void setApplicationName(const std::string& name);
+    static std::string applicationName();
+
+    static int getInt(const std::string& section, const std::string& key, int defaultValue);
+    static bool writeInt(const std::string& section, const std::string& key, int value);
+    static std::string getString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue);
+    static bool writeString(const std::string& section, const std::string& key, const std::string& value);
+    static bool contains(const std::string& section, const std::string& key);
+    static void remove(const std::string& section, const std::string& key);
+    // Writes what is pending to the store now.
+    static bool flush();
+    // Removes every setting of the application (tests).
+    static void clear();
+};
+
+} // namespace platform

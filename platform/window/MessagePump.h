@@ -1,0 +1,13 @@
+#pragma once
+
+namespace platform
+{
+
+// Handles every waiting message (paints, timers, posted messages) and
+// returns when none is left. User input waits, and a request to close a
+// window is held until no pump is running, so that a long action that pumps
+// between its steps finishes before its window can go away.
+void pumpMessages();
+bool isPumpingMessages();
+
+} // namespace platform

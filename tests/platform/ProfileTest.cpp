@@ -1,0 +1,60 @@
+#include "system/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace platform;
+
+namespace
+{
+class ProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Profile::setApplicationName("torvale-profile-test");
+        Profile::clear();
+    }
+    void TearDown() override { Profile::clear(); }
+};
+} // namespace
+
+TEST_F(ProfileTest, IntegersAndTextsReadBackByAndSectionKey)
+{
+    EXPECT_EQ(Profile::getInt("Options", "Auto Scroll", 7), 7);
+    EXPECT_TRUE(Profile::writeInt("Options", "Auto Scroll", 1));
+    EXPECT_TRUE(Profile::writeInt("Options", "Zoom", -3));
+    EXPECT_TRUE(Profile::writeString("Install", "Media", "Sounds"));
+    EXPECT_EQ(Profile::getInt("Options", "Auto Scroll", 7), 1);
+    EXPECT_EQ(Profile::getInt("Options", "Zoom", 0), -3);
+    EXPECT_EQ(Profile::getInt("Install", "Auto Scroll", 9), 9) << "sections are apart";
+    EXPECT_EQ(Profile::getString("Install", "Media", "Media"), "Sounds");
+    EXPECT_TRUE(Profile::contains("Options", "Zoom"));
+    Profile::remove("Options", "Zoom");
+    EXPECT_FALSE(Profile::contains("Options", "Zoom"));
+}
+
+TEST_F(ProfileTest, ATextThatIsNoNumberReadsAsTheDefault)
+{
+    Profile::writeString("Options", "Speed", "fast");
+    EXPECT_EQ(Profile::getInt("Options", "Speed", 500), 500);
+}
+
+TEST_F(ProfileTest, SettingsLiveUnderTheOrganisationInTheConfigFolder)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr) << "tests run with their own configuration folder";
+    Profile::writeInt("Options", "Auto Save", 1);
+    ASSERT_TRUE(Profile::flush());
+    const std::filesystem::path file = std::filesystem::path(config) / "Kelmarsh" / "torvale-profile-test.conf";
+    ASSERT_TRUE(std::filesystem::exists(file)) << file;
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("[Options]"), std::string::npos);
+    EXPECT_NE(text.str().find("Auto%20Save=1"), std::string::npos) << text.str();
+}
