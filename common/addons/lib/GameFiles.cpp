@@ -157,7 +157,7 @@ std::optional<fs::path> GameFiles::FindFolder(const std::vector<std::string>& pa
     return folder;
 }
 
-std::optional<fs::path> GameFiles::Resolve(std::string_view name, std::string* error) const
+std::optional<fs::path> GameFiles::Locate(std::string_view name, std::string* error, bool forWrite) const
 {
     std::vector<std::string> parts;
     if (!Split(name, parts, error))
@@ -166,15 +166,13 @@ std::optional<fs::path> GameFiles::Resolve(std::string_view name, std::string* e
     if (!folder)
         return std::nullopt;
     std::optional<fs::path> entry = FindEntry(*folder, parts.back());
-    if (!entry)
-    {
-        SetError(error, name, " not found in the game folder");
-        return std::nullopt;
-    }
     std::error_code ec;
-    const fs::file_status status = fs::status(*entry, ec);
-    if (ec || !fs::exists(status))
+    const fs::file_status status = entry ? fs::status(*entry, ec) : fs::file_status(fs::file_type::not_found);
+    if (!fs::exists(status))
     {
+        // A file to be written may be new: it keeps the name's own spelling.
+        if (forWrite)
+            return entry ? *entry : *folder / parts.back();
         SetError(error, name, " not found in the game folder");
         return std::nullopt;
     }
@@ -186,25 +184,14 @@ std::optional<fs::path> GameFiles::Resolve(std::string_view name, std::string* e
     return entry;
 }
 
+std::optional<fs::path> GameFiles::Resolve(std::string_view name, std::string* error) const
+{
+    return Locate(name, error, false);
+}
+
 std::optional<fs::path> GameFiles::ResolveForWrite(std::string_view name, std::string* error) const
 {
-    std::vector<std::string> parts;
-    if (!Split(name, parts, error))
-        return std::nullopt;
-    std::optional<fs::path> folder = FindFolder(parts, parts.size() - 1, error, name);
-    if (!folder)
-        return std::nullopt;
-    std::optional<fs::path> entry = FindEntry(*folder, parts.back());
-    if (!entry)
-        return *folder / parts.back();
-    std::error_code ec;
-    const fs::file_status status = fs::status(*entry, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status))
-    {
-        SetError(error, name, " is not a regular file");
-        return std::nullopt;
-    }
-    return entry;
+    return Locate(name, error, true);
 }
 
 bool GameFiles::WildcardMatch(std::string_view pattern, std::string_view text)

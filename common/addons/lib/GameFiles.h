@@ -47,6 +47,7 @@ public:
     static bool WildcardMatch(std::string_view pattern, std::string_view text);
 
 private:
+    std::optional<std::filesystem::path> Locate(std::string_view name, std::string* error, bool forWrite) const;
     std::optional<std::filesystem::path> FindFolder(const std::vector<std::string>& parts, std::size_t count,
                                                     std::string* error, std::string_view name) const;
 
