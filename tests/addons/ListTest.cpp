@@ -76,7 +76,7 @@ TEST(List, OperationsKeepEveryLink)
         {"AddUniqueKeepsExistingDuplicates", {2, 2}, [](List<int>& l) { l.AddUnique(2); }, {2, 2}},
         {"ClearEmpties", {1, 2, 3}, [](List<int>& l) { l.Clear(); }, {}},
         {"AppendAllOfItself", {1, 2}, [](List<int>& l) { l.AppendAll(l); }, {1, 2, 1, 2}},
-        {"SelfAssignmentKeeps", {1, 2}, [](List<int>& l) { l = l; }, {1, 2}},
+        {"SelfAssignmentKeeps", {1, 2}, [](List<int>& l) { const List<int>& self = l; l = self; }, {1, 2}},
         {"AppendAfterRemoveAll",
          {1},
          [](List<int>& l) {
