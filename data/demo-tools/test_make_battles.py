@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Checks of the battle generator: the refusals that keep written files valid,
+the rule numbers the demo is calibrated to, and repeatable benchmark battles."""
+
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import battlefiles as bf  # noqa: E402
+import bench  # noqa: E402
+import demo  # noqa: E402
+import demodata  # noqa: E402
+
+
+def small_scenario():
+    """A 6 x 5 map with one squad a side, valid as built."""
+    data = demodata.data_set()
+    rep = bf.Team("Squad", 10)
+    nat = bf.Team("Section", 9)
+    oob = bf.OrderOfBattle([
+        bf.Formation("C", "Red Company", [rep, bf.Weapon("Rifle", 8)], nationality="Republican"),
+        bf.Formation("C", "Blue Company", [nat, bf.Weapon("Rifle", 7)], nationality="Nationalist"),
+    ], data)
+    m = bf.HexMap(6, 5)
+    s = bf.Scenario("Small", m, oob, data, demodata.parameters(), "s.map", "s.oob", "s.par")
+    s.scripts = [bf.Script("Only", 100, [])]
+    s.designer = "Test"
+    s.items = {"rep": rep, "nat": nat, "rep rifle": oob.formations[0].children[1]}
+    return s
+
+
+class Refusals(unittest.TestCase):
+    def assertRefused(self, fn, *words):
+        with self.assertRaises(bf.BattleError) as caught:
+            fn()
+        for w in words:
+            self.assertIn(w, str(caught.exception))
+
+    def test_a_mirrored_feature_on_one_side_only_is_refused_naming_the_hexes(self):
+        m = bf.HexMap(6, 5)
+        m.add_side(2, 2, bf.UP, bf.HEDGE)
+        self.assertRefused(m.validate, "Hedge", "Up side of hex (2, 2)", "Dn side of hex (2, 1)")
+
+    def test_a_mirrored_feature_on_both_hexes_passes(self):
+        m = bf.HexMap(6, 5)
+        m.add_edge(2, 2, bf.UP, bf.HEDGE)
+        m.add_edge(0, 0, bf.UPL, bf.SECONDARY)  # leaves the map: no neighbour to match
+        m.validate()
+
+    def test_a_cliff_stands_on_one_hex(self):
+        m = bf.HexMap(6, 5)
+        m.add_side(2, 2, bf.UPR, bf.CLIFF)
+        m.validate()
+
+    def test_two_features_of_one_group_on_a_side_are_refused(self):
+        m = bf.HexMap(6, 5)
+        m.add_edge(2, 2, bf.DN, bf.TRAIL)
+        m.add_edge(2, 2, bf.DN, bf.PRIMARY)
+        self.assertRefused(m.validate, "hex (2, 2)", "Trail", "Primary")
+
+    def test_a_unit_off_the_map_is_refused_naming_it(self):
+        s = small_scenario()
+        s.place((6, 1), [bf.Counter(s.items["rep"])])
+        self.assertRefused(s.validate, "'Squad'", "(6, 1)", "off the 6 x 5 map")
+
+    def test_an_unknown_nationality_is_refused_naming_the_formation(self):
+        data = demodata.data_set()
+        self.assertRefused(lambda: bf.OrderOfBattle(
+            [bf.Formation("B", "Lost Battalion", [], nationality="Atlantean")], data),
+            "Atlantean", "Lost Battalion")
+
+    def test_an_objective_owner_must_be_a_nationality(self):
+        s = small_scenario()
+        s.objectives[(1, 1)] = bf.Objective(10, 0, "republican")
+        self.assertRefused(s.validate, "'republican'", "objective at hex (1, 1)")
+
+    def test_a_unit_placed_twice_is_refused(self):
+        s = small_scenario()
+        s.place((1, 1), [bf.Counter(s.items["rep"])])
+        s.place((2, 1), [bf.Counter(s.items["rep"])])
+        self.assertRefused(s.validate, "'Squad'", "already stands")
+
+    def test_a_weapon_without_a_unit_before_it_is_refused(self):
+        s = small_scenario()
+        s.place((1, 1), [bf.Counter(s.items["rep rifle"])])
+        self.assertRefused(s.validate, "'Rifle'", "no unit to carry it")
+
+    def test_both_sides_in_one_hex_are_refused(self):
+        s = small_scenario()
+        s.place((1, 1), [bf.Counter(s.items["rep"]), bf.Counter(s.items["nat"])])
+        self.assertRefused(s.validate, "hex (1, 1)", "both sides")
+
+    def test_an_alternative_entry_off_the_map_is_refused(self):
+        s = small_scenario()
+        group = bf.Group((0, 1), [bf.Counter(s.items["rep"])])
+        s.reinforcements = [bf.Reinforcement((1953, 5, 12, 6, 0), 50, group, [(0, 9, 50)])]
+        self.assertRefused(s.validate, "reinforcement 1 alternative entry", "(0, 9)")
+
+    def test_an_invalid_date_is_refused(self):
+        s = small_scenario()
+        s.date = (1953, 2, 29, 6, 0)
+        self.assertRefused(s.validate, "scenario date")
+
+    def test_a_vertical_bar_in_the_title_is_refused(self):
+        s = small_scenario()
+        s.title = "A|B"
+        self.assertRefused(s.validate, "vertical bar")
+
+    def test_water_must_block_movement(self):
+        p = demodata.parameters()
+        p[demodata.Parameters.INFANTRY_COST + bf.WATER] = 1
+        self.assertRefused(p.validate, "infantry", "Water")
+
+    def test_a_turn_of_an_hour_or_more_is_refused(self):
+        p = demodata.parameters()
+        p[8] = 60
+        self.assertRefused(p.validate, "turn length")
+
+    def test_the_command_line_refuses_an_unknown_nationality(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            run = subprocess.run([sys.executable, os.path.join(HERE, "make_battles.py"), "bench",
+                                  tmp, "--size", "30x20", "--nationalities", "Republican,Martian"],
+                                 capture_output=True, text=True)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn("'Martian'", run.stderr)
+            self.assertEqual(os.listdir(tmp), [])
+
+    def test_the_command_line_refuses_two_nationalities_of_one_side(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            run = subprocess.run([sys.executable, os.path.join(HERE, "make_battles.py"), "bench",
+                                  tmp, "--size", "30x20", "--nationalities",
+                                  "Nationalist,German"], capture_output=True, text=True)
+            self.assertNotEqual(run.returncode, 0)
+            self.assertIn("same side", run.stderr)
+
+
+class Calibration(unittest.TestCase):
+    """The demo's numbers against the movement rules."""
+
+    def setUp(self):
+        self.p = demodata.parameters()
+        self.data = demodata.data_set()
+
+    def test_infantry_crosses_forty_clear_hexes_in_four_turns(self):
+        allowance, clear = self.p[3], self.p[37 + bf.CLEAR]
+        self.assertEqual(allowance, 24)
+        self.assertGreaterEqual(4 * (allowance // clear), 40)
+
+    def test_water_and_impassible_block_every_kind_of_mover(self):
+        for base in (37, 59, 81):
+            self.assertEqual(self.p[base + bf.WATER], 0)
+            self.assertEqual(self.p[base + bf.IMPASSIBLE], 0)
+
+    def test_the_ford_and_every_other_land_terrain_can_be_entered_on_foot(self):
+        for t in range(22):
+            if t not in (bf.WATER, bf.IMPASSIBLE):
+                self.assertGreater(self.p[37 + t], 0, bf.TERRAIN_NAMES[t])
+
+    def test_one_level_is_climbed_within_a_turn_on_the_steepest_demo_slope(self):
+        metres = demo.demomap.DemoMap().map.metres
+        step = max(b - a for a, b in zip(metres, metres[1:]))
+        climb = self.p[4] * step // 10
+        worst = max(self.p[37 + t] for t in (bf.CLEAR, bf.BRUSH, bf.TREES))
+        self.assertLessEqual(worst + climb, self.p[3])
+
+    def test_the_turn_is_between_one_and_fifty_nine_minutes(self):
+        self.assertTrue(1 <= self.p[8] <= 59)
+        self.assertEqual(self.p[8], demo.TURN_MINUTES)
+
+    def test_vehicles_cover_every_loss_point_class(self):
+        armours = [v.armor for v in self.data.vehicles]
+        self.assertTrue(any(a < 24 for a in armours))
+        self.assertTrue(any(24 <= a <= 47 for a in armours))
+        self.assertTrue(any(a > 47 for a in armours))
+
+
+class Output(unittest.TestCase):
+    def test_benchmark_battles_repeat_byte_for_byte(self):
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            bench.write(a, [(30, 20)])
+            bench.write(b, [(30, 20)])
+            for name in sorted(os.listdir(a)):
+                with open(os.path.join(a, name), "rb") as fa, open(os.path.join(b, name), "rb") as fb:
+                    self.assertEqual(fa.read(), fb.read(), name)
+
+    def test_benchmark_battles_hold_ten_counters_per_hundred_hexes_per_side(self):
+        for width, height in ((30, 20), (100, 60)):
+            s = bench.build(width, height)
+            s.validate()
+            per_side = [0, 0]
+            for stack in s.stacks.values():
+                for c in stack:
+                    per_side[c.item.side()] += 1
+            self.assertEqual(per_side, [width * height // 10] * 2)
+
+    def test_the_demo_manifest_counts_the_counters_of_the_written_scenario(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            _, manifest = demo.write(tmp)
+            with open(os.path.join(tmp, "demo.scn")) as f:
+                records = [line.split() for line in f if line[:2] == "1 "]
+        line = next(l for l in manifest.splitlines() if l.startswith("counters on map"))
+        numbers = [int(w) for w in line.split() if w.isdigit()]
+        # "counters on map side 0 N side 1 M": drop the side numbers
+        self.assertEqual(numbers[1] + numbers[3], len([r for r in records if len(r) == 12]))
+
+
+if __name__ == "__main__":
+    unittest.main()
