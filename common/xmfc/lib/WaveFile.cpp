@@ -2,6 +2,7 @@
 
 #include "GameFiles.h"
 
+#include <cstring>
 #include <new>
 
 namespace
@@ -133,4 +134,24 @@ void WaveFile::Close()
     m_file.Close();
     m_dataChunk = RiffChunk();
     m_riffChunk = RiffChunk();
+}
+
+platform::SoundFormat SoundFormatOf(const WaveFormat& wave)
+{
+    platform::SoundFormat f;
+    f.formatTag = wave.formatTag;
+    f.channels = wave.channels;
+    f.samplesPerSec = wave.samplesPerSec;
+    f.avgBytesPerSec = wave.avgBytesPerSec;
+    f.blockAlign = wave.blockAlign;
+    f.bitsPerSample = wave.bitsPerSample;
+    if (wave.formatTag == WAVE_FORMAT_EXTENSIBLE && wave.extra.size() >= 22)
+    {
+        // Valid bits (2), channel mask (4), then the sub-format GUID.
+        static const std::uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                                  0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+        if (std::memcmp(wave.extra.data() + 6, kPcmGuid, 16) == 0)
+            f.formatTag = platform::kFormatPcm;
+    }
+    return f;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RiffFile.h"
+#include "sound/SoundFormat.h"
 
 #include <cstdint>
 #include <istream>
@@ -36,6 +37,11 @@ struct WaveFormat
 
 inline constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 inline constexpr std::uint16_t WAVE_FORMAT_EXTENSIBLE = 0xFFFE;
+
+// The sample format to ask the mixer for: the file's own, with the
+// extensible form of PCM taken as PCM; any other format keeps its tag (and
+// is refused by the mixer).
+platform::SoundFormat SoundFormatOf(const WaveFormat& wave);
 
 // A sequential reader of RIFF WAVE files: finds the format and the sample
 // data, then hands the samples out in pieces, never past the data chunk.

@@ -9,28 +9,6 @@
 namespace
 {
 
-// The format the mixer is asked for: a wave file's own, with the extensible
-// form of PCM taken as PCM. Any other format keeps its tag and is refused.
-platform::SoundFormat BufferFormat(const WaveFormat& wave)
-{
-    platform::SoundFormat f;
-    f.formatTag = wave.formatTag;
-    f.channels = wave.channels;
-    f.samplesPerSec = wave.samplesPerSec;
-    f.avgBytesPerSec = wave.avgBytesPerSec;
-    f.blockAlign = wave.blockAlign;
-    f.bitsPerSample = wave.bitsPerSample;
-    if (wave.formatTag == WAVE_FORMAT_EXTENSIBLE && wave.extra.size() >= 22)
-    {
-        // Valid bits (2), channel mask (4), then the sub-format GUID.
-        static const std::uint8_t kPcmGuid[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-                                                  0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
-        if (std::memcmp(wave.extra.data() + 6, kPcmGuid, 16) == 0)
-            f.formatTag = platform::kFormatPcm;
-    }
-    return f;
-}
-
 const char* RefillErrorText(unsigned step)
 {
     switch (step)
@@ -121,7 +99,7 @@ int XCSoundDS::Play(const char* path, SoundNotify* notify, bool early)
     if (entry->file->Open(path) != WAVE_OK)
         return 0;
     const WaveFormat& wave = *entry->file->Format();
-    const platform::SoundFormat format = BufferFormat(wave);
+    const platform::SoundFormat format = SoundFormatOf(wave);
     if (!platform::IsPlayableFormat(format))
         return 0;
     const std::uint64_t bytes = std::uint64_t{m_bufferSeconds} * format.avgBytesPerSec;
