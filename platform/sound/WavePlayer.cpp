@@ -29,7 +29,7 @@ struct WavePlayer::Device
 
     std::mutex mutex;
     std::condition_variable finished;
-    NoticeSink* notify = nullptr; // the window waiting for the end notice
+    WindowHandle notify;          // the window waiting for the end notice (null: none)
     bool atEnd = false;           // played to its end: a play from here ends at once
     bool paused = false;
     std::uint64_t plays = 0;      // counts plays and stops, so a waiting play knows its own end
@@ -48,9 +48,9 @@ struct WavePlayer::Device
     // The pending notice, if any, is posted with the code.
     void EndRequest(std::uintptr_t code)
     {
-        if (notify)
-            notify->postNotice(MM_MCINOTIFY, code, id);
-        notify = nullptr;
+        if (!notify.isNull())
+            notify.post(MM_MCINOTIFY, code, id);
+        notify = WindowHandle();
     }
 
     void OnVoiceEnd()
@@ -116,7 +116,7 @@ int WavePlayer::deviceId() const
     return m_device ? m_device->id : -1;
 }
 
-bool WavePlayer::play(NoticeSink* window)
+bool WavePlayer::play(const WindowHandle& window)
 {
     if (!m_device)
         return false;
@@ -129,13 +129,13 @@ bool WavePlayer::play(NoticeSink* window)
     if (d.atEnd)
     {
         // Already at the end: the play is over at once.
-        if (window)
-            window->postNotice(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, d.id);
+        if (!window.isNull())
+            window.post(MM_MCINOTIFY, MCI_NOTIFY_SUCCESSFUL, d.id);
         return true;
     }
     d.notify = window;
     d.SetPlaying(true);
-    if (!window)
+    if (window.isNull())
         d.finished.wait(hold, [&] { return d.plays != play; });
     return true;
 }

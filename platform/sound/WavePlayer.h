@@ -2,8 +2,9 @@
 
 #include "sound/AudioOutput.h"
 #include "sound/Mixer.h"
-#include "sound/NoticeSink.h"
 #include "sound/SoundFormat.h"
+#include "sound/SoundNotices.h"
+#include "window/Window.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,11 +39,11 @@ public:
     int deviceId() const;
     bool isOpen() const { return deviceId() != -1; }
 
-    // Plays from the current position. With a window the call returns at
-    // once and the window gets the end notice; without one it returns when
-    // the sound has played (or was stopped from another thread). False when
-    // no device is open.
-    bool play(NoticeSink* window);
+    // Plays from the current position. With a window (a handle that is not
+    // null) the call returns at once and the window gets the end notice;
+    // without one it returns when the sound has played (or was stopped from
+    // another thread). False when no device is open.
+    bool play(const WindowHandle& window);
     bool stop();
     bool pause();
     bool resume();

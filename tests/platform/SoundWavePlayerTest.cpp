@@ -1,6 +1,7 @@
-#include "sound/NoticeSink.h"
 #include "sound/VirtualOutput.h"
 #include "sound/WavePlayer.h"
+#include "window/Application.h"
+#include "window/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -21,22 +22,24 @@ struct Notice
     std::intptr_t device;
 };
 
-class Queue : public NoticeSink
+// A window that keeps its posted messages.
+class Queue : public Window
 {
 public:
-    void postNotice(unsigned message, std::uintptr_t w, std::intptr_t l) override
+    Queue()
     {
-        std::lock_guard<std::mutex> hold(m_mutex);
-        m_notices.push_back({message, w, l});
+        ensureApplication();
+        create(nullptr, {0, 0, 8, 8}, 0);
     }
+    void OnMessage(unsigned message, WParam w, LParam l) override { m_notices.push_back({message, w, l}); }
+    // Handles what was posted, then takes what came here.
     std::vector<Notice> Take()
     {
-        std::lock_guard<std::mutex> hold(m_mutex);
+        processEvents();
         return std::exchange(m_notices, {});
     }
 
 private:
-    std::mutex m_mutex;
     std::vector<Notice> m_notices;
 };
 
@@ -87,7 +90,7 @@ TEST_F(WavePlayerTest, PlaysTheWholeSoundThenPostsSuccessWithTheDeviceId)
     const int id = m_player.open(Mono16(), Ramp(100));
     ASSERT_GT(id, 0);
     EXPECT_EQ(m_player.deviceId(), id);
-    ASSERT_TRUE(m_player.play(&m_window));
+    ASSERT_TRUE(m_player.play(m_window.handle()));
     m_out->advance(99);
     EXPECT_TRUE(m_window.Take().empty()) << "not before the last sample";
     m_out->advance(3);
@@ -102,7 +105,7 @@ TEST_F(WavePlayerTest, PlaysTheWholeSoundThenPostsSuccessWithTheDeviceId)
     EXPECT_EQ(left[100], 0);
 
     // At the end already: a new play ends at once.
-    ASSERT_TRUE(m_player.play(&m_window));
+    ASSERT_TRUE(m_player.play(m_window.handle()));
     ASSERT_EQ(m_window.Take().size(), 1u);
 }
 
@@ -110,9 +113,9 @@ TEST_F(WavePlayerTest, StopAbortsAndANewPlaySupersedesTheWaitingRequest)
 {
     ASSERT_GT(m_player.open(Mono16(), Ramp(100)), 0);
     Queue other;
-    ASSERT_TRUE(m_player.play(&m_window));
+    ASSERT_TRUE(m_player.play(m_window.handle()));
     m_out->advance(10);
-    ASSERT_TRUE(m_player.play(&other));
+    ASSERT_TRUE(m_player.play(other.handle()));
     auto notices = m_window.Take();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, MCI_NOTIFY_SUPERSEDED);
@@ -132,7 +135,7 @@ TEST_F(WavePlayerTest, StopAbortsAndANewPlaySupersedesTheWaitingRequest)
 TEST_F(WavePlayerTest, PauseHoldsThePositionAndResumeGoesOn)
 {
     ASSERT_GT(m_player.open(Mono16(), Ramp(50)), 0);
-    ASSERT_TRUE(m_player.play(&m_window));
+    ASSERT_TRUE(m_player.play(m_window.handle()));
     m_out->advance(20);
     ASSERT_TRUE(m_player.pause());
     m_out->advance(5);
@@ -153,13 +156,13 @@ TEST_F(WavePlayerTest, PauseHoldsThePositionAndResumeGoesOn)
 TEST_F(WavePlayerTest, CloseAbortsAndLeavesNoDevice)
 {
     ASSERT_GT(m_player.open(Mono16(), Ramp(50)), 0);
-    ASSERT_TRUE(m_player.play(&m_window));
+    ASSERT_TRUE(m_player.play(m_window.handle()));
     ASSERT_TRUE(m_player.close());
     auto notices = m_window.Take();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].code, MCI_NOTIFY_ABORTED);
     EXPECT_EQ(m_player.deviceId(), -1);
-    EXPECT_FALSE(m_player.play(&m_window));
+    EXPECT_FALSE(m_player.play(m_window.handle()));
     EXPECT_FALSE(m_player.stop());
     EXPECT_EQ(m_out->mixer().voiceCount(), 0u);
 }
@@ -170,7 +173,7 @@ TEST_F(WavePlayerTest, PlayWithoutAWindowReturnsWhenTheSoundHasPlayed)
     std::atomic<bool> returned{false};
     std::size_t framesWhenReturned = 0;
     std::thread caller([&] {
-        EXPECT_TRUE(m_player.play(nullptr));
+        EXPECT_TRUE(m_player.play(WindowHandle()));
         returned = true;
     });
     // The output runs on this thread until the play returns.
@@ -192,7 +195,7 @@ TEST(WavePlayer, RefusesNoDeviceAndUnplayableFormats)
     WavePlayer silent(std::make_shared<NullOutput>());
     EXPECT_EQ(silent.open(Mono16(), Ramp(10), &why), -1);
     EXPECT_EQ(why, "no sound device");
-    EXPECT_FALSE(silent.play(nullptr)) << "no device: returns at once";
+    EXPECT_FALSE(silent.play(WindowHandle())) << "no device: returns at once";
 
     WavePlayer player(std::make_shared<VirtualOutput>());
     SoundFormat bad = Mono16();

@@ -3,7 +3,8 @@
 #include "GameFiles.h"
 #include "Logging.h"
 #include "sound/VirtualOutput.h"
-#include "xmfc/SoundNoticeQueue.h"
+#include "window/Application.h"
+#include "xmfc/SoundOwnerWindow.h"
 #include "xmfc/WaveBytes.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +103,8 @@ protected:
         m_output = std::make_shared<VirtualOutput>();
         platform::AudioOutput::setShared(m_output);
         g_notifyDeleted = 0;
+        platform::ensureApplication();
+        ASSERT_TRUE(m_owner.create(nullptr, {0, 0, 8, 8}, 0));
     }
 
     void TearDown() override
@@ -120,19 +123,14 @@ protected:
         service.join();
     }
 
-    // The player's own notices, handled on this (the owner's) thread.
-    void DeliverOwn(XCSoundDS& player)
-    {
-        for (const auto& n : m_self.Take())
-            player.OnMessage(n.message, n.wParam, n.lParam);
-    }
+    // The player window's creation.
+    static void Start(XCSoundDS& player) { ASSERT_TRUE(player.create(nullptr, {0, 0, 1, 1}, 0)); }
 
     std::string ErrorLog() const { return ReadText(m_root / "error.log"); }
 
     std::filesystem::path m_root;
     std::shared_ptr<VirtualOutput> m_output;
-    SoundNoticeQueue m_self;
-    SoundNoticeQueue m_owner;
+    SoundOwnerWindow m_owner;
 };
 
 } // namespace
@@ -141,12 +139,12 @@ TEST_F(SoundStream, WithoutADeviceEveryPlayReturnsZeroAndDeletesItsRecord)
 {
     Write("Tone.wav", Wave(1, 16, 22050, Pcm16(Pattern16(100))));
     {
-        XCSoundDS notCreated(4, 1, XCSoundDS::Service::Manual);
-        EXPECT_EQ(notCreated.Play("Media\\Tone.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
+        XCSoundDS notStarted(4, 1, XCSoundDS::Service::Manual);
+        EXPECT_EQ(notStarted.Play("Media\\Tone.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
     }
     platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
     XCSoundDS player(4, 1); // a service thread would start here if there were a device
-    player.Create(&m_self);
+    Start(player);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(player.Play("Media\\Tone.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
     EXPECT_EQ(g_notifyDeleted, 4);
@@ -187,7 +185,7 @@ TEST_F(SoundStream, FilesThatCannotBePlayedReturnZeroWithoutABuffer)
         {"plain PCM", Wave(1, 8, 11025, Bytes(600, 0x80)), true},
     };
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     for (const auto& c : cases)
     {
         Write("Case.wav", c.bytes);
@@ -207,7 +205,7 @@ TEST_F(SoundStream, IdsCountFromOneAndAStoppedSoundPostsNoNotice)
 {
     Write("Short.wav", Wave(1, 16, 22050, Pcm16(Pattern16(kRate / 2))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     const int first = player.Play("Media\\Short.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 11), false);
     const int second = player.Play("Media\\Short.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 22), false);
     EXPECT_EQ(first, 1);
@@ -250,17 +248,18 @@ TEST_F(SoundStream, StreamsEverySampleInOrderOnceThenNotifiesAfterTheLastSample)
         m_output->clearSamples();
         Write("Stream.wav", Wave(c.channels, c.bits, 22050, c.data));
         XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-        player.Create(&m_self);
+        Start(player);
         ASSERT_NE(player.Play("Media\\Stream.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 7), false), 0);
 
         const std::vector<std::int16_t> expected = Converted(c.channels, c.bits, c.data);
         const std::size_t soundFrames = expected.size() / 2;
-        std::vector<PostedNotice> notices;
+        std::vector<SoundOwnerWindow::Message> notices;
         std::size_t noticeAt = 0;
         for (int second = 1; second <= 30 && notices.empty(); ++second)
         {
             m_output->advance(kRate);
             RunPass(player);
+            ASSERT_TRUE(m_owner.messages.empty()) << "posted by the pass, never handled on its thread";
             notices = m_owner.Take();
             noticeAt = m_output->framesPlayed();
         }
@@ -268,7 +267,7 @@ TEST_F(SoundStream, StreamsEverySampleInOrderOnceThenNotifiesAfterTheLastSample)
         EXPECT_EQ(notices[0].message, MM_MCINOTIFY);
         EXPECT_EQ(notices[0].wParam, MCI_NOTIFY_SUCCESSFUL);
         EXPECT_EQ(notices[0].lParam, 7);
-        EXPECT_NE(notices[0].poster, std::this_thread::get_id()) << "posted by the service pass, handled here";
+        EXPECT_EQ(notices[0].thread, std::this_thread::get_id()) << "handled on the owner's thread";
         // At the first pass after the ring has played out: not before the
         // last sample, and at most the ring length plus one interval later.
         EXPECT_GE(noticeAt, soundFrames);
@@ -305,7 +304,7 @@ TEST_F(SoundStream, LongSoundLoopsTheRingUntilStopped)
 {
     Write("Long.wav", Wave(2, 16, 22050, Pcm16(std::vector<std::int16_t>(30 * kRate * 2, 1000))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     const int id = player.Play("Media\\Long.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false);
     ASSERT_EQ(id, 1);
     for (int second = 0; second < 9; ++second)
@@ -332,7 +331,7 @@ TEST_F(SoundStream, TwoSoundsMixWithSaturation)
     Write("Loud.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, 30000))));
     Write("Low.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, -30000))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     ASSERT_NE(player.Play("Media\\Loud.wav", nullptr, false), 0);
     ASSERT_NE(player.Play("Media\\Loud.wav", nullptr, false), 0);
     m_output->advance(100);
@@ -360,7 +359,7 @@ TEST_F(SoundStream, OtherRatesPlayAtTheirLengthAndPitch)
             tone[i] = static_cast<std::int16_t>(std::lround(10000.0 * std::sin(2.0 * M_PI * hz * double(i) / rate)));
         Write("Tone.wav", Wave(1, 16, rate, Pcm16(tone)));
         XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-        player.Create(&m_self);
+        Start(player);
         ASSERT_NE(player.Play("Media\\Tone.wav", new SoundNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
         for (int second = 0; second < 12 && m_owner.Take().empty(); ++second)
         {
@@ -390,23 +389,23 @@ TEST_F(SoundStream, ReadErrorMidStreamIsLoggedOnTheOwnersThreadAndNotifiedAsAFai
     Write("Cut.wav", truncated);
     Write("Good.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(5 * kRate, 500))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     ASSERT_EQ(player.Play("Media\\Cut.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 1), false), 1);
     ASSERT_EQ(player.Play("Media\\Good.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 2), false), 2);
 
-    std::vector<PostedNotice> notices;
     for (int second = 1; second <= 3; ++second)
     {
         m_output->advance(kRate);
         RunPass(player);
     }
-    notices = m_owner.Take();
+    EXPECT_TRUE(ErrorLog().empty()) << "nothing is logged from the service thread";
+    EXPECT_TRUE(m_owner.messages.empty());
+    // Handling the posted messages here logs the error (the player window's
+    // own notice) and delivers the end notice.
+    std::vector<SoundOwnerWindow::Message> notices = m_owner.Take();
     ASSERT_EQ(notices.size(), 1u) << "the read that reaches the end of the file fails in the third pass";
     EXPECT_EQ(notices[0].lParam, 1);
     EXPECT_EQ(notices[0].wParam, MCI_NOTIFY_FAILURE);
-    EXPECT_TRUE(ErrorLog().empty()) << "nothing is logged from the service thread";
-
-    DeliverOwn(player);
     const std::string log = ErrorLog();
     EXPECT_EQ(CountLines(log), 1) << log;
     EXPECT_NE(log.find("[ERROR ID 1000]"), std::string::npos) << log;
@@ -428,7 +427,6 @@ TEST_F(SoundStream, ReadErrorMidStreamIsLoggedOnTheOwnersThreadAndNotifiedAsAFai
               static_cast<long>(kRate * 2))
         << "its fifth second, after the failed sound was removed";
     EXPECT_EQ(g_notifyDeleted, 2);
-    DeliverOwn(player);
     EXPECT_EQ(CountLines(ErrorLog()), 1);
 }
 
@@ -448,7 +446,7 @@ TEST_F(SoundStream, FailedBufferCallsEndTheSoundWithAFailureNotice)
     {
         SCOPED_TRACE(c.text);
         XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-        player.Create(&m_self);
+        Start(player);
         const int id = player.Play("Media\\Long.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 5), false);
         ASSERT_NE(id, 0);
         m_output->advance(kRate);
@@ -460,7 +458,6 @@ TEST_F(SoundStream, FailedBufferCallsEndTheSoundWithAFailureNotice)
         EXPECT_EQ(notices[0].wParam, MCI_NOTIFY_FAILURE);
         EXPECT_EQ(player.PlayingCount(), 0);
         EXPECT_EQ(m_output->mixer().voiceCount(), 0u);
-        DeliverOwn(player);
         ++expectedLines;
         const std::string log = ErrorLog();
         EXPECT_EQ(CountLines(log), expectedLines);
@@ -472,7 +469,7 @@ TEST_F(SoundStream, FailedFirstFillReturnsZeroAndIsLogged)
 {
     Write("Long.wav", Wave(2, 16, 22050, Pcm16(std::vector<std::int16_t>(8 * kRate * 2, 100))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     m_output->setFaults(platform::FAULT_LOCK);
     EXPECT_EQ(player.Play("Media\\Long.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
     m_output->setFaults(platform::FAULT_NONE);
@@ -487,7 +484,7 @@ TEST_F(SoundStream, EarlyNoticeComesWhenTheDataIsUsedUp)
 {
     Write("Short.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, 700))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
-    player.Create(&m_self);
+    Start(player);
     ASSERT_NE(player.Play("Media\\Short.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 3), true), 0);
     m_output->advance(kRate / 2);
     RunPass(player);
@@ -510,11 +507,31 @@ TEST_F(SoundStream, DestructionReleasesPlayingSoundsWithoutNotices)
     Write("Long.wav", Wave(2, 16, 22050, Pcm16(std::vector<std::int16_t>(8 * kRate * 2, 100))));
     {
         XCSoundDS player(4, 1); // with its service thread
-        player.Create(&m_self);
+        Start(player);
         ASSERT_NE(player.Play("Media\\Long.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
         ASSERT_NE(player.Play("Media\\Long.wav", new CountedNotify(&m_owner, MM_MCINOTIFY, 1, 0), false), 0);
     } // the stop event ends the thread at once, not after an interval
     EXPECT_EQ(g_notifyDeleted, 2);
     EXPECT_TRUE(m_owner.Take().empty());
     EXPECT_EQ(m_output->mixer().voiceCount(), 0u);
+}
+
+TEST_F(SoundStream, NoticeToAWindowThatIsGoneIsDropped)
+{
+    Write("Short.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate / 4, 100))));
+    XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
+    Start(player);
+    {
+        SoundOwnerWindow gone;
+        ASSERT_TRUE(gone.create(nullptr, {0, 0, 8, 8}, 0));
+        ASSERT_NE(player.Play("Media\\Short.wav", new CountedNotify(&gone, MM_MCINOTIFY, 1, 0), false), 0);
+    }
+    for (int second = 0; second < 5; ++second)
+    {
+        m_output->advance(kRate);
+        RunPass(player);
+    }
+    EXPECT_EQ(player.PlayingCount(), 0);
+    EXPECT_EQ(g_notifyDeleted, 1);
+    EXPECT_TRUE(m_owner.Take().empty());
 }

@@ -2,7 +2,7 @@
 
 #include "GameFiles.h"
 #include "sound/VirtualOutput.h"
-#include "xmfc/SoundNoticeQueue.h"
+#include "xmfc/SoundOwnerWindow.h"
 #include "xmfc/WaveBytes.h"
 
 #include <gtest/gtest.h>
@@ -26,12 +26,14 @@ protected:
         GameFiles::SetGameFolder(m_root);
         m_output = std::make_shared<platform::VirtualOutput>();
         platform::AudioOutput::setShared(m_output);
+        platform::ensureApplication();
+        ASSERT_TRUE(m_window.create(nullptr, {0, 0, 8, 8}, 0));
     }
     void TearDown() override { platform::AudioOutput::setShared(nullptr); }
 
     std::filesystem::path m_root;
     std::shared_ptr<platform::VirtualOutput> m_output;
-    SoundNoticeQueue m_window;
+    SoundOwnerWindow m_window;
 };
 
 } // namespace

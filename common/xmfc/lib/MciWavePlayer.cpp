@@ -47,9 +47,9 @@ bool MciWavePlayer::Open(const char* path)
     return true;
 }
 
-bool MciWavePlayer::Play(platform::NoticeSink* window)
+bool MciWavePlayer::Play(platform::Window* window)
 {
-    return m_device && m_device->play(window);
+    return m_device && m_device->play(window ? window->handle() : platform::WindowHandle());
 }
 
 void MciWavePlayer::Stop()

@@ -2,8 +2,8 @@
 
 #include "SoundNotify.h"
 #include "String.h"
-#include "sound/NoticeSink.h"
 #include "sound/WavePlayer.h"
+#include "window/Window.h"
 
 #include <memory>
 
@@ -24,7 +24,7 @@ public:
     // Plays from the current position: with a window at once, the window
     // getting the end notice; without one until the sound has played.
     // False when no device is open.
-    bool Play(platform::NoticeSink* window);
+    bool Play(platform::Window* window);
     void Stop();
     void Pause();
     void Resume();

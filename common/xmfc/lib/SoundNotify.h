@@ -1,28 +1,31 @@
 #pragma once
 
-#include "sound/NoticeSink.h"
-
-#include <cstdint>
+#include "sound/SoundNotices.h"
+#include "window/Window.h"
 
 // What the sound player posts when a sound ends: the receiving window, the
 // message and its two parameters. The requester makes it; from the call to
-// XCSoundDS::Play on the player owns it and deletes it on every path.
+// XCSoundDS::Play on the player owns it and deletes it on every path. A
+// window that is gone by then gets nothing.
 struct SoundNotify
 {
-    SoundNotify(platform::NoticeSink* window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
-        : window(window), message(message), wParam(wParam), lParam(lParam)
+    SoundNotify(platform::Window* window, unsigned message, platform::WParam wParam, platform::LParam lParam)
+        : window(window ? window->handle() : platform::WindowHandle()), message(message), wParam(wParam),
+          lParam(lParam)
+    {
+    }
+    SoundNotify(platform::WindowHandle window, unsigned message, platform::WParam wParam, platform::LParam lParam)
+        : window(std::move(window)), message(message), wParam(wParam), lParam(lParam)
     {
     }
     virtual ~SoundNotify() = default;
 
-    platform::NoticeSink* window;
+    platform::WindowHandle window;
     unsigned message;
-    std::uintptr_t wParam;
-    std::intptr_t lParam;
+    platform::WParam wParam;
+    platform::LParam lParam;
 };
 
-// The end notice and its codes, which the streaming player posts as the
-// platform's wave playback does, so that one handler serves both.
 using platform::MCI_NOTIFY_ABORTED;
 using platform::MCI_NOTIFY_FAILURE;
 using platform::MCI_NOTIFY_SUCCESSFUL;

@@ -54,20 +54,21 @@ XCSoundDS::~XCSoundDS()
     m_output.reset();
 }
 
-void XCSoundDS::Create(platform::NoticeSink* self)
+int XCSoundDS::OnCreate()
 {
-    m_self = self;
+    m_self = handle();
     auto output = platform::AudioOutput::shared();
     if (!output || !output->hasDevice())
     {
         // Sounds are optional: without a device the game runs silently.
         LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "XCSoundDS::Create",
                    "No sound device: sounds are off");
-        return;
+        return 0;
     }
     m_output = std::move(output);
     if (m_service == Service::Thread && !m_thread.joinable())
         m_thread = std::thread(&XCSoundDS::ServiceThread, this);
+    return 0;
 }
 
 void XCSoundDS::ServiceThread()
@@ -256,16 +257,16 @@ void XCSoundDS::ServicePass()
         // which logs it; nothing is shown or logged from this thread.
         entry.buffer->stop();
         const bool failed = result.step != REFILL_OK;
-        if (failed && m_self)
-            m_self->postNotice(SOUND_ERROR_NOTICE, result.step,
-                               static_cast<std::intptr_t>((std::uint64_t(std::uint32_t(entry.id)) << 32) | result.code));
+        if (failed)
+            m_self.post(SOUND_ERROR_NOTICE, result.step,
+                        static_cast<platform::LParam>((std::uint64_t(std::uint32_t(entry.id)) << 32) | result.code));
         PostNotify(entry, failed);
         Release(entry);
         m_playList.Remove(node);
     }
 }
 
-void XCSoundDS::OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+void XCSoundDS::OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam)
 {
     if (message != SOUND_ERROR_NOTICE)
         return;
@@ -293,8 +294,7 @@ void XCSoundDS::PostNotify(StreamEntry& entry, bool failed)
     if (!entry.notify)
         return;
     const SoundNotify& n = *entry.notify;
-    if (n.window)
-        n.window->postNotice(n.message, failed ? MCI_NOTIFY_FAILURE : n.wParam, n.lParam);
+    n.window.post(n.message, failed ? MCI_NOTIFY_FAILURE : n.wParam, n.lParam);
     entry.notify.reset();
 }
 

@@ -4,8 +4,8 @@
 #include "SoundNotify.h"
 #include "WaveFile.h"
 #include "sound/AudioOutput.h"
-#include "sound/NoticeSink.h"
 #include "sound/SoundBuffer.h"
+#include "window/Window.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,9 +18,11 @@
 // file ends; the buffer then plays out, is removed, and its notify record is
 // posted to the requester. Sounds have ids 1, 2, ...; 0 means not started.
 //
+// The player is a hidden window: its creation opens the output and starts
+// the service thread, and the service thread reports failed refills to it.
 // Play, Stop and destruction run on the user-interface thread, service
 // passes on the service thread; the play list is touched only under the lock.
-class XCSoundDS
+class XCSoundDS : public platform::Window
 {
 public:
     // Who runs the service passes: the player's own thread, or its owner
@@ -32,15 +34,13 @@ public:
     };
 
     XCSoundDS(unsigned bufferSeconds, int serviceSeconds, Service service = Service::Thread);
-    ~XCSoundDS();
+    ~XCSoundDS() override;
     XCSoundDS(const XCSoundDS&) = delete;
     XCSoundDS& operator=(const XCSoundDS&) = delete;
 
-    // The player's creation: takes the program's audio output and starts the
-    // service thread. self receives the player's own notices (refill errors
-    // found on the service thread) and passes them to OnMessage on the
-    // user-interface thread. Without a sound device nothing will play.
-    void Create(platform::NoticeSink* self);
+    // The window's creation: takes the program's audio output and starts the
+    // service thread. Without a sound device nothing will play.
+    int OnCreate() override;
 
     // Starts a sound; its id, or 0 when it cannot be started (the notify
     // record is then deleted). The early flag posts the notice as soon as
@@ -53,13 +53,13 @@ public:
     // removed and their notices posted (the first parameter 8 after a failure).
     void ServicePass();
 
-    // The player's own notices, on the user-interface thread.
-    void OnMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+    // The player's own notices (failed refills), on the user-interface thread.
+    void OnMessage(unsigned message, platform::WParam wParam, platform::LParam lParam) override;
 
     // The notice through which the service thread reports a failed refill:
     // first parameter the failed step, second the sound id (high 32 bits)
     // and the wave file's error code (low 32 bits).
-    static constexpr unsigned SOUND_ERROR_NOTICE = 0x8000 + 0x3B9;
+    static constexpr unsigned SOUND_ERROR_NOTICE = platform::WM_APP + 0x3B9;
 
     int PlayingCount() const;
 
@@ -111,5 +111,5 @@ private:
     Service m_service;
     std::thread m_thread;
     mutable std::mutex m_lock;
-    platform::NoticeSink* m_self = nullptr;
+    platform::WindowHandle m_self; // this window, for the service thread
 };
