@@ -391,43 +391,49 @@ def manifest(s):
     for item in s.oob.items():
         if item.is_unit():
             units[item.side()] += 1
+    objective_types = [sum(1 for o in s.objectives.values() if o.type == t) for t in range(4)]
+
+    def numbers(values):
+        return " ".join(str(v) for v in values)
+
     lines = [
+        "# What the demo battle's files declare, for the engine's tests to compare with what",
+        "# the game reads. One key a line; two numbers are side 0 (Republican) and side 1.",
         "title %s" % s.title,
-        "date %d %d %d %d %d" % s.date,
-        "turn %d of %d, ends after %d" % (s.turn, s.last_turn, s.actual_last_turn),
+        "date %s" % numbers(s.date),
+        "turn %d %d %d" % (s.turn, s.last_turn, s.actual_last_turn),
         "sides %s %s" % (REPUBLICAN, NATIONALIST),
-        "map %d %d" % (s.map.width, s.map.height),
-        "top formations %d" % len(s.oob.formations),
-        "formations side 0 %d side 1 %d" % (formations[0], formations[1]),
-        "order of battle units side 0 %d side 1 %d" % (units[0], units[1]),
-        "counters on map side 0 %d side 1 %d" % (counts[0], counts[1]),
-        "counters in reinforcements %s" % " ".join(str(c) for c in group_counts),
+        "map-size %d %d" % (s.map.width, s.map.height),
+        "map-labels %d" % len(s.map.labels),
+        "data-records %d %d %d" % (len(s.data.loads), len(s.data.weapons), len(s.data.vehicles)),
+        "top-formations %d" % len(s.oob.formations),
+        "formations %d %d" % (formations[0], formations[1]),
+        "units %d %d" % (units[0], units[1]),
+        "next-id %d" % s.oob.next_id(),
+        "counters-on-map %d %d" % (counts[0], counts[1]),
         "reinforcements %d" % len(s.reinforcements),
-        "alternative entries %s" % " ".join(str(len(r.alternatives)) for r in s.reinforcements),
-        "arrived groups side 0 %d side 1 %d" % (len(s.arrived[0]), len(s.arrived[1])),
-        "counters in arrived groups %s" % " ".join(
-            str(len(g.counters)) for g in s.arrived[0] + s.arrived[1]),
+        "reinforcement-counters %s" % numbers(group_counts),
+        "alternative-entries %s" % numbers(len(r.alternatives) for r in s.reinforcements),
+        "arrived-groups %d %d" % (len(s.arrived[0]), len(s.arrived[1])),
+        "arrived-group-counters %s" % numbers(len(g.counters) for g in s.arrived[0] + s.arrived[1]),
         "releases %d" % len(s.releases),
         "withdrawals %d" % len(s.withdrawals),
-        "support entries %d" % len(s.support),
+        "support-entries %d" % len(s.support),
         "barrages %d" % len(s.barrages),
         "zones %d" % len(s.zones),
         "eliminated %d" % len(s.eliminated),
         "exited %d" % len(s.exited),
         "objectives %d" % len(s.objectives),
-        "objective types %s" % " ".join(
-            str(sum(1 for o in s.objectives.values() if o.type == t)) for t in range(4)),
-        "hex flags %d" % len(s.hex_flags),
-        "fortification owners %d" % len(s.fort_owner),
-        "fortification facings %d" % len(s.fort_facing),
+        "objective-types %s" % numbers(objective_types),
+        "hex-flags %d" % len(s.hex_flags),
+        "fortification-owners %d" % len(s.fort_owner),
+        "fortification-facings %d" % len(s.fort_facing),
         "works %d" % len(s.works),
         "smoke %d" % len(s.smoke),
-        "spotted values %d" % len(s.spotted),
-        "scripts %d current %d" % (len(s.scripts), s.current_script),
-        "waypoints %s" % " ".join(str(len(sc.waypoints)) for sc in s.scripts),
-        "loads %d weapons %d vehicles %d" % (len(s.data.loads), len(s.data.weapons),
-                                             len(s.data.vehicles)),
-        "map labels %d" % len(s.map.labels),
+        "spotted-values %d" % len(s.spotted),
+        "scripts %d %d" % (len(s.scripts), s.current_script),
+        "script-waypoints %s" % numbers(len(sc.waypoints) for sc in s.scripts),
+        "parameters %s" % numbers(s.params.values),
     ]
     return "".join(line + "\n" for line in lines)
 

@@ -203,10 +203,9 @@ class Output(unittest.TestCase):
             _, manifest = demo.write(tmp)
             with open(os.path.join(tmp, "demo.scn")) as f:
                 records = [line.split() for line in f if line[:2] == "1 "]
-        line = next(l for l in manifest.splitlines() if l.startswith("counters on map"))
-        numbers = [int(w) for w in line.split() if w.isdigit()]
-        # "counters on map side 0 N side 1 M": drop the side numbers
-        self.assertEqual(numbers[1] + numbers[3], len([r for r in records if len(r) == 12]))
+        line = next(l for l in manifest.splitlines() if l.startswith("counters-on-map "))
+        side0, side1 = (int(w) for w in line.split()[1:])
+        self.assertEqual(side0 + side1, len([r for r in records if len(r) == 12]))
 
 
 if __name__ == "__main__":
