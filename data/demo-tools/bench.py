@@ -5,14 +5,12 @@ battle usually holds. The same size, density, nationalities and seed always
 give the same bytes.
 """
 
-from battlefiles import (BattleError, Counter, Formation, Group, HexMap, Leader, MapLabel,
-                         NATIONALITY_WORDS, Objective, OrderOfBattle, Reinforcement, Release,
-                         Scenario, Script, Support, Team, Vehicle, Waypoint, Weapon, Withdrawal,
-                         add_minutes, check_int, hex_distance, hex_path, hexes_within,
-                         nationality_number, neighbour, side_of, direction_between,
-                         BRUSH, CLEAR, DN, DNR, FIELD, HEDGE, ORCHARD, PRIMARY, SECONDARY,
-                         SHALLOW, STATUS_FIXED, STREAM, TOWN, TRAIL, TREES, UP, UPL, UPR, DNL,
-                         VILLAGE, WATER, MARSH)
+from battlefiles import (BattleError, Counter, Formation, HexMap, Leader, MapLabel, Objective,
+                         OrderOfBattle, Release, Scenario, Script, Support, Team, Vehicle,
+                         Waypoint, Weapon, Withdrawal, add_minutes, check_int, hex_distance,
+                         hex_path, hexes_within, nationality_number, neighbour, side_of, BRUSH,
+                         CLEAR, DN, DNL, DNR, FIELD, HEDGE, MARSH, ORCHARD, PRIMARY, SECONDARY,
+                         SHALLOW, STATUS_FIXED, STREAM, TOWN, TRAIL, TREES, UPL, VILLAGE, WATER)
 import demodata
 
 SIZES = [(30, 20), (100, 60), (200, 200), (300, 300)]

@@ -11,11 +11,10 @@ every record kind the game writes, and every group of fields in it, appears at
 least once with a value other than its default.
 """
 
-from battlefiles import (Barrage, BattleError, Counter, DataSet, Formation, Group, Leader,
-                         Objective, OrderOfBattle, Release, Reinforcement, Scenario, Script,
-                         Support, Team, Vehicle, Waypoint, Weapon, Withdrawal, add_minutes,
-                         DN, DNL, DNR, UP, UPL, UPR, STATUS_FIXED, STATUS_HIDDEN, STATUS_SET_UP,
-                         WATER, SHALLOW, IMPASSIBLE)
+from battlefiles import (Barrage, BattleError, Counter, Formation, Group, Leader, Objective,
+                         OrderOfBattle, Release, Reinforcement, Scenario, Script, Support, Team,
+                         Vehicle, Waypoint, Weapon, Withdrawal, add_minutes, DN, DNL, DNR, UPL, UPR,
+                         STATUS_FIXED, STATUS_HIDDEN, STATUS_SET_UP, WATER, IMPASSIBLE)
 import demodata
 import demomap
 
@@ -367,7 +366,6 @@ def build():
         "have wired the bridge. Tanks and assault guns are on the way.\\",
         "\\Take Tollvard, the mill and Hesker before the reserves arrive.",
     ]
-    s.dm = dm
     return s
 
 
