@@ -10,7 +10,10 @@
 #include <string>
 #include <unistd.h>
 
+#include <cstdint>
+
 #include "GameFiles.h"
+#include "Random.h"
 #include "Hex.h"
 #include "Map.h"
 
@@ -55,6 +58,17 @@ private:
     std::filesystem::path m_root;
 };
 
+// Copies the small battle data set (data files, a 6 x 5 map "test.map", an
+// order of battle "test.oob" with a Republican and a Nationalist company)
+// into the folder.
+inline void InstallBattleData(const TempGameFolder& folder)
+{
+    const std::filesystem::path from = std::filesystem::path(TORVALE_SOURCE_DIR) / "tests" / "fixtures" / "battle";
+    for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat", "test.map", "test.oob"})
+        std::filesystem::copy_file(from / name, folder.Root() / name,
+                                   std::filesystem::copy_options::overwrite_existing);
+}
+
 // The full-format map file of a map: every hex, every non-empty hexside
 // layer, the labels.
 inline std::string MapFileText(const Map& map)
@@ -96,6 +110,57 @@ inline std::string MapFileText(const Map& map)
     for (const ListNode<MapLabel>* node = map.Labels().First(); node; node = node->next)
         node->value.Write(out);
     return out.str();
+}
+
+// The text with the first occurrence of from replaced by to (unchanged when
+// from does not occur).
+inline std::string Replaced(const std::string& text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos)
+        return text;
+    std::ostringstream out;
+    out << text.substr(0, at) << to << text.substr(at + from.size());
+    return out.str();
+}
+
+// Seeds the program-wide generator so that its next draw is exactly r
+// (r * 2^31 must be a whole number below 2^31).
+inline void SetNextDraw(double r)
+{
+    const std::uint32_t a = 1103515245u;
+    std::uint32_t inverse = a;  // Newton's iteration for the inverse modulo 2^32
+    for (int i = 0; i < 5; ++i)
+        inverse *= 2u - a * inverse;
+    const auto target = static_cast<std::uint32_t>(r * 2147483648.0);
+    SeedRandom((target - 12345u) * inverse);
+}
+
+// A small battle of the current version on the 6 x 5 test map: a Republican
+// squad with a rifle and its leader at (1, 1), a Nationalist squad with a
+// mortar and its leader at (4, 3), one capture objective at (2, 2).
+inline const char* BasicScenario()
+{
+    return "16\n"
+           "Crossing at Tarn Mill\n"
+           "1944 6 3 7 0 0 1 12 12\n"
+           "-10 0 10 20 -1 0\n"
+           "0 0 0 0 0 0 0 0 0 0 0 0\n"
+           "0 0 0 0 0 0 0 0 0 0 0 0\n"
+           "0 0 50 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+           "test.map\n"
+           "test.oob\n"
+           "test.par\n"
+           "1 1 1 13 1 1 8 100 0 0 0 0\n"
+           "1 1 1 15 1 1 1 100 0 0 0 0\n"
+           "1 1 1 12 2 2 1 100 0 0 0 0\n"
+           "1 4 3 23 16 16 7 100 0 0 0 0\n"
+           "1 4 3 25 16 16 2 100 0 0 0 0\n"
+           "1 4 3 22 16 32 1 100 0 0 0 0\n"
+           "2 2 2 20 2 0 Nationalist\n"
+           "0\n"
+           "1 0\n"
+           "0 100 Main\n";
 }
 
 }  // namespace battle_fixtures

@@ -1,0 +1,47 @@
+#include "ReinforcementGroup.h"
+
+#include <istream>
+#include <ostream>
+
+#include "GameNames.h"
+#include "UnitItem.h"
+
+int ReinforcementGroup::Side() const
+{
+    const ListNode<Counter>* first = counters.First();
+    if (!first || !first->value.GetItem())
+        return -1;
+    return SideOfNationality(first->value.GetItem()->Nationality());
+}
+
+bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int version)
+{
+    int count = 0;
+    HexPos at;
+    if (!(in >> radius >> drift >> flags) || !at.Read(in) || !(in >> count))
+        return false;
+    entry = at;
+    counters.Clear();
+    // The count only bounds the loop: a file cannot make us reserve memory.
+    for (int i = 0; i < count; ++i)
+    {
+        Counter counter;
+        if (!counter.Read(in, order, version))
+            return false;
+        counters.Append(counter);
+    }
+    return true;
+}
+
+bool ReinforcementGroup::Write(std::ostream& out) const
+{
+    out << radius << ' ' << drift << ' ' << flags << ' ';
+    entry.Write(out);
+    out << ' ' << counters.Count();
+    for (const ListNode<Counter>* node = counters.First(); node; node = node->next)
+    {
+        out << "\n    ";
+        node->value.Write(out);
+    }
+    return static_cast<bool>(out);
+}
