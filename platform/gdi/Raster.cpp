@@ -115,7 +115,7 @@ std::vector<Point> linePoints(Point a, Point b)
         for (int i = 0; i < steps; ++i)
         {
             out.push_back({x, y});
-            if (err > 0 || (err == 0 && sx > 0))
+            if (err > 0)
             {
                 y += sy;
                 err -= 2 * dx;
@@ -130,7 +130,7 @@ std::vector<Point> linePoints(Point a, Point b)
         for (int i = 0; i < steps; ++i)
         {
             out.push_back({x, y});
-            if (err > 0 || (err == 0 && sy > 0))
+            if (err > 0)
             {
                 x += sx;
                 err -= 2 * dy;
@@ -155,9 +155,7 @@ std::vector<Span> ellipseSpans(const Rect& box)
     for (std::int64_t j = 0; j < h; ++j)
     {
         const std::int64_t py = 2 * j + 1 - h;
-        const std::int64_t rest = limit - py * py * w2;
-        if (rest < 0)
-            continue;
+        const std::int64_t rest = std::max<std::int64_t>(limit - py * py * w2, 0);
         // Largest |px - w| = q with q^2 h^2 <= rest, q of the parity of w + 1.
         std::int64_t q = static_cast<std::int64_t>(std::sqrt(static_cast<double>(rest) / static_cast<double>(h2)));
         while (q > 0 && q * q * h2 > rest)
@@ -166,10 +164,21 @@ std::vector<Span> ellipseSpans(const Rect& box)
             ++q;
         if (((q - (w + 1)) % 2 + 2) % 2 != 0)
             --q;
-        if (q < 0)
-            continue;
         // px = 2i + 1 in [w - q, w + q]: i from (w - q - 1) / 2 to (w + q - 1) / 2.
-        const std::int64_t i0 = (w - q - 1) / 2, i1 = (w + q - 1) / 2;
+        std::int64_t i0 = (w - q - 1) / 2, i1 = (w + q - 1) / 2;
+        // The curve touches the box at the middle of each edge: a row that
+        // no pixel centre reaches keeps its middle pixels, and the middle
+        // rows reach both sides.
+        if (q < 0 || i0 > i1)
+        {
+            i0 = (w - 1) / 2;
+            i1 = w / 2;
+        }
+        if (j == (h - 1) / 2 || j == h / 2)
+        {
+            i0 = 0;
+            i1 = w - 1;
+        }
         spans.push_back({box.top + static_cast<int>(j), box.left + static_cast<int>(i0),
                          box.left + static_cast<int>(i1) + 1});
     }
