@@ -1,5 +1,7 @@
 #include "window/MessagePump.h"
 
+#include "window/WindowQt.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPointer>
@@ -83,5 +85,14 @@ void pumpMessages()
 }
 
 bool isPumpingMessages() { return g_pumpDepth > 0; }
+
+void postCloseRequest(Window& window)
+{
+    QWidget* widget = widgetOf(window);
+    if (!widget || !QCoreApplication::instance())
+        return;
+    closeGuard();
+    QCoreApplication::postEvent(widget->window(), new QEvent(kDeferredClose));
+}
 
 } // namespace platform

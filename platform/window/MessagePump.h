@@ -10,4 +10,9 @@ namespace platform
 void pumpMessages();
 bool isPumpingMessages();
 
+class Window;
+// Asks the window's top-level window to close, as its close button does: it
+// closes when the message loop handles the request, never inside a pump.
+void postCloseRequest(Window& window);
+
 } // namespace platform
