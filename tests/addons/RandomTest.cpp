@@ -202,3 +202,21 @@ TEST(RandomDeck, ReturnsEachSlotOnceThenMinusOne)
     EXPECT_EQ(shuffled.Draw(), -1);
 }
 } // namespace
+
+TEST(ProgramRandom, DrawSourceServesEveryProgramWideDrawAndLeavesTheSeed)
+{
+    SeedRandom(77);
+    ScriptedRandom script({0.25, 0.5, 0.999, 0.1});
+    SetProgramDrawSource(&script);
+    EXPECT_EQ(RandomFraction(), 0.25);
+    EXPECT_EQ(RollDie(6), 4);                // 1 + floor(0.5 * 6)
+    RandomChoice borrowed(&ProgramRandom()); // a chooser on the program-wide generator
+    borrowed.Reset(2);
+    EXPECT_FALSE(borrowed.Offer()); // 1/2 > 0.999 is false
+    EXPECT_EQ(ProgramRandom().Next(), 0.1);
+    EXPECT_EQ(script.Used(), 4u);
+    EXPECT_EQ(ProgramRandom().Seed(), 77u);
+    SetProgramDrawSource(nullptr);
+    RandomSC expected(77);
+    EXPECT_EQ(RandomFraction(), expected.Next());
+}

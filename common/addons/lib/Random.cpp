@@ -40,10 +40,36 @@ double RandomSC::Next()
     return static_cast<double>(m_seed & 0x7fffffffu) * (1.0 / 2147483648.0);
 }
 
+namespace
+{
+Random*& DrawSource()
+{
+    static Random* source = nullptr;
+    return source;
+}
+
+// The program-wide generator: its own sequence, or the draws of the source a
+// test has set.
+class ProgramGenerator final : public RandomSC
+{
+public:
+    double Next() override
+    {
+        Random* source = DrawSource();
+        return source ? source->Next() : RandomSC::Next();
+    }
+};
+} // namespace
+
 RandomSC& ProgramRandom()
 {
-    static RandomSC generator;
+    static ProgramGenerator generator;
     return generator;
+}
+
+void SetProgramDrawSource(Random* source)
+{
+    DrawSource() = source;
 }
 
 void SeedRandom(std::uint32_t value)

@@ -38,8 +38,14 @@ using SeedProvider = std::function<std::uint32_t()>;
 void SetSeedProvider(SeedProvider provider);
 std::uint32_t ClockSeed();
 
-// The program-wide generator that serves the game rules.
+// The program-wide generator that serves the game rules. Its draws (through
+// RandomFraction, RollDie and every chooser that borrows it) come from its own
+// seed unless a draw source is set.
 RandomSC& ProgramRandom();
+// Tests: while a source is set, every draw of the program-wide generator is
+// taken from it and the generator's seed stays as it was; null restores the
+// generator's own sequence.
+void SetProgramDrawSource(Random* source);
 void SeedRandom(std::uint32_t value);
 double RandomFraction();
 // 1 + floor(RandomFraction() * n): a number from 1 to n.
