@@ -514,6 +514,7 @@ TEST_F(CountLoad, EveryFailedReadFailsTheLoad)
         {"test.map", "test.oob", "../test.par", false, "a name leaving the game folder"},
         {"test.map", "test.oob", "/etc/passwd", false, "an absolute name"},
         {"test.map", "test.oob", ".", false, "a folder"},
+        {"test.map", "test.oob", "te|st.par", false, "a name with a vertical bar"},
     };
     for (const LoadRow& row : rows)
     {
