@@ -1,8 +1,9 @@
 // The bundled demo battle read by the engine: its data files, order of
-// battle, parameters and the counters its scenario places, checked against
-// what the generator declares for them (data/demo-tools/demo-manifest.txt).
+// battle, parameters, map and scenario, checked against what the generator
+// declares for them (data/demo-tools/demo-manifest.txt).
 
 #include "CompoundItem.h"
+#include "Count.h"
 #include "Counter.h"
 #include "GameFiles.h"
 #include "GameNames.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -91,7 +93,7 @@ struct TreeCounts
     int units[2] = {0, 0};
 };
 
-void Count(const Item& item, TreeCounts& counts)
+void CountTree(const Item& item, TreeCounts& counts)
 {
     int side = SideOfNationality(item.Nationality());
     ASSERT_TRUE(side == 0 || side == 1) << item.Name().c_str();
@@ -102,7 +104,7 @@ void Count(const Item& item, TreeCounts& counts)
     }
     ++counts.formations[side];
     for (auto* n = static_cast<const CompoundItem&>(item).Children().First(); n; n = n->next)
-        Count(*n->value, counts);
+        CountTree(*n->value, counts);
 }
 
 std::string Written(const OrderOfBattle& order)
@@ -150,7 +152,7 @@ TEST(DemoBattle, OrderOfBattleReadsTheDeclaredFormationsAndUnitsOfBothSides)
     OrderOfBattle order = DemoOrder();
     TreeCounts counts;
     for (auto* n = order.Formations().First(); n; n = n->next)
-        Count(*n->value, counts);
+        CountTree(*n->value, counts);
     EXPECT_EQ(order.Formations().Count(), manifest.Numbers("top-formations").at(0));
     EXPECT_EQ(std::vector<int>(counts.formations, counts.formations + 2), manifest.Numbers("formations"));
     EXPECT_EQ(std::vector<int>(counts.units, counts.units + 2), manifest.Numbers("units"));
@@ -212,69 +214,363 @@ TEST(DemoBattle, ParametersKeepInfantryPaceWaterBlockedClimbableLevelsAndATurnUn
     EXPECT_LE(p[Parameters::TurnDelta], 59);
 }
 
-// The counters of the scenario's placement, list and group records, read
-// with the engine's counter reader against the demo order of battle.
-TEST(DemoBattle, ScenarioCountersReadAgainstTheOrderOfBattle)
+// --- The scenario with its map, order of battle, parameters and data files ---
+
+// The demo folder is the game folder while the object lives.
+class DemoFolder
+{
+public:
+    DemoFolder()
+        : m_previous(GameFiles::Game().Root())
+    {
+        GameFiles::SetGameFolder(kDemo);
+    }
+    ~DemoFolder() { GameFiles::SetGameFolder(m_previous); }
+    DemoFolder(const DemoFolder&) = delete;
+    DemoFolder& operator=(const DemoFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
+};
+
+bool ReadScenario(Count& engine, const std::string& text)
+{
+    std::istringstream in(text);
+    return engine.ReadScenarioFile(in, true);
+}
+
+std::string WrittenScenario(const Count& engine)
+{
+    std::ostringstream out;
+    EXPECT_TRUE(engine.WriteScenarioFile(out));
+    return out.str();
+}
+
+// The committed scenario without the designer and description lines that
+// the file selection shows behind the scripts (the engine neither reads nor
+// writes them).
+std::string ScenarioUpToItsScripts()
+{
+    std::istringstream in(FileText(kDemo + "/demo.scn"));
+    std::string text, line;
+    while (std::getline(in, line) && line != "0")
+        text += line + "\n";
+    text += "0\n";
+    int scripts = 0, current = 0;
+    std::getline(in, line);
+    text += line + "\n";
+    std::istringstream(line) >> scripts >> current;
+    for (int s = 0; s < scripts; ++s)
+    {
+        int waypoints = 0;
+        std::getline(in, line);
+        text += line + "\n";
+        std::istringstream(line) >> waypoints;
+        for (int w = 0; w < waypoints && std::getline(in, line); ++w)
+            text += line + "\n";
+    }
+    return text;
+}
+
+struct ReadDemo
+{
+    DemoFolder folder;
+    Count engine;
+    bool read = ReadScenario(engine, FileText(kDemo + "/demo.scn"));
+};
+
+template <class T, class Test>
+bool Any(const List<T>& list, Test test)
+{
+    for (auto* n = list.First(); n; n = n->next)
+        if (test(n->value))
+            return true;
+    return false;
+}
+
+template <class Test>
+bool AnyCounterOnMap(const Count& engine, Test test)
+{
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (Any(engine.StackAt(x, y), test))
+                return true;
+    return false;
+}
+
+template <class Test>
+int HexesWhere(const Count& engine, Test test)
+{
+    int n = 0;
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            n += test(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST(DemoBattle, ScenarioReadsWithItsMapOrderOfBattleParametersAndDataFiles)
+{
+    ReadDemo demo;
+    ASSERT_TRUE(demo.read) << demo.engine.ReadError().c_str();
+    EXPECT_STREQ(demo.engine.ReadError().c_str(), "");
+    EXPECT_STREQ(demo.engine.MapFileName().c_str(), "demo.map");
+    EXPECT_STREQ(demo.engine.OrderFileName().c_str(), "demo.oob");
+    EXPECT_STREQ(demo.engine.ParameterFileName().c_str(), "demo.par");
+    EXPECT_EQ(demo.engine.Version(), Units::CurrentVersion);
+
+    // Started as a new scenario: the lists of units gone before the battle
+    // are dropped, the rule flags are the given ones.
+    Count started;
+    std::istringstream in(FileText(kDemo + "/demo.scn"));
+    ASSERT_TRUE(started.StartScenario(in, 0)) << started.ReadError().c_str();
+    EXPECT_EQ(started.Eliminated().Count(), 0);
+    EXPECT_EQ(started.Exited().Count(), 0);
+    EXPECT_EQ(started.RuleFlags(), 0u);
+}
+
+TEST(DemoBattle, ScenarioHoldsWhatItsFilesDeclare)
 {
     Manifest manifest;
-    OrderOfBattle order = DemoOrder();
-    std::istringstream scenario(FileText(kDemo + "/demo.scn"));
-    std::string line;
+    ReadDemo demo;
+    ASSERT_TRUE(demo.read) << demo.engine.ReadError().c_str();
+    const Count& e = demo.engine;
+
+    std::string title;
+    for (const std::string& word : manifest.Words("title"))
+        title += (title.empty() ? "" : " ") + word;
+    EXPECT_EQ(std::string(e.Title().c_str()), title);
+    std::vector<int> date = manifest.Numbers("date");
+    ASSERT_EQ(date.size(), 5u);
+    EXPECT_EQ(std::vector<int>({e.Year(), e.Month(), e.Day(), e.Hour(), e.Minute()}), date);
+    EXPECT_EQ(std::vector<int>({e.TurnNumber(), e.LastTurn(), e.ActualLastTurn()}), manifest.Numbers("turn"));
+    EXPECT_EQ(std::vector<int>({e.Width(), e.Height()}), manifest.Numbers("map-size"));
+    EXPECT_EQ(e.Labels().Count(), manifest.Numbers("map-labels").at(0));
+
     int onMap[2] = {0, 0};
-    int inGroups = 0;
-    int listed = 0;
-    for (int header = 0; header < 10; ++header)
-        ASSERT_TRUE(std::getline(scenario, line));
-    while (std::getline(scenario, line))
-    {
-        std::istringstream in(line);
-        int record = 0;
-        if (line.rfind("    ", 0) == 0)
-        {
-            // An indented line of a group: a counter (nine numbers, the last
-            // counter of a reinforcement followed by its count of alternative
-            // entries) or an alternative entry (three numbers).
-            std::istringstream numbers(line);
-            int count = 0;
-            for (long value = 0; numbers >> value;)
-                ++count;
-            if (count >= 9)
-            {
-                Counter counter;
-                ASSERT_TRUE(counter.Read(in, order, 16)) << line;
-                ++inGroups;
-            }
-            continue;
-        }
-        if (!(in >> record))
-            continue;
-        if (record == 1)
-        {
-            int x = 0, y = 0;
-            in >> x >> y;
-            Counter counter;
-            ASSERT_TRUE(counter.Read(in, order, 16)) << line;
-            std::string rest;
-            EXPECT_FALSE(in >> rest) << "left over in: " << line;
-            ++onMap[SideOfNationality(counter.GetItem()->Nationality())];
-        }
-        else if (record == 5 || record == 6)
-        {
-            Counter counter;
-            ASSERT_TRUE(counter.Read(in, order, 16)) << line;
-            ++listed;
-        }
-        else if (record == 0)
-            break;
-    }
+    for (int x = 0; x < e.Width(); ++x)
+        for (int y = 0; y < e.Height(); ++y)
+            for (auto* n = e.StackAt(x, y).First(); n; n = n->next)
+                ++onMap[SideOfNationality(n->value.GetItem()->Nationality()) == 1 ? 1 : 0];
     EXPECT_EQ(std::vector<int>(onMap, onMap + 2), manifest.Numbers("counters-on-map"));
-    int declaredInGroups = 0;
-    for (int n : manifest.Numbers("reinforcement-counters"))
-        declaredInGroups += n;
-    for (int n : manifest.Numbers("arrived-group-counters"))
-        declaredInGroups += n;
-    EXPECT_EQ(inGroups, declaredInGroups);
-    EXPECT_EQ(listed, manifest.Numbers("eliminated").at(0) + manifest.Numbers("exited").at(0));
+
+    std::vector<int> groupCounters, alternatives;
+    for (auto* r = e.Reinforcements().First(); r; r = r->next)
+    {
+        groupCounters.push_back(r->value.counters.Count());
+        alternatives.push_back(r->value.alternatives.Count());
+    }
+    EXPECT_EQ(e.Reinforcements().Count(), manifest.Numbers("reinforcements").at(0));
+    EXPECT_EQ(groupCounters, manifest.Numbers("reinforcement-counters"));
+    EXPECT_EQ(alternatives, manifest.Numbers("alternative-entries"));
+    EXPECT_EQ(std::vector<int>({e.ArrivedList(0).Count(), e.ArrivedList(1).Count()}),
+              manifest.Numbers("arrived-groups"));
+    std::vector<int> arrivedCounters;
+    for (int side = 0; side < 2; ++side)
+        for (auto* g = e.ArrivedList(side).First(); g; g = g->next)
+            arrivedCounters.push_back(g->value.counters.Count());
+    EXPECT_EQ(arrivedCounters, manifest.Numbers("arrived-group-counters"));
+
+    EXPECT_EQ(e.Releases().Count(), manifest.Numbers("releases").at(0));
+    EXPECT_EQ(e.Withdrawals().Count(), manifest.Numbers("withdrawals").at(0));
+    EXPECT_EQ(e.Support().Count(), manifest.Numbers("support-entries").at(0));
+    EXPECT_EQ(e.Barrages().Count(), manifest.Numbers("barrages").at(0));
+    EXPECT_EQ(e.Zones().Count(), manifest.Numbers("zones").at(0));
+    EXPECT_EQ(e.Eliminated().Count(), manifest.Numbers("eliminated").at(0));
+    EXPECT_EQ(e.Exited().Count(), manifest.Numbers("exited").at(0));
+
+    std::vector<int> types(4, 0);
+    int objectives = HexesWhere(e, [&](int x, int y) {
+        int type = e.ObjectiveAt(x, y).type;
+        if (type >= 0 && type < 4)
+            ++types[static_cast<size_t>(type)];
+        return type != Objective::None;
+    });
+    EXPECT_EQ(objectives, manifest.Numbers("objectives").at(0));
+    EXPECT_EQ(types, manifest.Numbers("objective-types"));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return e.HexFlags(x, y) != 0; }),
+              manifest.Numbers("hex-flags").at(0));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return e.FortificationOwner(x, y) != -1; }),
+              manifest.Numbers("fortification-owners").at(0));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return e.FortificationFacing(x, y).IsSide(); }),
+              manifest.Numbers("fortification-facings").at(0));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return !e.Works(x, y).IsEmpty(); }),
+              manifest.Numbers("works").at(0));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return e.Smoke(x, y) != -1; }), manifest.Numbers("smoke").at(0));
+    EXPECT_EQ(HexesWhere(e, [&](int x, int y) { return e.Spotted(0, x, y) != 0; }) +
+                  HexesWhere(e, [&](int x, int y) { return e.Spotted(1, x, y) != 0; }),
+              manifest.Numbers("spotted-values").at(0));
+
+    EXPECT_EQ(std::vector<int>({e.ScriptCount(), e.CurrentScriptIndex()}), manifest.Numbers("scripts"));
+    std::vector<int> waypoints;
+    for (int i = 0; i < e.ScriptCount(); ++i)
+        waypoints.push_back(e.Script(i).waypoints.Count());
+    EXPECT_EQ(waypoints, manifest.Numbers("script-waypoints"));
+    for (int i = 0; i < Parameters::ValueCount; ++i)
+        EXPECT_EQ(e.Parameter(i), manifest.Numbers("parameters").at(static_cast<size_t>(i))) << "parameter " << i;
+}
+
+TEST(DemoBattle, ScenarioWrittenIsTheCommittedFileAndRereadsToTheSameBytes)
+{
+    ReadDemo demo;
+    ASSERT_TRUE(demo.read) << demo.engine.ReadError().c_str();
+    std::string first = WrittenScenario(demo.engine);
+    EXPECT_EQ(first, ScenarioUpToItsScripts());
+    Count again;
+    ASSERT_TRUE(ReadScenario(again, first)) << again.ReadError().c_str();
+    EXPECT_EQ(WrittenScenario(again), first);
+}
+
+// Every record kind the writer writes, and every group of fields in it
+// (those a version added among them), holds a value other than its default
+// somewhere in the demo, so that the demo stays a full fixture of the file.
+TEST(DemoBattle, ScenarioIsAFullFixtureOfEveryRecordKindAndFieldGroup)
+{
+    ReadDemo demo;
+    ASSERT_TRUE(demo.read) << demo.engine.ReadError().c_str();
+    const Count& e = demo.engine;
+    auto counters = [&](auto test) {
+        return AnyCounterOnMap(e, test) || Any(e.Eliminated(), test) || Any(e.Exited(), test);
+    };
+    auto objective = [&](auto test) { return HexesWhere(e, [&](int x, int y) { return test(e.ObjectiveAt(x, y)); }) > 0; };
+    auto groups = [&](auto test) {
+        return Any(e.Reinforcements(), test) || Any(e.ArrivedList(0), test) || Any(e.ArrivedList(1), test);
+    };
+    auto tallies = [&](auto value) {
+        for (int row = 0; row < LossRowCount; ++row)
+            for (int side = 0; side < 2; ++side)
+                if (value(row, side) != 0)
+                    return true;
+        return false;
+    };
+    struct Row
+    {
+        const char* what;
+        bool present;
+    };
+    const Row rows[] = {
+        {"header: title", e.Title().c_str()[0] != 0},
+        {"header: date and turn", e.Year() != 0 && e.LastTurn() > 1},
+        {"header: actual last turn apart from the last turn", e.ActualLastTurn() != e.LastTurn()},
+        {"header: victory thresholds", e.VictoryThreshold(3) != 0},
+        {"header: scored points", e.ScoredPoints() != 0},
+        {"header: loss counts and points", tallies([&](int r, int s) { return e.LossCount(r, s) + e.LossPoints(r, s); })},
+        {"header: scored loss points", tallies([&](int r, int s) { return e.ScoredLossPoints(r, s); })},
+        {"header: rule flags", e.RuleFlags() != 0},
+        {"header: visibility and ground", e.Visibility() != 50 && e.Ground() != 0},
+        {"header: sound set", e.SoundSet() != 0},
+        {"header: smoke allowances", e.SmokeAllowance(0) != 0 && e.SmokeAllowance(1) != 0},
+        {"header: special-charge allowance", e.SpecialChargeAllowance() != 0},
+        {"header: illumination allowances", e.IlluminationAllowance(0) != 0 || e.IlluminationAllowance(1) != 0},
+        {"header: mine allowances", e.MineAllowance(0) != 0 || e.MineAllowance(1) != 0},
+        {"header: chemical allowances", e.ChemicalAllowance(0) != 0 || e.ChemicalAllowance(1) != 0},
+        {"header: gas masks", e.GasMasks(0) || e.GasMasks(1)},
+        {"record 1: counters", AnyCounterOnMap(e, [](const Counter&) { return true; })},
+        {"counter: slot apart from facing", counters([](const Counter& c) { return c.Slot() != c.Facing(); })},
+        {"counter: strength below the item's", counters([](const Counter& c) { return c.Strength() < c.GetItem()->Strength(); })},
+        {"counter: condition", counters([](const Counter& c) { return c.Condition() != 100; })},
+        {"counter: spent", counters([](const Counter& c) { return c.Spent() != 0; })},
+        {"counter: status", counters([](const Counter& c) { return c.StatusWord() != 0; })},
+        {"counter: a weapon's load index", counters([](const Counter& c) { return c.IsWeapon() && c.LoadIndex() != 0; })},
+        {"counter: fire range", counters([](const Counter& c) { return c.AIFireRange() != 0; })},
+        {"counter: second status word and timer", counters([](const Counter& c) { return c.Status2Word() != 0 && c.Timer() != 0; })},
+        {"record 2: objective", objective([](const Objective& o) { return o.type == Objective::Held && o.points != 0; })},
+        {"record 2: exit objective", objective([](const Objective& o) { return o.type == Objective::Exit; })},
+        {"record 2: capture objective", objective([](const Objective& o) { return o.type == Objective::Capture; })},
+        {"record 2: collateral objective", objective([](const Objective& o) { return o.type == Objective::Collateral; })},
+        {"record 2: variant", objective([](const Objective& o) { return o.variant; })},
+        {"record 2: owners of both sides", objective([](const Objective& o) { return SideOfNationality(o.owner) == 0; }) &&
+                                               objective([](const Objective& o) { return SideOfNationality(o.owner) == 1; })},
+        {"record 3: spotted values of both sides",
+         HexesWhere(e, [&](int x, int y) { return e.Spotted(0, x, y) != 0; }) > 0 &&
+             HexesWhere(e, [&](int x, int y) { return e.Spotted(1, x, y) != 0; }) > 0},
+        {"record 4: hex flags", HexesWhere(e, [&](int x, int y) { return e.HexFlags(x, y) != 0; }) > 0},
+        {"record 4: minefield", HexesWhere(e, [&](int x, int y) { return e.HasHexFlags(x, y, HexApMine | HexTankMine); }) > 0},
+        {"record 4: fortifications", HexesWhere(e, [&](int x, int y) { return e.HasHexFlags(x, y, HexTrench) ; }) > 0 &&
+                                         HexesWhere(e, [&](int x, int y) { return e.HasHexFlags(x, y, HexBunker | HexPillbox); }) > 0},
+        {"record 5: eliminated counter", e.Eliminated().Count() > 0},
+        {"record 6: exited counter", e.Exited().Count() > 0},
+        {"record 7: dated release", Any(e.Releases(), [](const Release& r) { return !r.triggered && r.chance != 100; })},
+        {"record 7: triggered release", Any(e.Releases(), [](const Release& r) { return r.triggered; })},
+        {"record 8: arrived group", e.ArrivedList(0).Count() + e.ArrivedList(1).Count() > 0},
+        {"record 9: reinforcement", Any(e.Reinforcements(), [](const Reinforcement& r) { return r.chance != 100; })},
+        {"record 9: alternative entries", Any(e.Reinforcements(), [](const Reinforcement& r) { return r.alternatives.Count() > 0; })},
+        {"group: radius", groups([](const ReinforcementGroup& g) { return g.radius != 0; })},
+        {"group: drift", groups([](const ReinforcementGroup& g) { return g.drift != 0; })},
+        {"group: flags", groups([](const ReinforcementGroup& g) { return g.flags != 0; })},
+        {"record 10: fortification owner", HexesWhere(e, [&](int x, int y) { return e.FortificationOwner(x, y) != -1; }) > 0},
+        {"record 11: support", Any(e.Support(), [](const SupportEntry& s) {
+             return s.shots != 1 && s.delayFrom != 0 && s.delayTo != 0 && s.callsLeft != 1 && s.callState == -1;
+         }) && Any(e.Support(), [](const SupportEntry& s) { return s.callState != -1; })},
+        {"record 13: withdrawal with its chance", Any(e.Withdrawals(), [](const Withdrawal& w) { return w.turn != 1 && w.chance != 100; })},
+        {"record 14: smoke", HexesWhere(e, [&](int x, int y) { return e.Smoke(x, y) != -1; }) > 0},
+        {"record 15: zone", Any(e.Zones(), [](const Zone& z) { return z.radius != 0; })},
+        {"record 16: fortification facing", HexesWhere(e, [&](int x, int y) { return e.FortificationFacing(x, y).IsSide(); }) > 0},
+        {"record 17: works", HexesWhere(e, [&](int x, int y) { return !e.Works(x, y).IsEmpty(); }) > 0},
+        {"record 18: rolling barrage", Any(e.Barrages(), [](const RollingBarrage& b) {
+             return b.unit && b.shots != 0 && b.impacts != 0 && !(b.a1 == b.a2) && !(b.start == b.end);
+         })},
+        {"scripts: several, the current one not the first", e.ScriptCount() > 1 && e.CurrentScriptIndex() != 0},
+        {"script: value", e.Script(0).value != 100},
+        {"waypoint: flags", [&] {
+             for (int i = 0; i < e.ScriptCount(); ++i)
+                 if (Any(e.Script(i).waypoints, [](const Waypoint& w) { return w.flags != 0; }))
+                     return true;
+             return false;
+         }()},
+    };
+    for (const Row& row : rows)
+        EXPECT_TRUE(row.present) << "the demo lacks " << row.what;
+
+    // The written battle holds every record kind of the writer (12 is only read).
+    std::istringstream written(WrittenScenario(e));
+    std::vector<bool> seen(19, false);
+    std::string line;
+    for (int header = 0; header < 10; ++header)
+        std::getline(written, line);
+    while (std::getline(written, line) && line != "0")
+    {
+        int record = -1;
+        if (line.rfind("    ", 0) != 0 && (std::istringstream(line) >> record) && record > 0 && record < 19)
+            seen[static_cast<size_t>(record)] = true;
+    }
+    for (int record = 1; record <= 18; ++record)
+        EXPECT_TRUE(record == 12 || seen[static_cast<size_t>(record)]) << "no record " << record
+                                                                        << " in the written battle";
+}
+
+TEST(DemoBattle, MapHoldsTheTerrainAndFeaturesOfTheBattle)
+{
+    ReadDemo demo;
+    ASSERT_TRUE(demo.read) << demo.engine.ReadError().c_str();
+    const Count& e = demo.engine;
+    auto terrain = [&](int type) { return HexesWhere(e, [&](int x, int y) { return e.Terrain(x, y) == type; }); };
+    auto feature = [&](int layer) {
+        return HexesWhere(e, [&](int x, int y) { return !e.HexsideMask(x, y, layer).IsEmpty(); });
+    };
+    EXPECT_GT(terrain(TerrainWater), 0) << "river";
+    EXPECT_GT(terrain(TerrainShallow), 0) << "ford";
+    EXPECT_GT(HexesWhere(e, [&](int x, int y) { return e.IsRoadBridge(x, y) && e.Terrain(x, y) == TerrainWater; }), 0)
+        << "road bridge";
+    EXPECT_GE(terrain(TerrainVillage), 2) << "villages";
+    EXPECT_GT(terrain(TerrainTown), 0) << "town block";
+    for (int type : {TerrainTrees, TerrainField, TerrainBrush})
+        EXPECT_GT(terrain(type), 0) << "terrain " << type;
+    EXPECT_GE(HexesWhere(e, [&](int x, int y) { return e.ElevationLevel(x, y) >= 3; }), 1) << "hill of several levels";
+    for (int layer : {FeatureCliff, FeatureSecondary, FeaturePrimary, FeatureTrail, FeatureStream, FeatureHedge,
+                      FeatureHedgeRow})
+        EXPECT_GT(feature(layer), 0) << "hexside feature " << layer;
+    // Each two-sided feature stands on both hexes already: mirroring the
+    // map changes nothing.
+    Map mirrored;
+    {
+        DemoFolder folder;
+        std::istringstream in(FileText(kDemo + "/demo.map"));
+        ASSERT_TRUE(mirrored.Read(in));
+    }
+    mirrored.MirrorHexsides();
+    for (int x = 0; x < e.Width(); ++x)
+        for (int y = 0; y < e.Height(); ++y)
+            EXPECT_TRUE(mirrored.HexAt(x, y) == e.HexAt(x, y)) << "hex (" << x << ", " << y << ")";
 }
 
 } // namespace
