@@ -53,9 +53,9 @@ void Bitmap::setPixel(int x, int y, ColorRef color)
     if (!m_data || x < 0 || y < 0 || x >= m_data->image.width() || y >= m_data->image.height())
         return;
     if (m_data->mono)
-        m_data->image.scanLine(y)[x] = toMonoValue(color);
+        m_data->line(y)[x] = toMonoValue(color);
     else
-        reinterpret_cast<std::uint32_t*>(m_data->image.scanLine(y))[x] = toPixel(color);
+        m_data->line32(y)[x] = toPixel(color);
 }
 
 void Bitmap::fill(ColorRef color)
@@ -63,9 +63,9 @@ void Bitmap::fill(ColorRef color)
     if (!m_data)
         return;
     if (m_data->mono)
-        m_data->image.fill(toMonoValue(color));
+        m_data->fill(toMonoValue(color));
     else
-        m_data->image.fill(toPixel(color));
+        m_data->fill(toPixel(color));
 }
 
 Bitmap Bitmap::clone() const

@@ -12,11 +12,31 @@ namespace platform
 // Colour bitmaps are QImage::Format_RGB32 (0xFFRRGGBB); mono bitmaps are
 // Format_Grayscale8 holding 0 (black) or 255 (white), one byte a pixel so
 // that blits stay simple loops.
+struct MaskRuns;
+
 struct Bitmap::Data
 {
     QImage image;
     bool mono = false;
     std::uint64_t id = 0;
+    // Counts the writes, so that what is worked out from the pixels (the
+    // runs of a mask) knows when it is stale.
+    std::uint64_t generation = 0;
+    // A mask's runs for drawing with one image; kept by the mask.
+    mutable std::shared_ptr<const MaskRuns> runs;
+
+    // Every write to the pixels goes through these.
+    std::uint8_t* line(int y)
+    {
+        ++generation;
+        return image.scanLine(y);
+    }
+    std::uint32_t* line32(int y) { return reinterpret_cast<std::uint32_t*>(line(y)); }
+    void fill(unsigned value)
+    {
+        ++generation;
+        image.fill(value);
+    }
 };
 
 std::uint64_t nextBitmapId();

@@ -113,7 +113,7 @@ void blitRect(DcHandle::State& dst, const QRect& r, const Bitmap::Data* src, int
         const std::uint8_t p = dst.brush.isNull() ? 0 : toMonoValue(dst.brush.color);
         for (int y = r.top(); y <= r.bottom(); ++y)
         {
-            std::uint8_t* d = t.image.scanLine(y) + r.left();
+            std::uint8_t* d = t.line(y) + r.left();
             if (src)
                 convertRow(*src, r.left() + ox, y + oy, n, true, srcBk, row32, row8);
             for (int i = 0; i < n; ++i)
@@ -127,7 +127,7 @@ void blitRect(DcHandle::State& dst, const QRect& r, const Bitmap::Data* src, int
     const std::uint32_t p = dst.brush.isNull() ? 0xFF000000u : toPixel(dst.brush.color);
     for (int y = r.top(); y <= r.bottom(); ++y)
     {
-        auto* d = reinterpret_cast<std::uint32_t*>(t.image.scanLine(y)) + r.left();
+        auto* d = t.line32(y) + r.left();
         if (!src)
         {
             for (int i = 0; i < n; ++i)
@@ -161,6 +161,67 @@ void blitRect(DcHandle::State& dst, const QRect& r, const Bitmap::Data* src, int
             break;
         }
     }
+}
+// The runs of each row of a mask drawn with an image: where the result of
+// mask AND then image OR is the image (the mask black), the destination
+// (the mask white and the image black there), or needs both.
+} // namespace
+
+struct MaskRuns
+{
+    enum Kind : std::uint8_t
+    {
+        Copy,
+        Keep,
+        Mix,
+    };
+    struct Run
+    {
+        std::int32_t x0;
+        std::int32_t x1;
+        Kind kind;
+    };
+    std::uint64_t imageId = 0;
+    std::uint64_t imageGeneration = 0;
+    std::uint64_t maskGeneration = 0;
+    std::vector<std::uint32_t> rowStart; // rows + 1 entries into runs
+    std::vector<Run> runs;
+};
+
+namespace
+{
+const MaskRuns& maskRunsFor(const Bitmap::Data& image, const Bitmap::Data& mask)
+{
+    const MaskRuns* cached = mask.runs.get();
+    if (cached && cached->imageId == image.id && cached->imageGeneration == image.generation &&
+        cached->maskGeneration == mask.generation)
+        return *cached;
+    auto built = std::make_shared<MaskRuns>();
+    built->imageId = image.id;
+    built->imageGeneration = image.generation;
+    built->maskGeneration = mask.generation;
+    const int w = std::min(image.image.width(), mask.image.width());
+    const int h = std::min(image.image.height(), mask.image.height());
+    built->rowStart.reserve(static_cast<std::size_t>(h) + 1);
+    for (int y = 0; y < h; ++y)
+    {
+        built->rowStart.push_back(static_cast<std::uint32_t>(built->runs.size()));
+        const auto* s = reinterpret_cast<const std::uint32_t*>(image.image.constScanLine(y));
+        const std::uint8_t* m = mask.image.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const MaskRuns::Kind kind =
+                m[x] == 0 ? MaskRuns::Copy : ((s[x] & 0x00FFFFFFu) == 0 ? MaskRuns::Keep : MaskRuns::Mix);
+            if (!built->runs.empty() && built->runs.back().kind == kind && built->runs.back().x1 == x &&
+                built->rowStart.back() < built->runs.size())
+                ++built->runs.back().x1;
+            else
+                built->runs.push_back({x, x + 1, kind});
+        }
+    }
+    built->rowStart.push_back(static_cast<std::uint32_t>(built->runs.size()));
+    mask.runs = built;
+    return *built;
 }
 } // namespace
 
@@ -379,7 +440,7 @@ bool DeviceContext::maskedBlt(int x, int y, int width, int height, const Bitmap&
         return true;
     if (image.isNull() || mask.isNull() || image.isMono() || !mask.isMono())
         return false;
-    if (m_state->target().mono)
+    if (m_state->target().mono || image.data() == m_state->bitmap.data())
     {
         DeviceContext maskDc = forBitmap(mask), imageDc = forBitmap(image);
         return bitBlt(x, y, width, height, &maskDc, sx, sy, SRCAND) &&
@@ -394,26 +455,41 @@ bool DeviceContext::maskedBlt(int x, int y, int width, int height, const Bitmap&
         return true;
     const Bitmap::Data& im = *image.data();
     const Bitmap::Data& mk = *mask.data();
+    const MaskRuns& runs = maskRunsFor(im, mk);
     Bitmap::Data& t = m_state->target();
-    Bitmap imageCopy;
-    const Bitmap::Data* imp = &im;
-    if (&im == &t)
-    {
-        imageCopy = image.clone();
-        imp = imageCopy.data().get();
-    }
     for (const QRect& r : m_state->visible(dest))
     {
-        const int n = r.width();
+        const int sxa = r.left() + ox, sxb = sxa + r.width();
         for (int yy = r.top(); yy <= r.bottom(); ++yy)
         {
-            auto* d = reinterpret_cast<std::uint32_t*>(t.image.scanLine(yy)) + r.left();
-            const auto* s = reinterpret_cast<const std::uint32_t*>(imp->image.constScanLine(yy + oy)) + r.left() + ox;
-            const std::uint8_t* m = mk.image.constScanLine(yy + oy) + r.left() + ox;
-            for (int i = 0; i < n; ++i)
+            const int row = yy + oy;
+            std::uint32_t* d = t.line32(yy) - ox; // indexed by source x
+            const auto* s = reinterpret_cast<const std::uint32_t*>(im.image.constScanLine(row));
+            const std::uint8_t* m = mk.image.constScanLine(row);
+            for (std::uint32_t k = runs.rowStart[static_cast<std::size_t>(row)];
+                 k < runs.rowStart[static_cast<std::size_t>(row) + 1]; ++k)
             {
-                const std::uint32_t m32 = 0u - static_cast<std::uint32_t>(m[i] >> 7);
-                d[i] = (d[i] & (m32 | 0xFF000000u)) | s[i];
+                const MaskRuns::Run& run = runs.runs[k];
+                if (run.x1 <= sxa)
+                    continue;
+                if (run.x0 >= sxb)
+                    break;
+                const int a = std::max<int>(run.x0, sxa), b = std::min<int>(run.x1, sxb);
+                switch (run.kind)
+                {
+                case MaskRuns::Copy:
+                    std::memcpy(d + a, s + a, static_cast<std::size_t>(b - a) * 4);
+                    break;
+                case MaskRuns::Keep:
+                    break;
+                default:
+                    for (int i = a; i < b; ++i)
+                    {
+                        const std::uint32_t m32 = 0u - static_cast<std::uint32_t>(m[i] >> 7);
+                        d[i] = (d[i] & (m32 | 0xFF000000u)) | s[i];
+                    }
+                    break;
+                }
             }
         }
     }
@@ -459,7 +535,7 @@ void DeviceContext::scrollPixels(int dx, int dy, const Rect& area)
     const int bpp = t.mono ? 1 : 4;
     const std::size_t bytes = static_cast<std::size_t>(dest.width()) * static_cast<std::size_t>(bpp);
     auto copyRow = [&](int y) {
-        std::uint8_t* d = t.image.scanLine(y) + dest.left() * bpp;
+        std::uint8_t* d = t.line(y) + dest.left() * bpp;
         const std::uint8_t* s = t.image.constScanLine(y - dy) + (dest.left() - dx) * bpp;
         std::memmove(d, s, bytes);
     };

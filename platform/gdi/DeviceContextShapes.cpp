@@ -67,13 +67,13 @@ void paintSpans(DcHandle::State& s, const std::vector<Span>& spans, ColorRef col
                 continue;
             if (t.mono)
             {
-                std::uint8_t* d = t.image.scanLine(span.y);
+                std::uint8_t* d = t.line(span.y);
                 for (int x = x0; x < x1; ++x)
                     d[x] = combine2<std::uint8_t>(rop2, pen8, d[x]) ? 255 : 0;
             }
             else
             {
-                auto* d = reinterpret_cast<std::uint32_t*>(t.image.scanLine(span.y));
+                auto* d = t.line32(span.y);
                 for (int x = x0; x < x1; ++x)
                     d[x] = combine2<std::uint32_t>(rop2, pen32, d[x] & 0x00FFFFFFu) | 0xFF000000u;
             }

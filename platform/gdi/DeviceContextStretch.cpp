@@ -48,9 +48,9 @@ Bitmap scaled(const Bitmap::Data& src, int sx, int sy, int sw, int sh, int width
             {
                 const int x = sourceSample(i, width, sx, sw), y = sourceSample(j, height, sy, sh);
                 if (src.mono)
-                    o.image.scanLine(dj)[di] = src.image.constScanLine(y)[x];
+                    o.line(dj)[di] = src.image.constScanLine(y)[x];
                 else
-                    reinterpret_cast<std::uint32_t*>(o.image.scanLine(dj))[di] =
+                    o.line32(dj)[di] =
                         reinterpret_cast<const std::uint32_t*>(src.image.constScanLine(y))[x];
                 continue;
             }
@@ -96,11 +96,11 @@ Bitmap scaled(const Bitmap::Data& src, int sx, int sy, int sw, int sh, int width
             else
                 result = andAll;
             if (src.mono)
-                o.image.scanLine(dj)[di] = (result & 0xFFFFFF) == 0xFFFFFF ? 255
+                o.line(dj)[di] = (result & 0xFFFFFF) == 0xFFFFFF ? 255
                                            : (result & 0xFFFFFF) == 0 ? 0
                                                                        : toMonoValue(fromPixel(result));
             else
-                reinterpret_cast<std::uint32_t*>(o.image.scanLine(dj))[di] = result;
+                o.line32(dj)[di] = result;
         }
     }
     return out;

@@ -45,9 +45,9 @@ void paintText(DcHandle::State& s, const QFont& font, const QString& text, int l
             for (int y = r.top(); y <= r.bottom(); ++y)
             {
                 if (t.mono)
-                    std::fill_n(t.image.scanLine(y) + r.left(), r.width(), bk8);
+                    std::fill_n(t.line(y) + r.left(), r.width(), bk8);
                 else
-                    std::fill_n(reinterpret_cast<std::uint32_t*>(t.image.scanLine(y)) + r.left(), r.width(), bk32);
+                    std::fill_n(t.line32(y) + r.left(), r.width(), bk32);
             }
     }
     // The glyphs are drawn once into a coverage image; without anti-aliasing
@@ -73,9 +73,9 @@ void paintText(DcHandle::State& s, const QFont& font, const QString& text, int l
                 if ((g[x - left] >> 24) < 128)
                     continue;
                 if (t.mono)
-                    t.image.scanLine(y)[x] = text8;
+                    t.line(y)[x] = text8;
                 else
-                    reinterpret_cast<std::uint32_t*>(t.image.scanLine(y))[x] = text32;
+                    t.line32(y)[x] = text32;
             }
         }
 }

@@ -70,7 +70,7 @@ Bitmap convertPart(const std::uint8_t* block, const PackedDibLayout& l, int sx, 
     {
         // Rows are stored bottom-up.
         const std::uint8_t* row = block + l.pixelOffset + static_cast<std::size_t>(l.height - 1 - (sy + y)) * l.rowSize;
-        auto* o = reinterpret_cast<std::uint32_t*>(d.image.scanLine(y));
+        auto* o = d.line32(y);
         if (l.bitCount == 24)
         {
             const std::uint8_t* p = row + 3 * sx;
@@ -187,11 +187,11 @@ MonoBitmap monoBitmapFromDib(const std::uint8_t* block, std::size_t size)
         return MonoBitmap();
     MonoBitmap mask(color.width(), color.height());
     const QImage& src = color.data()->image;
-    QImage& dst = mask.data()->image;
+    Bitmap::Data& dst = *mask.data();
     for (int y = 0; y < src.height(); ++y)
     {
         const auto* s = reinterpret_cast<const std::uint32_t*>(src.constScanLine(y));
-        std::uint8_t* d = dst.scanLine(y);
+        std::uint8_t* d = dst.line(y);
         for (int x = 0; x < src.width(); ++x)
             d[x] = toMonoValue(fromPixel(s[x]));
     }

@@ -143,6 +143,59 @@ TEST_F(GdiTest, MaskedDrawKeepsTheDestinationUnderWhiteMaskPixels)
             EXPECT_EQ(dest.pixel(x, y), viaTwo.pixel(x, y));
 }
 
+TEST_F(GdiTest, MaskedDrawEqualsTheTwoTransfersForAnyImageAndMask)
+{
+    // Images with colour also under white mask pixels, where the result is
+    // destination OR image; clipped, offset and partly outside the source.
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) & 0xFFFFFFu;
+    };
+    for (int round = 0; round < 8; ++round)
+    {
+        Bitmap image(13, 9);
+        MonoBitmap mask(13, 9);
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 13; ++x)
+            {
+                const std::uint32_t r = next();
+                const int kind = static_cast<int>(r % 3);
+                mask.setPixel(x, y, kind == 0 ? kBlack : kWhite);
+                image.setPixel(x, y, kind == 1 ? kBlack : static_cast<ColorRef>(next()));
+            }
+        Bitmap one(16, 12), two(16, 12);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const ColorRef c = static_cast<ColorRef>(next());
+                one.setPixel(x, y, c);
+                two.setPixel(x, y, c);
+            }
+        DeviceContext a = DeviceContext::forBitmap(one), b = DeviceContext::forBitmap(two);
+        const Region clip = Region::fromRect({1, 0, 15, 10});
+        a.selectClipRegion(&clip);
+        b.selectClipRegion(&clip);
+        const int dx = static_cast<int>(next() % 9) - 3, dy = static_cast<int>(next() % 7) - 2;
+        const int sx = static_cast<int>(next() % 5), sy = static_cast<int>(next() % 4);
+        ASSERT_TRUE(a.maskedBlt(dx, dy, 12, 9, image, mask, sx, sy));
+        DeviceContext m = DeviceContext::forBitmap(mask), i = DeviceContext::forBitmap(image);
+        b.bitBlt(dx, dy, 12, 9, &m, sx, sy, SRCAND);
+        b.bitBlt(dx, dy, 12, 9, &i, sx, sy, SRCPAINT);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(one.pixel(x, y), two.pixel(x, y)) << "round " << round << " at " << x << "," << y;
+        // A change to the mask after a draw is seen by the next draw.
+        mask.fill(kWhite);
+        image.fill(kBlack);
+        const Bitmap before = one.clone();
+        a.maskedBlt(dx, dy, 12, 9, image, mask, sx, sy);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 16; ++x)
+                ASSERT_EQ(one.pixel(x, y), before.pixel(x, y)) << "an all-white mask keeps everything";
+    }
+}
+
 TEST_F(GdiTest, ClipRegionsAreGivenInLogicalCoordinates)
 {
     Bitmap b(20, 20);
