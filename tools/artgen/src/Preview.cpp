@@ -1,0 +1,386 @@
+#include "Preview.h"
+#include "Random.h"
+#include "Sheets.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <array>
+#include <map>
+#include <stdexcept>
+
+namespace artgen
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int W = 12, H = 9;
+
+// The made-up map. Terrain letters: . clear, w water, s shallow, t trees, j jungle, v village,
+// T town, c city, i industrial, f field, b brush, o orchard, g grass, r rough, m marsh, h hard,
+// k broken, d sand, y vineyard, p rice paddy, x impassible.
+const char* kTerrain[H] = {"ttt.ffw..ccc", "ttt.ffw.TTcc", "tt..ffs.wTci", "bb.v.fwg..ii", ".ovv..w.kk..",
+                           "oo...gw.rr.h", "yy..mms..dd.", "pp.mmmw..ddx", "pp..jjw...xx"};
+const char* kLevel[H] = {"000000000111", "000000000112", "000000000122", "110000000122", "221000001222",
+                         "332100000111", "343210000000", "343210000000", "232100000000"};
+
+struct Hex
+{
+    char terrain = '.';
+    int level = 0;
+    int trail = 0, secondary = 0, primary = 0, rail = 0, stream = 0, gully = 0;
+    std::array<int, 14> sides{}; // hexside masks by 2DSides row
+};
+
+struct Map
+{
+    Hex hex[W][H];
+    bool on(int x, int y) const { return x >= 0 && x < W && y >= 0 && y < H; }
+};
+
+void neighbour(int x, int y, int d, int& nx, int& ny)
+{
+    const bool odd = x & 1;
+    static const int dx[6] = {0, 1, 1, 0, -1, -1};
+    nx = x + dx[d];
+    ny = y;
+    switch (d)
+    {
+    case kUp: ny = y - 1; break;
+    case kDn: ny = y + 1; break;
+    case kUpR: case kUpL: ny = odd ? y - 1 : y; break;
+    case kDnR: case kDnL: ny = odd ? y : y + 1; break;
+    }
+}
+
+int direction(int ax, int ay, int bx, int by)
+{
+    for (int d = 0; d < 6; ++d)
+    {
+        int nx, ny;
+        neighbour(ax, ay, d, nx, ny);
+        if (nx == bx && ny == by)
+            return d;
+    }
+    throw std::logic_error("preview path is not connected");
+}
+
+void path(Map& m, int Hex::*mask, std::initializer_list<std::pair<int, int>> hexes)
+{
+    const std::vector<std::pair<int, int>> h(hexes);
+    for (size_t i = 0; i + 1 < h.size(); ++i)
+    {
+        const int d = direction(h[i].first, h[i].second, h[i + 1].first, h[i + 1].second);
+        m.hex[h[i].first][h[i].second].*mask |= 1 << d;
+        m.hex[h[i + 1].first][h[i + 1].second].*mask |= 1 << ((d + 3) % 6);
+    }
+}
+
+void side(Map& m, int row, int x, int y, int d, bool twoSided)
+{
+    m.hex[x][y].sides[size_t(row)] |= 1 << d;
+    int nx, ny;
+    neighbour(x, y, d, nx, ny);
+    if (twoSided && m.on(nx, ny))
+        m.hex[nx][ny].sides[size_t(row)] |= 1 << ((d + 3) % 6);
+}
+
+Map buildMap()
+{
+    Map m;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+        {
+            m.hex[x][y].terrain = kTerrain[y][x];
+            m.hex[x][y].level = kLevel[y][x] - '0';
+        }
+    path(m, &Hex::primary, {{0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 5}, {5, 5}, {6, 4}, {7, 4}, {8, 4}, {9, 4}, {10, 3}, {11, 3}});
+    path(m, &Hex::secondary, {{3, 0}, {3, 1}, {3, 2}, {3, 3}, {3, 4}, {4, 4}, {5, 5}});
+    path(m, &Hex::trail, {{0, 1}, {1, 1}, {2, 1}, {3, 2}});
+    path(m, &Hex::secondary, {{9, 0}, {9, 1}, {9, 2}, {9, 3}, {9, 4}});
+    path(m, &Hex::rail, {{7, 0}, {7, 1}, {7, 2}, {7, 3}, {7, 4}, {7, 5}, {7, 6}, {7, 7}, {7, 8}});
+    path(m, &Hex::stream, {{2, 8}, {3, 8}, {4, 7}, {5, 7}, {6, 6}});
+    path(m, &Hex::gully, {{10, 5}, {10, 6}, {10, 7}});
+    // Hedges and a wall around the fields, a fence by the village, cliffs and slopes on the hill.
+    for (auto [x, y, d] : std::initializer_list<std::array<int, 3>>{{4, 0, kDnL}, {4, 1, kDnL}, {4, 2, kDnL}, {4, 2, kDn}, {5, 2, kDn}, {5, 3, kDnL}})
+        side(m, 1, x, y, d, true);
+    for (auto [x, y, d] : std::initializer_list<std::array<int, 3>>{{8, 1, kUpR}, {8, 1, kDnR}, {8, 2, kDnR}})
+        side(m, 2, x, y, d, true);
+    side(m, 10, 2, 4, kDnR, true);
+    side(m, 10, 2, 4, kDn, true);
+    side(m, 8, 11, 0, kDn, true);
+    side(m, 8, 10, 0, kDnR, true);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            for (int d = 0; d < 6; ++d)
+            {
+                int nx, ny;
+                neighbour(x, y, d, nx, ny);
+                if (!m.on(nx, ny))
+                    continue;
+                const int k = m.hex[nx][ny].level - m.hex[x][y].level;
+                if (k >= 2 || (k == 1 && x < 6 && y >= 6))
+                    m.hex[x][y].sides[k >= 2 ? 5 : 7] |= 1 << d;
+            }
+    return m;
+}
+
+// A sheet read back from the game folder, with its transparency applied.
+struct Sheet
+{
+    QImage img;
+    bool ok() const { return !img.isNull(); }
+};
+
+Sheet load(const fs::path& file)
+{
+    QImage img(QString::fromStdString(file.string()));
+    if (img.isNull())
+        return {};
+    img = img.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = img.pixel(0, 0);
+    for (int y = 0; y < img.height(); ++y)
+    {
+        QRgb* p = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if ((p[x] | 0xff000000u) == (key | 0xff000000u))
+                p[x] = 0;
+    }
+    return {img};
+}
+
+struct View
+{
+    int mode; // 0 or 1
+    int cs, rs, rh, tm;
+    std::map<std::string, Sheet> sheets;
+    QPainter* p = nullptr;
+
+    int cx(int x) const { return cs * (x + 1); }
+    int cy(int x, int y, int level) const { return ((x & 1) ? rh : rs) + rs * y + tm - 0 * level; }
+
+    void piece(const std::string& sheet, int px, int py, int w, int h, int sx, int sy)
+    {
+        auto it = sheets.find(sheet);
+        if (it == sheets.end() || !it->second.ok())
+            return;
+        if (mode == 1)
+        {
+            w /= 2;
+            h /= 2;
+            sx /= 2;
+            sy /= 2;
+        }
+        p->drawImage(QRect(px - w / 2, py - h / 2, w, h), it->second.img, QRect(sx, sy, w, h));
+    }
+    void cell(const std::string& sheet, int px, int py, int col, int row)
+    {
+        piece(sheet, px, py, 76, 62, col * 76, row * 62);
+    }
+};
+
+int variant(int x, int y, int n)
+{
+    RandomSC r(uint32_t(x + y));
+    for (int i = 0; i < y; ++i)
+        r.Next();
+    return int(n * r.Next());
+}
+
+int t2d(int mask)
+{
+    for (int i = 0; i < 67; ++i)
+        if (kT2D[i] == mask)
+            return i;
+    return 0;
+}
+
+bool isWater(char t)
+{
+    return t == 'w' || t == 's';
+}
+
+void drawSides(View& v, const Map& m, int x, int y, int row, bool all)
+{
+    static const int column[6] = {1, 5, 3, 0, 4, 2}; // by direction Up, UpR, DnR, Dn, DnL, UpL
+    const int mask = m.hex[x][y].sides[size_t(row)];
+    for (int d = 0; d < 6; ++d)
+    {
+        if (!(mask & (1 << d)))
+            continue;
+        const bool even = (x & 1) == 0;
+        const bool mine = even ? (d == kUp || d == kUpR || d == kDnL) : (d == kDnR || d == kDn || d == kUpL);
+        if (!all && !mine)
+            continue;
+        const bool lower = d == kDn || d == kDnR || d == kDnL;
+        const int off = (v.mode == 1 ? 5 : 10) * (lower ? 1 : -1);
+        v.cell("2DSides", v.cx(x), v.cy(x, y, 0) + off, column[d], row);
+    }
+}
+
+void draw2D(View& v, const Map& m)
+{
+    for (int pass = 1; pass <= 6; ++pass)
+        for (int x = 0; x < W; ++x)
+            for (int y = 0; y < H; ++y)
+            {
+                const Hex& h = m.hex[x][y];
+                const int cx = v.cx(x), cy = v.cy(x, y, h.level), v6 = variant(x, y, 6);
+                const bool water = isWater(h.terrain);
+                switch (pass)
+                {
+                case 1:
+                    if (water)
+                    {
+                        v.cell("2DTerrain", cx, cy, v6, h.terrain == 's' ? 1 : 2);
+                        int shore = 0;
+                        for (int d = 0; d < 6; ++d)
+                        {
+                            int nx, ny;
+                            neighbour(x, y, d, nx, ny);
+                            if (m.on(nx, ny) && !isWater(m.hex[nx][ny].terrain))
+                                shore |= 1 << d;
+                        }
+                        Map copy;
+                        copy.hex[x][y].sides[4] = shore;
+                        drawSides(v, copy, x, y, 4, true);
+                    }
+                    else
+                    {
+                        v.cell("2DNormal", cx, cy + 1, v6, h.level);
+                        static const std::map<char, int> overlay = {{'f', 8}, {'b', 33}, {'y', 34}, {'m', 22},
+                                                                    {'h', 20}, {'k', 14}, {'d', 0}, {'p', 10},
+                                                                    {'g', 11}};
+                        auto it = overlay.find(h.terrain);
+                        if (it != overlay.end())
+                            v.cell("2DTerrain", cx, cy, v6, it->second);
+                    }
+                    break;
+                case 2:
+                    if (water)
+                        break;
+                    if (h.trail)
+                        v.cell("2DTrails", cx, cy, t2d(h.trail | h.secondary) % 6, t2d(h.trail | h.secondary) / 6);
+                    if (h.secondary)
+                        v.cell("2DSecondary", cx, cy, t2d(h.secondary | h.primary) % 6, t2d(h.secondary | h.primary) / 6);
+                    if (h.primary)
+                        v.cell("2DPrimary", cx, cy, t2d(h.primary) % 6, t2d(h.primary) / 6);
+                    break;
+                case 3:
+                    if (!water && h.gully)
+                        v.cell("2DGully", cx, cy, t2d(h.gully | h.stream) % 6, t2d(h.gully | h.stream) / 6);
+                    if (!water && h.stream)
+                        v.cell("2DStreams", cx, cy, t2d(h.stream) % 6, t2d(h.stream) / 6);
+                    for (int row : {0, 2, 1, 9, 8})
+                        drawSides(v, m, x, y, row, false);
+                    drawSides(v, m, x, y, 6, true);
+                    for (int row : {10, 11, 12})
+                        drawSides(v, m, x, y, row, false);
+                    if (!water && h.rail)
+                        v.cell("2DRail", cx, cy, t2d(h.rail) % 6, t2d(h.rail) / 6);
+                    break;
+                case 4:
+                {
+                    const int lanes = h.trail | h.secondary | h.primary | h.rail | h.stream | h.gully;
+                    const char t = h.terrain;
+                    if (lanes && (t == 't' || t == 'j' || t == 'v'))
+                    {
+                        RandomChoice choice(uint32_t(x + y));
+                        int pick = 0;
+                        for (int i = 0; i < 67; ++i)
+                            if ((kT2D[i] & lanes) == lanes && choice.Offer())
+                                pick = i;
+                        v.cell(t == 'j' ? "2DJungle" : t == 'v' ? "2DVillages" : "2DTrees", cx, cy, pick % 6, pick / 6);
+                        break;
+                    }
+                    static const std::map<char, int> rows = {{'o', 21}, {'r', 32}, {'v', 6}, {'T', 7},
+                                                             {'c', 5},  {'i', 19}, {'x', 23}};
+                    if (t == 't')
+                        v.cell("2DTerrain", cx, cy, v6, 3 + variant(x, y, 2));
+                    else if (t == 'j')
+                        v.cell("2DTerrain", cx, cy, v6, 12 + variant(x, y, 2));
+                    else if (auto it = rows.find(t); it != rows.end())
+                        v.cell("2DTerrain", cx, cy, t == 'x' ? 0 : v6, it->second);
+                    break;
+                }
+                case 5:
+                    drawSides(v, m, x, y, 5, true);
+                    drawSides(v, m, x, y, 3, false);
+                    drawSides(v, m, x, y, 7, true);
+                    break;
+                case 6:
+                    if (water)
+                    {
+                        const int any = h.trail | h.secondary | h.primary | h.rail;
+                        int g = -1;
+                        if (any & ((1 << kUp) | (1 << kDn)))
+                            g = 0;
+                        else if (any & ((1 << kUpR) | (1 << kDnL)))
+                            g = 1;
+                        else if (any & ((1 << kDnR) | (1 << kUpL)))
+                            g = 2;
+                        if (g >= 0)
+                        {
+                            if (h.primary)
+                                v.cell("2DTerrain", cx, cy, g, 16);
+                            else if (h.rail)
+                                v.cell("2DTerrain", cx, cy, g + 3, 16);
+                            else if (h.secondary)
+                                v.cell("2DTerrain", cx, cy, g + 3, 15);
+                            else
+                                v.cell("2DTerrain", cx, cy, g, 15);
+                        }
+                    }
+                    break;
+                }
+            }
+}
+
+void outlines(View& v)
+{
+    v.p->setPen(QPen(QColor(99, 99, 99), 1));
+    const double he = v.mode == 0 ? 16 : 8;
+    for (int x = 0; x < W; ++x)
+        for (int y = 0; y < H; ++y)
+        {
+            const int cx = v.cx(x), cy = v.cy(x, y, 0);
+            QPolygon poly;
+            poly << QPoint(int(cx - he), cy - v.rh) << QPoint(int(cx + he), cy - v.rh) << QPoint(cx + v.cs - int(he), cy)
+                 << QPoint(int(cx + he), cy + v.rh) << QPoint(int(cx - he), cy + v.rh) << QPoint(cx - v.cs + int(he), cy);
+            v.p->drawPolygon(poly);
+        }
+}
+
+} // namespace
+
+void writePreviews(const fs::path& game, const fs::path& folder)
+{
+    fs::create_directories(folder);
+    const Map m = buildMap();
+    for (int mode = 0; mode <= 1; ++mode)
+    {
+        for (bool withOutlines : {false, true})
+        {
+            View v{mode, mode ? 26 : 52, mode ? 30 : 60, mode ? 15 : 30, mode ? 15 : 30, {}, nullptr};
+            const std::string size = mode ? "50.bmp" : "100.bmp";
+            for (const char* s : {"2DNormal", "2DTerrain", "2DTrails", "2DSecondary", "2DPrimary", "2DRail",
+                                  "2DStreams", "2DGully", "2DTrees", "2DJungle", "2DVillages", "2DSides"})
+                v.sheets[s] = load(game / "Map" / (std::string(s) + size));
+            QImage img(v.cs * (W + 1), v.rs * (H + 1) + v.tm, QImage::Format_RGB32);
+            img.fill(Qt::black);
+            QPainter p(&img);
+            v.p = &p;
+            draw2D(v, m);
+            if (withOutlines)
+                outlines(v);
+            p.end();
+            const std::string name = std::string("preview-2d-mode") + char('0' + mode) + (withOutlines ? "-outlines" : "") + ".png";
+            img.save(QString::fromStdString((folder / name).string()));
+        }
+    }
+}
+
+} // namespace artgen
