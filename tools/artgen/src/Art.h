@@ -35,7 +35,8 @@ struct Grid
 struct Artwork
 {
     std::string name;   // path below the game folder; with `pair` the size and ".bmp" are appended
-    bool pair = true;   // written as <name>100.bmp and <name>50.bmp
+    bool pair = true;   // written as <name>100<suffix>.bmp and <name>50<suffix>.bmp
+    std::string pairSuffix;
     Mask mask = Mask::Key;
     Grid grid;
     bool trueColour = false; // written at 24 bits instead of 8

@@ -43,6 +43,9 @@ const std::vector<Entry>& catalogue()
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         addTerrain2D(e);
+        addSymbols(e);
+        addUnits(e);
+        addNations(e);
         return e;
     }();
     return entries;

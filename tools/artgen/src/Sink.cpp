@@ -40,7 +40,7 @@ QImage thumbnail(const QImage& finished, Mask mask)
 void Sink::add(const Artwork& art)
 {
     const QImage full = finish(art.image, art.mask);
-    const std::string fullName = art.pair ? art.name + "100.bmp" : art.name + ".bmp";
+    const std::string fullName = art.pair ? art.name + "100" + art.pairSuffix + ".bmp" : art.name + ".bmp";
     writeBmp(m_options.out / fullName, store(full, art.mask, art.trueColour));
     ++m_files;
     m_bytes += uint64_t(full.width()) * uint64_t(full.height()) * (art.trueColour ? 3 : 1);
@@ -49,7 +49,7 @@ void Sink::add(const Artwork& art)
         QImage half = halve(full, art.grid, art.mask);
         if (art.fixHalf)
             art.fixHalf(half);
-        writeBmp(m_options.out / (art.name + "50.bmp"), store(half, art.mask, art.trueColour));
+        writeBmp(m_options.out / (art.name + "50" + art.pairSuffix + ".bmp"), store(half, art.mask, art.trueColour));
         ++m_files;
         m_bytes += uint64_t(half.width()) * uint64_t(half.height()) * (art.trueColour ? 3 : 1);
     }
