@@ -1,5 +1,9 @@
 #include "Files.h"
 
+#include "Dib.h"
+
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,79 +48,58 @@ void writeText(const fs::path& path, const std::string& text)
     writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-namespace
-{
-
-void put16(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    put16(b, v & 0xffff);
-    put16(b, v >> 16);
-}
-
-} // namespace
-
 void writeBmp(const fs::path& path, const StoredImage& image)
 {
-    const uint32_t bpp = uint32_t(image.bitsPerPixel);
-    const uint32_t colours = bpp == 8 ? uint32_t(image.palette.size()) : 0;
-    const uint32_t rowSize = ((uint32_t(image.width) * bpp + 31) / 32) * 4;
-    const uint32_t imageSize = rowSize * uint32_t(image.height);
-    const uint32_t offset = 14 + 40 + 4 * colours;
-
-    std::vector<uint8_t> b;
-    b.reserve(offset + imageSize);
-    b.push_back('B');
-    b.push_back('M');
-    put32(b, offset + imageSize);
-    put16(b, 0);
-    put16(b, 0);
-    put32(b, offset);
-    put32(b, 40);
-    put32(b, uint32_t(image.width));
-    put32(b, uint32_t(image.height));
-    put16(b, 1);
-    put16(b, bpp);
-    put32(b, 0);
-    put32(b, imageSize);
-    put32(b, 0);
-    put32(b, 0);
-    put32(b, colours);
-    put32(b, 0);
-    for (uint32_t i = 0; i < colours; ++i)
+    // 8-bit pictures always get the full 256-entry table, so that the game's reader sees 8 bits
+    // even for a sheet of few colours.
+    const bool indexed = image.bitsPerPixel == 8;
+    Dib dib(image.width, image.height, indexed ? 256 : 0);
+    if (dib.IsEmpty())
+        throw OutputError("cannot make a " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                          " picture for " + path.string() + ": " + dib.Error());
+    const size_t rowSize = ((size_t(image.width) * size_t(indexed ? 8 : 24) + 31) / 32) * 4;
+    if (indexed)
     {
-        const QRgb c = image.palette[i];
-        b.push_back(uint8_t(qBlue(c)));
-        b.push_back(uint8_t(qGreen(c)));
-        b.push_back(uint8_t(qRed(c)));
-        b.push_back(0);
-    }
-    for (int y = image.height - 1; y >= 0; --y)
-    {
-        const size_t start = b.size();
-        const size_t row = size_t(y) * size_t(image.width);
-        if (bpp == 8)
+        uint8_t* table = dib.PackedDib() + Dib::kHeaderSize;
+        for (size_t i = 0; i < image.palette.size() && i < 256; ++i)
         {
-            b.insert(b.end(), image.pixels.begin() + long(row), image.pixels.begin() + long(row + image.width));
+            table[4 * i] = uint8_t(qBlue(image.palette[i]));
+            table[4 * i + 1] = uint8_t(qGreen(image.palette[i]));
+            table[4 * i + 2] = uint8_t(qRed(image.palette[i]));
+            table[4 * i + 3] = 0;
+        }
+    }
+    uint8_t* pixels = dib.Pixels();
+    for (int y = 0; y < image.height; ++y)
+    {
+        // Rows are stored bottom-up.
+        uint8_t* row = pixels + size_t(image.height - 1 - y) * rowSize;
+        const size_t first = size_t(y) * size_t(image.width);
+        if (indexed)
+        {
+            std::copy(image.pixels.begin() + long(first), image.pixels.begin() + long(first + size_t(image.width)), row);
         }
         else
         {
             for (int x = 0; x < image.width; ++x)
             {
-                const size_t i = 3 * (row + size_t(x));
-                b.push_back(image.pixels[i + 2]);
-                b.push_back(image.pixels[i + 1]);
-                b.push_back(image.pixels[i]);
+                const size_t i = 3 * (first + size_t(x));
+                row[3 * x] = image.pixels[i + 2];
+                row[3 * x + 1] = image.pixels[i + 1];
+                row[3 * x + 2] = image.pixels[i];
             }
         }
-        b.resize(start + rowSize, 0);
     }
-    writeFile(path, b);
+    std::error_code ec;
+    if (path.has_parent_path())
+    {
+        fs::create_directories(path.parent_path(), ec);
+        if (ec)
+            throw OutputError("cannot create the folder " + path.parent_path().string() + ": " + ec.message());
+    }
+    errno = 0;
+    if (!dib.WriteFile(fs::absolute(path).c_str()))
+        throw OutputError("cannot write " + path.string() + (errno ? std::string(": ") + std::strerror(errno) : std::string()));
 }
 
 } // namespace artgen

@@ -23,7 +23,7 @@ public:
 void writeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 void writeText(const std::filesystem::path& path, const std::string& text);
 
-// A BMP file: 40-byte header, bottom-up, uncompressed, 8 bits with its palette or 24 bits.
+// A BMP file written by the game's own DIB writer: 8 bits with a 256-entry palette, or 24 bits.
 void writeBmp(const std::filesystem::path& path, const StoredImage& image);
 
 } // namespace artgen

@@ -1,5 +1,5 @@
 #include "GameData.h"
-#include "Generator.h"
+#include "Nationalities.h"
 
 #include <algorithm>
 #include <fstream>

@@ -3,6 +3,7 @@
 
 #include "Art.h"
 #include "GameData.h"
+#include "Nationalities.h"
 
 #include <filesystem>
 #include <functional>
@@ -68,9 +69,5 @@ struct Entry
 };
 
 const std::vector<Entry>& catalogue();
-
-// Nationality words 0-50 and the nationality whose infantry art each one uses.
-const std::vector<std::string>& nationalityWords();
-int artNationality(int nation);
 
 } // namespace artgen

@@ -1,0 +1,416 @@
+// Checks of the generated game folder, read back through the game's own DIB and wave readers:
+// every sheet has the size, depth, grid and transparent colour the game expects, the pictures
+// our data names are all drawn, and every sound is a wave file the player takes.
+#include "Dib.h"
+#include "GameData.h"
+#include "GameFiles.h"
+#include "Nationalities.h"
+#include "WaveFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace fs = std::filesystem;
+using artgen::GameData;
+
+namespace
+{
+
+const fs::path kOut = ARTGEN_OUTPUT;
+const fs::path kData = ARTGEN_DATA;
+const fs::path kTables = ARTGEN_TABLES;
+
+struct Rgb
+{
+    int r, g, b;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+class Picture
+{
+public:
+    explicit Picture(const std::string& name) : m_name(name)
+    {
+        GameFiles::SetGameFolder(kOut);
+        m_dib = Dib(name.c_str());
+    }
+    bool ok() const { return !m_dib.IsEmpty(); }
+    const Dib& dib() const { return m_dib; }
+    Rgb at(int x, int y) const
+    {
+        const int bpp = m_dib.BitCount();
+        const size_t row = ((size_t(m_dib.Width()) * size_t(bpp) + 31) / 32) * 4;
+        const uint8_t* p = m_dib.Pixels() + size_t(m_dib.Height() - 1 - y) * row;
+        if (bpp == 8)
+        {
+            const uint8_t* t = m_dib.ColorTable() + 4 * p[x];
+            return {t[2], t[1], t[0]};
+        }
+        return {p[3 * x + 2], p[3 * x + 1], p[3 * x]};
+    }
+    // Opaque pixels in a rectangle (the key is the colour at (0,0)).
+    int opaqueIn(int x0, int y0, int w, int h) const
+    {
+        const Rgb key = at(0, 0);
+        int n = 0;
+        for (int y = y0; y < std::min(y0 + h, m_dib.Height()); ++y)
+            for (int x = x0; x < std::min(x0 + w, m_dib.Width()); ++x)
+                n += at(x, y) == key ? 0 : 1;
+        return n;
+    }
+
+private:
+    std::string m_name;
+    Dib m_dib;
+};
+
+const Rgb kKey{255, 0, 255};
+const Rgb kWhite{255, 255, 255};
+
+enum class Key
+{
+    Magenta, // keyed sheet: (0,0) is the transparent colour
+    White,   // image list: white is transparent
+    None     // plain picture
+};
+
+// One expected picture: a fixed size, or a fixed width and a height of whole rows.
+struct Expect
+{
+    std::string name;
+    int width, height;
+    Key key;
+    bool pair = true;    // <name>100.bmp and <name>50.bmp with every value halved
+    int rowPitch = 0;    // > 0: the height is this times a row count of at least minRows
+    int minRows = 0;
+    int rowExtra = 0;
+};
+
+void checkOne(const std::string& file, int w, int h, const Expect& e, int halving)
+{
+    SCOPED_TRACE(file);
+    const Picture pic(file);
+    ASSERT_TRUE(pic.ok()) << "the game's reader refused or missed " << file << ": " << pic.dib().Error();
+    EXPECT_EQ(pic.dib().Width(), w);
+    if (e.rowPitch > 0)
+    {
+        const int pitch = e.rowPitch / halving;
+        EXPECT_EQ((pic.dib().Height() - e.rowExtra / halving) % pitch, 0) << "height " << pic.dib().Height();
+        EXPECT_GE(pic.dib().Height(), e.minRows * pitch);
+    }
+    else
+    {
+        EXPECT_EQ(pic.dib().Height(), h);
+    }
+    EXPECT_TRUE(pic.dib().BitCount() == 8 || pic.dib().BitCount() == 24) << pic.dib().BitCount();
+    if (e.key == Key::Magenta)
+    {
+        EXPECT_EQ(pic.at(0, 0), kKey) << "the transparent colour must be at (0,0)";
+    }
+    else
+    {
+        // A picture that is not keyed has no key colour where the game would look for one.
+        EXPECT_FALSE(pic.at(0, 0) == kKey);
+    }
+}
+
+void check(const Expect& e)
+{
+    if (e.pair)
+    {
+        checkOne(e.name + "100.bmp", e.width, e.height, e, 1);
+        checkOne(e.name + "50.bmp", e.width / 2, e.height / 2, e, 2);
+    }
+    else
+    {
+        checkOne(e.name + ".bmp", e.width, e.height, e, 1);
+    }
+}
+
+// The picture numbers our data reaches, by the rules the game uses to pick a sheet.
+struct Reach
+{
+    int units = -1, light = -1, heavy = -1, guns = -1, special = -1, vehicles = -1, explosion = -1;
+    int panelLight = -1, panelMounted = -1, panelHeavy = -1, panelGuns = -1, panelSpecial = -1;
+};
+
+Reach reachOf(const GameData& d)
+{
+    Reach r;
+    for (const auto& u : d.units)
+        r.units = std::max(r.units, u.picture + 5); // the other-side civilian picture
+    for (const auto& w : d.weapons)
+    {
+        const bool gun = w.flags & (0x8 | 0x1000), own = w.flags & 0x20, onVehicle = w.flags & 0x4;
+        int& map = own && gun ? r.heavy : own ? r.special : gun ? r.guns : (w.crew > 1 && !onVehicle) ? r.heavy : r.light;
+        map = std::max(map, w.picture);
+        int& panel = own && gun ? r.panelHeavy
+                     : own      ? r.panelSpecial
+                     : gun      ? r.panelGuns
+                     : (w.crew < 2 || onVehicle) ? (onVehicle ? r.panelMounted : r.panelLight)
+                                                 : r.panelHeavy;
+        panel = std::max(panel, w.picture);
+    }
+    for (const auto& v : d.vehicles)
+        r.vehicles = std::max(r.vehicles, v.picture);
+    for (const auto& l : d.loads)
+        r.explosion = std::max(r.explosion, l.explosionPicture);
+    return r;
+}
+
+int rowsFor(int highest, int perRow)
+{
+    return highest < 0 ? 1 : highest / perRow + 1;
+}
+
+const GameData& demo()
+{
+    static const GameData data = GameData::read(kData);
+    return data;
+}
+
+std::vector<std::string> demoNations()
+{
+    return {"Nationalist", "Republican"};
+}
+
+} // namespace
+
+TEST(ArtSheets, DemoDataIsReadForThePictureNumbers)
+{
+    // Without the demo battle's files the coverage checks below would prove nothing.
+    EXPECT_FALSE(demo().weapons.empty());
+    EXPECT_FALSE(demo().vehicles.empty());
+    EXPECT_FALSE(demo().units.empty());
+}
+
+TEST(ArtSheets, TerrainSheetsHaveTheirCatalogueSizesAndTransparentKey)
+{
+    const std::vector<Expect> table = {
+        {"Map/2DNormal", 456, 868, Key::Magenta},     {"Map/2DSoft", 456, 868, Key::Magenta},
+        {"Map/2DMud", 456, 868, Key::Magenta},        {"Map/2DSnow", 456, 868, Key::Magenta},
+        {"Map/2DTerrain", 456, 2356, Key::Magenta},   {"Map/2DTrails", 456, 744, Key::Magenta},
+        {"Map/2DSecondary", 456, 744, Key::Magenta},  {"Map/2DPrimary", 456, 744, Key::Magenta},
+        {"Map/2DRail", 456, 744, Key::Magenta},       {"Map/2DStreams", 456, 744, Key::Magenta},
+        {"Map/2DGully", 456, 744, Key::Magenta},      {"Map/2DTrench", 456, 744, Key::Magenta},
+        {"Map/2DTrees", 456, 744, Key::Magenta},      {"Map/2DJungle", 456, 744, Key::Magenta},
+        {"Map/2DVillages", 456, 744, Key::Magenta},   {"Map/2DSides", 456, 868, Key::Magenta},
+        {"Map/2DSymbols", 768, 512, Key::Magenta},    {"Map/3DSymbols", 1536, 384, Key::Magenta},
+    };
+    for (const Expect& e : table)
+        check(e);
+}
+
+TEST(ArtSheets, UnitSheetsCoverEveryPictureOurDataNames)
+{
+    const Reach r = reachOf(demo());
+    const int explosionRows = std::max(8, r.explosion + 4);
+    const std::vector<Expect> table = {
+        {"Map/2DUnits", 220, 0, Key::Magenta, true, 38, rowsFor(r.units, 5)},
+        {"Map/2DUnitsAlt", 220, 0, Key::Magenta, true, 38, rowsFor(r.units, 5)},
+        {"Map/Alt/2DUnits", 220, 0, Key::Magenta, true, 38, rowsFor(r.units, 5)},
+        {"Map/Alt/2DUnitsAlt", 220, 0, Key::Magenta, true, 38, rowsFor(r.units, 5)},
+        {"Map/2DWeapons", 100, 0, Key::Magenta, true, 34, rowsFor(r.light, 10)},
+        {"Map/2DHvyWeapons", 102, 0, Key::Magenta, true, 20, rowsFor(r.heavy, 3)},
+        {"Map/2DGuns", 112, 0, Key::Magenta, true, 26, rowsFor(r.guns, 2)},
+        {"Map/2DMisc", 170, 0, Key::Magenta, true, 34, rowsFor(r.special, 5)},
+        {"Map/2DVehicles", 200, 0, Key::Magenta, true, 24, rowsFor(r.vehicles, 4)},
+        {"Map/3DVehicles", 840, 0, Key::Magenta, true, 108, r.vehicles + 1},
+        {"Map/2DExplosions", 1280, 0, Key::Magenta, true, 64, explosionRows},
+        {"Map/3DExplosions", 1280, 0, Key::Magenta, true, 64, explosionRows},
+        {"Info/Units", 540, 0, Key::Magenta, false, 94, rowsFor(r.units, 5)},
+        {"Info/UnitsAlt", 540, 0, Key::Magenta, false, 94, rowsFor(r.units, 5)},
+        {"Info/Alt/Units", 540, 0, Key::Magenta, false, 94, rowsFor(r.units, 5)},
+        {"Info/Alt/UnitsAlt", 540, 0, Key::Magenta, false, 94, rowsFor(r.units, 5)},
+        {"Info/Vehicles", 1040, 0, Key::Magenta, false, 120, rowsFor(r.vehicles, 4)},
+        {"Info/Aircraft", 520, 0, Key::Magenta, false, 120, rowsFor(r.vehicles, 2)},
+        {"Info/Weapons", 380, 0, Key::Magenta, false, 130, rowsFor(r.panelLight, 10)},
+        {"Info/VehWeapons", 380, 0, Key::Magenta, false, 130, rowsFor(r.panelMounted, 10)},
+        {"Info/HvyWeapons", 537, 0, Key::Magenta, false, 110, rowsFor(r.panelHeavy, 3)},
+        {"Info/Guns", 520, 0, Key::Magenta, false, 120, rowsFor(r.panelGuns, 2)},
+        {"Info/Misc", 540, 0, Key::Magenta, false, 110, rowsFor(r.panelSpecial, 5)},
+    };
+    for (const Expect& e : table)
+        check(e);
+}
+
+TEST(ArtSheets, EveryPictureOurDataNamesIsDrawn)
+{
+    // Missing art is silent in the game, so an empty cell would go unnoticed there.
+    const GameData& d = demo();
+    const Picture units("Map/2DUnits100.bmp"), vehicles("Map/2DVehicles100.bmp"), info("Info/Vehicles.bmp");
+    ASSERT_TRUE(units.ok() && vehicles.ok() && info.ok());
+    for (const auto& u : d.units)
+    {
+        EXPECT_GT(units.opaqueIn(44 * (u.picture % 5), 38 * (u.picture / 5) + 2, 44, 36), 40) << u.name;
+        const int civilian = u.picture + 5;
+        EXPECT_GT(units.opaqueIn(44 * (civilian % 5), 38 * (civilian / 5) + 2, 44, 36), 40) << u.name << " + 5";
+    }
+    for (const auto& v : d.vehicles)
+    {
+        EXPECT_GT(vehicles.opaqueIn(50 * (v.picture % 4), 24 * (v.picture / 4), 50, 24), 60) << v.name;
+        EXPECT_GT(info.opaqueIn(260 * (v.picture % 4), 120 * (v.picture / 4), 260, 85), 600) << v.name;
+    }
+}
+
+TEST(ArtSheets, GroundTilesAreOpaqueOverTheWholeHex)
+{
+    // The map interior is never cleared, so every pixel of the hex must be covered.
+    for (const char* name : {"Map/2DNormal100.bmp", "Map/2DSoft100.bmp", "Map/2DMud100.bmp", "Map/2DSnow100.bmp"})
+    {
+        const Picture pic(name);
+        ASSERT_TRUE(pic.ok()) << name;
+        for (int row = 0; row < 14; ++row)
+            for (int col = 0; col < 6; ++col)
+            {
+                // The hex of a ground tile in its cell: TL (22,0) TR (54,0) R (74,30) BR (54,60) BL (22,60) L (2,30).
+                // Every pixel whose centre lies inside must be covered.
+                int holes = 0;
+                for (int y = 0; y <= 60; ++y)
+                    for (int x = 0; x < 76; ++x)
+                    {
+                        const double px = x + 0.5, py = y + 0.5;
+                        const bool inside = py >= 0 && py <= 60 && px >= 2 + std::fabs(30 - py) * 20.0 / 30.0 &&
+                                            px <= 74 - std::fabs(30 - py) * 20.0 / 30.0;
+                        if (inside)
+                            holes += pic.at(col * 76 + x, row * 62 + y) == kKey ? 1 : 0;
+                    }
+                EXPECT_EQ(holes, 0) << name << " cell " << col << "," << row;
+            }
+    }
+}
+
+TEST(ArtSheets, DarkeningPiecesKeepTheirCheckerboardAtBothSizes)
+{
+    struct Case
+    {
+        const char* file;
+        int cellW, cellH;
+        int row;
+    };
+    for (const Case& c : {Case{"Map/2DTerrain100.bmp", 76, 62, 23}, Case{"Map/2DTerrain50.bmp", 38, 31, 23}})
+    {
+        const Picture pic(c.file);
+        ASSERT_TRUE(pic.ok()) << c.file;
+        for (int col = 1; col <= 2; ++col)
+        {
+            // At the cell centre: dark where sheet x + sheet y is odd, transparent where even.
+            const int x = col * c.cellW + c.cellW / 2, y = c.row * c.cellH + c.cellH / 2;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                {
+                    const bool odd = ((x + dx + y + dy) & 1) != 0;
+                    const Rgb p = pic.at(x + dx, y + dy);
+                    if (odd)
+                        EXPECT_LT(p.r + p.g + p.b, 60) << c.file << " at " << x + dx << "," << y + dy;
+                    else
+                        EXPECT_EQ(p, kKey) << c.file << " at " << x + dx << "," << y + dy;
+                }
+        }
+    }
+}
+
+TEST(ArtNations, EveryNationHasItsSymbolsFlagBasesAndEqualFrames)
+{
+    for (const std::string& w : demoNations())
+    {
+        SCOPED_TRACE(w);
+        check({w + "/2DSymbols", 448, 64, Key::Magenta});
+        check({w + "/3DBases", 256, 128, Key::Magenta});
+        check({w + "/Flag", 18, 12, Key::White, false});
+        const std::pair<const char*, int> frames[] = {{"Unitbox", 420}, {"Leaderbox", 228}, {"Weaponbox", 136}, {"Vehiclebox", 520}};
+        for (const auto& [box, width] : frames)
+        {
+            check({w + "/" + box, width, 125, Key::None, false});
+            check({w + "/Alt/" + box, width, 125, Key::None, false});
+        }
+        for (char c = 'a'; c <= 'm'; ++c)
+        {
+            const std::string s(1, c);
+            checkOne(w + "/3DInfantry100" + s + ".bmp", 1200, 400, {w + "/3DInfantry", 1200, 400, Key::Magenta}, 1);
+            checkOne(w + "/3DInfantry50" + s + ".bmp", 600, 200, {w + "/3DInfantry", 1200, 400, Key::Magenta}, 2);
+        }
+    }
+}
+
+TEST(ArtLists, PictureListsNameAnInfantrySheetForEveryWeaponPicture)
+{
+    auto readList = [](const char* name) {
+        std::ifstream in(kOut / name);
+        std::vector<int> v;
+        int x;
+        while (in >> x)
+            v.push_back(x);
+        return v;
+    };
+    const std::vector<int> misc = readList("Info/Misc.dat"), guns = readList("Info/Guns.dat"),
+                           hvy = readList("Info/HvyWeapons.dat");
+    for (const auto* list : {&misc, &guns, &hvy})
+        for (int entry : *list)
+            EXPECT_TRUE(entry >= 0 && entry <= 12) << entry;
+    for (const auto& w : demo().weapons)
+    {
+        // The weapons each list serves, as the 3D view picks them.
+        if (w.flags & 0x40)
+            continue;
+        const std::vector<int>* list = (w.flags & 0x20) ? &misc : (w.flags & 0x8) ? &guns
+                                       : (w.crew < 2 || (w.flags & 0x4))         ? nullptr
+                                                                                 : &hvy;
+        if (list != nullptr)
+        {
+            EXPECT_LT(w.picture, int(list->size())) << w.name << " has no entry in its picture list";
+        }
+    }
+}
+
+TEST(ArtClearings, EveryClearingEntryLeavesEverySideOfItsMaskOpen)
+{
+    static const int t3d[63] = {3,  5,  9,  17, 33, 1,  6,  10, 18, 34, 12, 2,  20, 36, 24, 40, 48, 4,  25, 13, 11,
+                                41, 50, 8,  19, 22, 26, 38, 37, 16, 52, 44, 21, 42, 49, 32, 35, 7,  14, 28, 56, 54,
+                                27, 45, 43, 23, 46, 29, 58, 53, 15, 30, 60, 57, 51, 39, 61, 59, 55, 47, 31, 62, 63};
+    std::ifstream in(kTables / "Clearings3D.txt");
+    ASSERT_TRUE(in) << "the clearing tables are missing";
+    std::map<std::string, std::vector<int>> open;
+    std::map<std::string, std::set<int>> rows;
+    const std::map<std::string, int> widths = {{"Trees", 19}, {"Village", 15}, {"Orchard", 7}};
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream s(line);
+        std::string kind, terrain;
+        if (!(s >> kind >> terrain) || kind[0] == '#')
+            continue;
+        if (kind == "open")
+        {
+            int v;
+            while (s >> v)
+                open[terrain].push_back(v);
+            continue;
+        }
+        int b;
+        ASSERT_TRUE(s >> b) << line;
+        ASSERT_TRUE(b >= 0 && b < 63) << line;
+        std::vector<int> cells;
+        int e;
+        while (s >> e && e != -1)
+            cells.push_back(e);
+        EXPECT_EQ(e, -1) << "a row ends with -1: " << line;
+        EXPECT_FALSE(cells.empty()) << "a row is never empty: " << line;
+        EXPECT_LE(int(cells.size()) + 1, widths.at(terrain)) << line;
+        for (int c : cells)
+        {
+            ASSERT_LT(c, int(open[terrain].size())) << line;
+            EXPECT_EQ(open[terrain][size_t(c)] & t3d[b], t3d[b]) << terrain << " cell " << c << " for mask " << t3d[b];
+        }
+        rows[terrain].insert(b);
+    }
+    for (const auto& [terrain, width] : widths)
+        EXPECT_EQ(rows[terrain].size(), 63u) << terrain;
+}
