@@ -37,6 +37,10 @@ bool AIScript::Read(std::istream& in, const OrderOfBattle& order, int version, c
     text.ReadLine(in);
     if (in.fail())
         return false;
+    // Only one carriage return goes with the line end; drop any more, so
+    // that the name reads back as it is written.
+    while (text.Length() > 0 && text.c_str()[text.Length() - 1] == '\r')
+        text.StripTrailing('\r');
     waypoints.Clear();
     name = BlankBars(text);
     value = worth;

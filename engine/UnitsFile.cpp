@@ -56,6 +56,16 @@ void SkipLine(std::istream& in)
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
 }
 
+// A whole-line text of the file: the line reader drops one carriage return;
+// any more at its end are dropped too, so that a text reads back as it was
+// written.
+void ReadTextLine(std::istream& in, String& text)
+{
+    text.ReadLine(in);
+    while (text.Length() > 0 && text.c_str()[text.Length() - 1] == '\r')
+        text.StripTrailing('\r');
+}
+
 bool IsSideOrNone(int side)
 {
     return side >= -1 && side <= 1;
@@ -118,7 +128,7 @@ bool Units::ReadHeader(std::istream& in)
         return Fail("version " + std::to_string(version) + " is not one of 1 to 16");
     m_version = version;
     SkipLine(in);
-    m_title.ReadLine(in);
+    ReadTextLine(in, m_title);
     m_title = BlankBars(m_title);
 
     if (!Turn::Read(in, m_version >= 7))
@@ -158,9 +168,9 @@ bool Units::ReadHeader(std::istream& in)
         m_gasMasks = {mask0 != 0, mask1 != 0};
     }
     SkipLine(in);
-    m_mapFile.ReadLine(in);
-    m_orderFile.ReadLine(in);
-    m_parameterFile.ReadLine(in);
+    ReadTextLine(in, m_mapFile);
+    ReadTextLine(in, m_orderFile);
+    ReadTextLine(in, m_parameterFile);
     // A file cut anywhere in the header fails here, before anything is
     // loaded for it.
     if (in.fail())

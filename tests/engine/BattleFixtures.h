@@ -58,6 +58,7 @@ private:
     std::filesystem::path m_root;
 };
 
+#ifdef TORVALE_SOURCE_DIR
 // Copies the small battle data set (data files, a 6 x 5 map "test.map", an
 // order of battle "test.oob" with a Republican and a Nationalist company)
 // into the folder.
@@ -68,6 +69,7 @@ inline void InstallBattleData(const TempGameFolder& folder)
         std::filesystem::copy_file(from / name, folder.Root() / name,
                                    std::filesystem::copy_options::overwrite_existing);
 }
+#endif
 
 // The full-format map file of a map: every hex, every non-empty hexside
 // layer, the labels.
