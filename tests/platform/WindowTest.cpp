@@ -160,6 +160,27 @@ TEST_F(WindowTest, TimersFireOnlyWhenTheManualClockAdvances)
     EXPECT_TRUE(window.isTimerRunning(1));
 }
 
+TEST_F(WindowTest, WithoutAManualClockTimersRunOnTheMessageLoop)
+{
+    RecordingWindow window;
+    ASSERT_TRUE(window.create(nullptr, {0, 0, 16, 16}, 0));
+    window.setTimer(4, 5);
+    // Waits for the first ticks, however slow the machine.
+    const std::uint64_t start = tickCount();
+    while (window.ticks.size() < 2 && tickCount() - start < 20000)
+    {
+        processEvents();
+        pause(1);
+    }
+    ASSERT_GE(window.ticks.size(), 2u);
+    EXPECT_EQ(window.ticks[0], 4);
+    window.killTimer(4);
+    const std::size_t seen = window.ticks.size();
+    pause(30);
+    processEvents();
+    EXPECT_EQ(window.ticks.size(), seen);
+}
+
 TEST_F(WindowTest, SettingARunningTimerRestartsItWithTheNewPeriod)
 {
     ManualClock clock;

@@ -1,6 +1,7 @@
 #include "BmpBuilder.h"
 
 #include "Dib.h"
+#include "GameFiles.h"
 
 #include "gdi/DibConvert.h"
 
@@ -277,6 +278,26 @@ TEST(DibTest, DibColorCountOfEachDepth)
     const std::pair<int, int> rows[] = {{1, 2}, {4, 16}, {8, 256}, {24, 0}, {16, -1}, {32, -1}, {0, -1}, {2, -1}};
     for (const auto& [bits, count] : rows)
         EXPECT_EQ(DibColorCount(bits), count) << bits;
+}
+
+TEST(DibTest, GameFolderNamesResolveWithBackslashesAndAnyCase)
+{
+    const auto folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-dib-game";
+    std::filesystem::create_directories(folder / "Map");
+    {
+        std::ofstream out(folder / "Map" / "Sheet100.bmp", std::ios::binary);
+        const auto bytes = buildBmp(oneBit());
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::filesystem::path before = GameFiles::Game().Root();
+    GameFiles::SetGameFolder(folder);
+    const Dib dib("map\\SHEET100.bmp");
+    EXPECT_FALSE(dib.IsEmpty()) << dib.Error();
+    EXPECT_TRUE(Dib("..\\Map\\Sheet100.bmp").IsEmpty()) << "no way out of the game folder";
+    EXPECT_TRUE(Dib("Map").IsEmpty());
+    ASSERT_TRUE(dib.WriteFile("Map\\Copy.bmp"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "Map" / "Copy.bmp"));
+    GameFiles::SetGameFolder(before);
 }
 
 TEST(DibTest, FilesByNameAndAFailedWriteLeavesTheOldFile)
