@@ -1,0 +1,114 @@
+#pragma once
+
+#include "Direction.h"
+#include "HexPos.h"
+#include "List.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class Random;
+
+// One node of a path search: a hex, the total movement cost from the start
+// and the node it was reached from (its index in the node list; -1 for the
+// start).
+struct PathNode
+{
+    bool operator==(const PathNode& other) const = default;
+
+    int x = -1;
+    int y = -1;
+    int cost = 0;
+    int parent = -1;
+};
+
+// The searches of the path-search layer on a map of a given size, with the
+// cost of one step given by the caller. A step cost of 0 forbids the step.
+// The cost of a step out of a node may depend on the direction the node was
+// entered by (its facing), which the searches pass along: None for the start.
+//
+// Nodes are kept in the order they were added. Every loop is bounded by the
+// map: each added node takes a hex that was not yet visited.
+class PathSearch
+{
+public:
+    using StepCost = std::function<int(HexPos from, Direction entered, HexPos to)>;
+
+    // What a path search asks for.
+    struct Request
+    {
+        HexPos start;
+        HexPos target;
+        // The cost of a normal step.
+        const StepCost* cost = nullptr;
+        // The cost of a relaxed step, tried when the normal choice finds
+        // nothing; null for no relaxed choices.
+        const StepCost* relaxed = nullptr;
+        // Relaxed choices tried in a row before the search gives up.
+        int relaxedTries = 10;
+        // The step counter (nodes added after the start and relaxed choices
+        // tried) above which the search stops; 0 for no limit.
+        int stepLimit = 0;
+    };
+
+    // Gives the visit marks the map's size; every search clears them.
+    void Size(int width, int height);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+    // Every hex reachable from the start within the budget, each at its
+    // lowest total cost; nodes in the order of their totals, a tie going to
+    // the candidate met first (the earlier node, then the lower direction
+    // Up .. UpL). With firstMove the start's neighbours with a non-zero step
+    // cost are added at once, whatever the budget.
+    void Reachable(HexPos start, int budget, bool firstMove, const StepCost& cost, std::vector<PathNode>& nodes);
+
+    // A path towards the target through hexes no farther from it than the
+    // nearest hex reached so far, always extending the cheapest candidate;
+    // equal candidates are settled by the chooser's draws, one per equal
+    // candidate in scan order (nodes in list order, directions Up .. UpL).
+    // The result is the final bound: the hex distance still left (0 when
+    // the target was reached); end is the node the path ends at.
+    int FindPath(const Request& request, Random& random, std::vector<PathNode>& nodes, int& end);
+
+    // The hexes from the start to the node, following the parent links;
+    // empty when a link is broken.
+    static void Trace(const std::vector<PathNode>& nodes, int end, List<HexPos>& path);
+
+    // Step costs asked for since the last reset (for measuring).
+    std::int64_t CostCalls() const { return m_costCalls; }
+    void ResetCostCalls() { m_costCalls = 0; }
+
+private:
+    struct Candidate
+    {
+        int node = -1;
+        int direction = -1;
+        int total = 0;
+    };
+
+    bool OnMap(HexPos hex) const { return hex.x >= 0 && hex.x < m_width && hex.y >= 0 && hex.y < m_height; }
+    std::size_t Cell(HexPos hex) const { return static_cast<std::size_t>(hex.x) * static_cast<std::size_t>(m_height) + static_cast<std::size_t>(hex.y); }
+    bool Visited(HexPos hex) const { return m_marks[Cell(hex)] != 0; }
+    void ClearMarks();
+    int AddNode(std::vector<PathNode>& nodes, HexPos hex, int cost, int parent, int direction);
+    int Ask(const StepCost& cost, int node, HexPos to, const std::vector<PathNode>& nodes);
+    // One choice of the next node over the open nodes: candidates no farther
+    // from the target than the bound, the cheapest total, equal totals by
+    // draws. Open nodes without an unvisited neighbour are dropped.
+    Candidate Choose(const std::vector<PathNode>& nodes, const StepCost& cost, std::vector<int>& cache, HexPos target,
+                     int bound, Random& random);
+    // The node nearest to the target for a search that did not reach it.
+    int Nearest(const std::vector<PathNode>& nodes, HexPos target, Random& random) const;
+
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<unsigned char> m_marks;
+    // Per node, the direction it was entered by (index 0..5, 6 for none).
+    std::vector<unsigned char> m_entered;
+    std::vector<int> m_open;
+    std::vector<int> m_normalCosts;
+    std::vector<int> m_relaxedCosts;
+    std::int64_t m_costCalls = 0;
+};
