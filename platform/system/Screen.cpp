@@ -4,7 +4,6 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <atomic>
 #include <mutex>
 
 namespace platform
