@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -219,4 +220,50 @@ TEST(ProgramRandom, DrawSourceServesEveryProgramWideDrawAndLeavesTheSeed)
     SetProgramDrawSource(nullptr);
     RandomSC expected(77);
     EXPECT_EQ(RandomFraction(), expected.Next());
+}
+
+TEST(StreamRandom, SeededFromTheProviderMixedWithItsStream)
+{
+    SetSeedProvider([] { return 7u << 16; });
+    StreamRandom walk(StreamRandomWalk);
+    StreamRandom drift(StreamSupportDrift);
+    SetSeedProvider(nullptr);
+    EXPECT_EQ(walk.Seed(), StreamSeed(7u << 16, StreamRandomWalk));
+    EXPECT_EQ(drift.Seed(), StreamSeed(7u << 16, StreamSupportDrift));
+    // Two streams from one base run apart.
+    EXPECT_NE(walk.Seed(), drift.Seed());
+    EXPECT_NE(walk.Next(), drift.Next());
+}
+
+TEST(StreamRandom, SeedRandomReseedsEveryLivingStreamAndRepeatsIt)
+{
+    StreamRandom walk(StreamRandomWalk);
+    SeedRandom(1234);
+    EXPECT_EQ(walk.Seed(), StreamSeed(1234, StreamRandomWalk));
+    const double first = walk.Next();
+    const double second = walk.Next();
+    SeedRandom(1234);
+    EXPECT_EQ(walk.Next(), first);
+    EXPECT_EQ(walk.Next(), second);
+    // The program-wide generator takes the value itself, as before.
+    EXPECT_EQ(ProgramRandom().Seed(), 1234u);
+}
+
+TEST(StreamRandom, AGeneratorGoneIsNoLongerReseeded)
+{
+    auto walk = std::make_unique<StreamRandom>(StreamRandomWalk);
+    walk.reset();
+    // Reseeding after the generator is gone must not touch it (ASan finds a
+    // use after free otherwise).
+    SeedRandom(5);
+    StreamRandom again(StreamRandomWalk);
+    SeedRandom(6);
+    EXPECT_EQ(again.Seed(), StreamSeed(6, StreamRandomWalk));
+}
+
+TEST(StreamRandom, StreamSeedIsAFixedFunctionOfItsPair)
+{
+    EXPECT_EQ(StreamSeed(0, 1), StreamSeed(0, 1));
+    EXPECT_NE(StreamSeed(0, 1), StreamSeed(0, 2));
+    EXPECT_NE(StreamSeed(0, 1), StreamSeed(1, 1));
 }

@@ -1,7 +1,10 @@
 #include "Random.h"
 
 #include <cassert>
+#include <algorithm>
 #include <chrono>
+#include <mutex>
+#include <vector>
 #include <utility>
 
 namespace
@@ -72,9 +75,56 @@ void SetProgramDrawSource(Random* source)
     DrawSource() = source;
 }
 
+namespace
+{
+struct StreamRegistry
+{
+    std::mutex lock;
+    std::vector<StreamRandom*> generators;
+};
+
+StreamRegistry& Streams()
+{
+    static StreamRegistry registry;
+    return registry;
+}
+} // namespace
+
+std::uint32_t StreamSeed(std::uint32_t base, std::uint32_t stream)
+{
+    // A 32-bit finaliser over the pair: small changes of either spread over
+    // every bit of the seed.
+    std::uint32_t h = base ^ (stream * 0x9E3779B9u);
+    h ^= h >> 16;
+    h *= 0x85EBCA6Bu;
+    h ^= h >> 13;
+    h *= 0xC2B2AE35u;
+    h ^= h >> 16;
+    return h;
+}
+
+StreamRandom::StreamRandom(std::uint32_t stream) : RandomSC(StreamSeed(ClockSeed(), stream)), m_stream(stream)
+{
+    StreamRegistry& registry = Streams();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.generators.push_back(this);
+}
+
+StreamRandom::~StreamRandom()
+{
+    StreamRegistry& registry = Streams();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto& list = registry.generators;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+}
+
 void SeedRandom(std::uint32_t value)
 {
     ProgramRandom().SetSeed(value);
+    StreamRegistry& registry = Streams();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    for (StreamRandom* generator : registry.generators)
+        generator->SetSeed(StreamSeed(value, generator->Stream()));
 }
 
 double RandomFraction()

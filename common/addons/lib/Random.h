@@ -46,10 +46,46 @@ RandomSC& ProgramRandom();
 // taken from it and the generator's seed stays as it was; null restores the
 // generator's own sequence.
 void SetProgramDrawSource(Random* source);
+// Sets the program-wide seed and reseeds every living stream generator.
 void SeedRandom(std::uint32_t value);
 double RandomFraction();
 // 1 + floor(RandomFraction() * n): a number from 1 to n.
 int RollDie(int n);
+
+// Private generators of the rules (choosers the rules name apart from the
+// program-wide generator). Each has a fixed stream number; it is seeded from
+// the seed provider mixed with its stream, and SeedRandom(v) reseeds every
+// living one from v mixed with its stream, so that a replay that reseeds the
+// program-wide generator repeats the private ones as well.
+enum RandomStream : std::uint32_t
+{
+    StreamFireEfficiency = 1,
+    StreamPathTies = 2,
+    StreamRandomWalk = 3,
+    StreamSupportDrift = 4,
+    StreamOpponentScan = 5,
+    StreamOpponentFireHex = 6,
+    StreamOpponentStepAway = 7,
+};
+
+// The seed of a stream from a base seed: the same pair always gives the
+// same seed, different streams give unrelated ones.
+std::uint32_t StreamSeed(std::uint32_t base, std::uint32_t stream);
+
+class StreamRandom : public RandomSC
+{
+public:
+    // Seeded with StreamSeed(ClockSeed(), stream).
+    explicit StreamRandom(std::uint32_t stream);
+    ~StreamRandom() override;
+    StreamRandom(const StreamRandom&) = delete;
+    StreamRandom& operator=(const StreamRandom&) = delete;
+
+    std::uint32_t Stream() const { return m_stream; }
+
+private:
+    std::uint32_t m_stream;
+};
 
 // One-pass uniform choice: each offered candidate draws once and replaces the
 // current choice when 1.0 / k > draw (k counted before it grows).
