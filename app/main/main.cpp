@@ -7,11 +7,15 @@
 #include "Logging.h"
 #include "Undo.h"
 #include "UnitItem.h"
+#include "prompt/Prompts.h"
+#include "window/Application.h"
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -40,11 +44,26 @@ void PrintBattle(const Units& battle)
         std::printf("%s: %d units on the map, %d to arrive\n", SideName(side).c_str(),
                     onMap[static_cast<std::size_t>(side)], scheduled[static_cast<std::size_t>(side)]);
 }
+// Whether a window system is there to show message boxes on.
+bool HasDisplay()
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (const char* value = std::getenv(name); value && *value)
+            return true;
+    return false;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Logging shows its boxes as message boxes when there is a display;
+    // without one they go to standard error.
+    std::unique_ptr<platform::Application> application;
+    if (HasDisplay())
+        application = std::make_unique<platform::Application>(argc, argv);
     InitProgramName();
+    if (application)
+        platform::installPrompts();
     std::error_code ec;
     const std::string folder = std::filesystem::current_path(ec).string();
     SetGameHomeDirectory(folder);
