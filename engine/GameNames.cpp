@@ -218,6 +218,11 @@ void SetSpecialChargeNations(const std::vector<int>& nations)
     Settings().chargeNations = nations;
 }
 
+const std::vector<int>& SpecialChargeNations()
+{
+    return Settings().chargeNations;
+}
+
 bool HasBerserkAbility(int nationality)
 {
     if (nationality == RussianGuardsNationality)

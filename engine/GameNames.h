@@ -64,6 +64,9 @@ int ArtNationality(int nationality);
 void SetSpecialChargeWord(const String& word);
 String SpecialChargeWord();
 void SetSpecialChargeNations(const std::vector<int>& nations);
+// The nationalities set, in the edition's order (the report names the
+// charge for the side of the first).
+const std::vector<int>& SpecialChargeNations();
 // Whether the nationality may make the special charge; Russian-Guards counts
 // as Russian.
 bool HasBerserkAbility(int nationality);

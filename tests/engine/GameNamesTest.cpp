@@ -121,7 +121,9 @@ TEST_F(GameNames, SpecialChargeIsOffUntilTheEditionNamesItsNations)
 {
     EXPECT_FALSE(HasBerserkAbility(41));
     EXPECT_STREQ(SpecialChargeWord(), "");
+    EXPECT_TRUE(SpecialChargeNations().empty());
     SetSpecialChargeNations({41, 5});
+    EXPECT_EQ(SpecialChargeNations(), (std::vector<int>{41, 5}));
     SetSpecialChargeWord("Wild");
     EXPECT_TRUE(HasBerserkAbility(41));
     EXPECT_TRUE(HasBerserkAbility(5));
