@@ -1,0 +1,637 @@
+#include "Sight.h"
+
+#include "Direction.h"
+#include "GameNames.h"
+#include "Hex.h"
+#include "HexGeometry.h"
+#include "Map.h"
+#include "Parameters.h"
+#include "SightRays.h"
+#include "UnitItem.h"
+#include "Units.h"
+
+namespace
+{
+
+constexpr int Up = 0;
+constexpr int UpR = 1;
+constexpr int DnR = 2;
+constexpr int Dn = 3;
+constexpr int DnL = 4;
+constexpr int UpL = 5;
+
+constexpr int BlockTerrain = 1;
+constexpr int BlockSmoke = 2;
+constexpr int BlockUnits = 3;
+
+// The hexside features that block sight.
+constexpr int SightBlockingFeatures[] = {FeatureHigh, FeatureHedgeRow, FeatureDune, FeatureDike};
+
+const char* BlockText(int kind)
+{
+    switch (kind)
+    {
+    case BlockSmoke:
+        return "Line-Of-Sight is blocked by smoke";
+    case BlockUnits:
+        return "Line-Of-Sight is blocked by units";
+    default:
+        return "Line-Of-Sight is blocked by terrain";
+    }
+}
+
+int OppositeIndex(int side)
+{
+    return (side + 3) % 6;
+}
+
+}  // namespace
+
+// The geometry of one test: the two ends, their distance D and the target's
+// height difference H over the observer; an intermediate hex at distance d
+// with height difference h lies under the line when d H < h D.
+struct Sight::Line
+{
+    int x1, y1, x2, y2;
+    long long D;
+    long long H;
+    int base;  // the observer's height the differences are taken from
+    Direction dir;
+};
+
+Sight::Sight() = default;
+Sight::~Sight() = default;
+Sight::Sight(Sight&&) noexcept = default;
+Sight& Sight::operator=(Sight&&) noexcept = default;
+
+bool Sight::Load()
+{
+    const bool result = Undo::Load();
+    ResetTestState();
+    m_cacheValid = false;
+    m_cells.clear();
+    return result;
+}
+
+void Sight::ResetTestState()
+{
+    m_reason = "";
+    m_blockingHex = HexPos();
+    m_heightMode = GroundToGround;
+    m_blockingSide = -1;
+    m_standingOnly = false;
+    m_report = false;
+}
+
+bool Sight::StartScenario(std::istream& in, std::uint32_t ruleFlags)
+{
+    ResetTestState();
+    m_cacheValid = false;
+    return Undo::StartScenario(in, ruleFlags);
+}
+
+void Sight::Reset()
+{
+    ResetTestState();
+    m_cacheValid = false;
+    Undo::Reset();
+}
+
+bool Sight::ReadScenarioFile(std::istream& in, bool upgrade)
+{
+    ResetTestState();
+    m_cacheValid = false;
+    return Undo::ReadScenarioFile(in, upgrade);
+}
+
+bool Sight::ReadBattleFile(std::istream& in)
+{
+    ResetTestState();
+    m_cacheValid = false;
+    return Undo::ReadBattleFile(in);
+}
+
+void Sight::BuildCache()
+{
+    const int width = Width();
+    const int height = Height();
+    const int ground = Ground();
+    m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+        {
+            Cell& cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
+            cell.ground = Elevation(x, y);
+            const int terrain = EffectiveTerrain(x, y, ground);
+            const int obstacle = Parameter(Parameters::TerrainElevations + terrain);
+            // An obstacle of 1 only counts on destroyed terrain (where it is
+            // what is left of a higher one).
+            cell.obstacle = obstacle == 1 ? 0 : obstacle;
+            cell.obstacleHalved = obstacle / 2;
+            unsigned sides = 0;
+            for (int feature : SightBlockingFeatures)
+                sides |= static_cast<unsigned>(HexsideMask(x, y, feature).Value());
+            cell.sides = sides;
+        }
+    m_smokeHeight = Parameter(Parameters::SmokeHeight);
+    m_flyingHeight = Parameter(Parameters::FlyingHeight);
+    m_cacheGround = ground;
+    m_cacheWidth = width;
+    m_cacheHeight = height;
+    m_cacheValid = true;
+}
+
+int Sight::OccupantSide(int x, int y) const
+{
+    if (!Contains(x, y))
+        return -1;
+    return SideOfNationality(HexNationality(x, y));
+}
+
+// --- The tests ------------------------------------------------------------------
+
+bool Sight::Visible(int x1, int y1, int x2, int y2, int mode, bool report)
+{
+    ++m_sightTests;
+    m_blockingHex = HexPos();
+    if (!Contains(x1, y1) || !Contains(x2, y2))
+    {
+        if (report)
+            m_reason = "Failure of general LOS algorithm";
+        return false;
+    }
+    const int d = HexDistance(x1, y1, x2, y2);
+    if (d <= 1)
+        return true;
+    if (d > Visibility() && !InZone(x2, y2))
+    {
+        if (report)
+            m_reason = "Range exceeds maximum visibility";
+        return false;
+    }
+    return LineOfSightCore(x1, y1, x2, y2, mode, report);
+}
+
+bool Sight::CanSee(int x1, int y1, int x2, int y2, int mode)
+{
+    const bool result = Visible(x1, y1, x2, y2, mode, false);
+    ResetBlockingHex();
+    return result;
+}
+
+bool Sight::CanSeeFromSide(int x1, int y1, int x2, int y2, int mode, bool standingOnly)
+{
+    m_blockingSide = OccupantSide(x1, y1);
+    m_standingOnly = standingOnly;
+    const bool result = CanSee(x1, y1, x2, y2, mode);
+    m_blockingSide = -1;
+    m_standingOnly = false;
+    return result;
+}
+
+bool Sight::CounterVisible(const Node* counter, int x1, int y1, int x2, int y2, int mode, bool report)
+{
+    ++m_sightTests;
+    m_blockingHex = HexPos();
+    if (!Contains(x1, y1) || !Contains(x2, y2))
+    {
+        if (report)
+            m_reason = "Failure of general LOS algorithm";
+        return false;
+    }
+    const int d = HexDistance(x1, y1, x2, y2);
+    if (d <= 1)
+        return true;
+    if (d > Visibility() && !InZone(x2, y2) &&
+        !(HasHexFlags(x2, y2, HexLitInfrared) && counter && CrewHasDetection(counter)))
+    {
+        if (report)
+            m_reason = "Range exceeds maximum visibility";
+        return false;
+    }
+    m_blockingSide = OccupantSide(x1, y1);
+    m_standingOnly = counter && VehicleFireOverApplies(counter);
+    const bool result = LineOfSightCore(x1, y1, x2, y2, mode, report);
+    m_blockingSide = -1;
+    m_standingOnly = false;
+    return result;
+}
+
+bool Sight::CounterCanSee(const Node* counter, int x1, int y1, int x2, int y2, int mode)
+{
+    const bool result = CounterVisible(counter, x1, y1, x2, y2, mode, false);
+    ResetBlockingHex();
+    return result;
+}
+
+bool Sight::LineOfSightCore(int x1, int y1, int x2, int y2, int mode, bool report)
+{
+    m_heightMode = mode;
+    m_report = report;
+    if (!Contains(x1, y1) || !Contains(x2, y2))
+    {
+        if (report)
+            m_reason = "Failure of general LOS algorithm";
+        return false;
+    }
+    EnsureCache();
+    return report ? Trace<true>(x1, y1, x2, y2) : Trace<false>(x1, y1, x2, y2);
+}
+
+bool Sight::LineOfSight(int x1, int y1, int x2, int y2, int mode)
+{
+    const bool result = LineOfSightCore(x1, y1, x2, y2, mode, false);
+    ResetBlockingHex();
+    return result;
+}
+
+bool Sight::SeenByFriendlyInRange(int x, int y)
+{
+    if (!Contains(x, y) || StackAt(x, y).IsEmpty())
+        return false;
+    const int side = OccupantSide(x, y);
+    int x0 = 0;
+    int x1 = 0;
+    int y0 = 0;
+    int y1 = 0;
+    ClampSquare(x, y, 5, x0, x1, y0, y1);
+    for (int i = x0; i <= x1; ++i)
+        for (int j = y0; j <= y1; ++j)
+        {
+            if (OccupantSide(i, j) != side)
+                continue;
+            const int distance = HexDistance(x, y, i, j);
+            bool motivated = false;
+            for (const Node* n = StackAt(i, j).First(); n && !motivated; n = n->next)
+            {
+                const Counter& c = n->value;
+                if (!c.GetItem() || (c.GetItem()->Kind() != KindTeam && c.GetItem()->Kind() != KindLeader))
+                    continue;
+                if (c.HasStatus(Counter::OnGround | Counter::Pinned | Counter::Demoralized))
+                    continue;
+                motivated = MotivatorValue(n) >= distance;
+            }
+            if (motivated && CanSee(x, y, i, j, GroundToGround))
+                return true;
+        }
+    return false;
+}
+
+// --- The line ---------------------------------------------------------------------
+
+template <bool Report>
+bool Sight::Block(int x, int y, int kind)
+{
+    m_blockingHex = HexPos(x, y);
+    if (Report)
+    {
+        m_reason = BlockText(kind);
+        m_reason += FormatLocation(x, y);
+    }
+    return false;
+}
+
+template <bool Report>
+bool Sight::Failure()
+{
+    if (Report)
+        m_reason = "Failure of general LOS algorithm";
+    return false;
+}
+
+bool Sight::UnitsBlock(int x, int y, long long ground, long long sight) const
+{
+    // Only at or below the ground of the hex, never from fortified hexes.
+    if (ground < sight || HasHexFlags(x, y, HexBunker | HexPillbox))
+        return false;
+    if (StackAt(x, y).IsEmpty() || OccupantSide(x, y) != m_blockingSide)
+        return false;
+    if (!HasGroundUnit(x, y))
+        return false;
+    return !m_standingOnly || HexHasStandingUnit(x, y);
+}
+
+int Sight::HexBlock(const Line& line, int x, int y, int distance) const
+{
+    const int index = HexIndex(x, y);
+    const Cell& cell = m_cells[static_cast<std::size_t>(index)];
+    const long long sight = distance * line.H;
+    const long long ground = static_cast<long long>(cell.ground - line.base) * line.D;
+    const bool destroyed = (m_hexFlags[index] & HexDestroyedTerrain) != 0;
+    const long long obstacle = destroyed ? cell.obstacleHalved : cell.obstacle;
+    if (sight < ground + obstacle * line.D)
+        return BlockTerrain;
+    if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * line.D)
+        return BlockSmoke;
+    if (m_blockingSide != -1 && UnitsBlock(x, y, ground, sight))
+        return BlockUnits;
+    return 0;
+}
+
+bool Sight::SideBlocks(const Line& line, int x, int y, int distance, int side) const
+{
+    const Cell& cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
+    if ((cell.sides & (1u << side)) == 0)
+        return false;
+    return static_cast<long long>(cell.ground - line.base) * line.D >= distance * line.H;
+}
+
+template <bool Report>
+bool Sight::Trace(int x1, int y1, int x2, int y2)
+{
+    Line line;
+    line.x1 = x1;
+    line.y1 = y1;
+    line.x2 = x2;
+    line.y2 = y2;
+    line.D = HexDistance(x1, y1, x2, y2);
+    line.base = m_cells[static_cast<std::size_t>(HexIndex(x1, y1))].ground;
+    if (m_heightMode == ObserverAirborne)
+        line.base += m_flyingHeight;
+    line.H = m_cells[static_cast<std::size_t>(HexIndex(x2, y2))].ground - line.base;
+    if (m_heightMode == TargetAirborne)
+        line.H += m_flyingHeight;
+
+    if (x1 == x2)
+        return ColumnWalk<Report>(line);
+    Direction first;
+    Direction second;
+    DirectionsToward(x1, y1, x2, y2, first, second);
+    line.dir = first;
+    if (first == second)
+        return TabledWalk<Report>(line);
+    switch (first.Value())
+    {
+    case Direction::Dn:  // Dn, DnL
+        return DiagonalSpineWalk<Report>(line, 0);
+    case Direction::DnR:  // DnR, Dn
+        return DiagonalSpineWalk<Report>(line, 1);
+    case Direction::UpL:  // UpL, Up
+        return DiagonalSpineWalk<Report>(line, 2);
+    case Direction::Up:  // Up, UpR
+        return DiagonalSpineWalk<Report>(line, 3);
+    case Direction::DnL:  // DnL, UpL
+        return HorizontalSpineWalk<Report>(line, false);
+    default:  // UpR, DnR
+        return HorizontalSpineWalk<Report>(line, true);
+    }
+}
+
+template <bool Report>
+bool Sight::ColumnWalk(const Line& line)
+{
+    const int x = line.x1;
+    const int step = line.y2 > line.y1 ? 1 : -1;
+    // Towards the target first the side facing it, then the side facing the
+    // observer; the sides next to either end are not tested.
+    const int forward = step > 0 ? Dn : Up;
+    const int back = step > 0 ? Up : Dn;
+    for (int y = line.y1 + step; y != line.y2; y += step)
+    {
+        const int distance = step > 0 ? y - line.y1 : line.y1 - y;
+        if (const int kind = HexBlock(line, x, y, distance))
+            return Block<Report>(x, y, kind);
+        if (y + step != line.y2 && SideBlocks(line, x, y, distance, forward))
+            return Block<Report>(x, y, BlockTerrain);
+        if (y - step != line.y1 && SideBlocks(line, x, y, distance, back))
+            return Block<Report>(x, y, BlockTerrain);
+    }
+    return true;
+}
+
+namespace
+{
+
+// The exit side the float line test picks for hex (x, y): the first of the
+// sector direction and its clockwise and counter-clockwise neighbours that
+// the line meets; 7 when it meets none.
+int FloatExitIndex(Direction dir, int x, int y, double m, double k)
+{
+    if (LineCrossesHexside(dir, x, y, m, k))
+        return DirectionIndex(dir);
+    if (LineCrossesHexside(dir.Clockwise(), x, y, m, k))
+        return DirectionIndex(dir.Clockwise());
+    if (LineCrossesHexside(dir.CounterClockwise(), x, y, m, k))
+        return DirectionIndex(dir.CounterClockwise());
+    return 7;
+}
+
+}  // namespace
+
+template <bool Report>
+bool Sight::TabledWalk(const Line& line)
+{
+    const int x1 = line.x1;
+    const int y1 = line.y1;
+    const SightRays::Ray* ray = line.D <= SightRays::Radius && Width() < 1182
+                                    ? SightRays::Table().Find(x1 & 1, line.x2 - x1, line.y2 - y1)
+                                    : nullptr;
+    if (!ray || x1 + ray->minDx < 0 || x1 + ray->maxDx >= Width() || y1 + ray->minDy < 0 ||
+        y1 + ray->maxDy >= Height())
+        return FloatWalk<Report>(line);
+
+    double m = 0;
+    double k = 0;
+    if (ray->flags & SightRays::AnyFragile)
+        LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
+    if ((ray->flags & SightRays::ObserverFragile) && FloatExitIndex(line.dir, x1, y1, m, k) != ray->observerExit)
+        return FloatWalk<Report>(line);
+
+    const SightRays::Step* steps = SightRays::Table().Steps(*ray);
+    const int count = ray->count;
+    for (int i = 0; i < count; ++i)
+    {
+        const SightRays::Step& s = steps[i];
+        const int x = x1 + s.dx;
+        const int y = y1 + s.dy;
+        if (i > 0 && SideBlocks(line, x, y, s.distance, SightRays::EntryIndex(s)))
+            return Block<Report>(x, y, BlockTerrain);
+        if (const int kind = HexBlock(line, x, y, s.distance))
+            return Block<Report>(x, y, kind);
+        if (SightRays::IsFragile(s) && FloatExitIndex(line.dir, x, y, m, k) != SightRays::ExitIndex(s))
+            return FloatWalk<Report>(line);
+        if (i + 1 < count && SideBlocks(line, x, y, s.distance, SightRays::ExitIndex(s)))
+            return Block<Report>(x, y, BlockTerrain);
+    }
+    if (ray->flags & SightRays::EndsInFailure)
+        return Failure<Report>();
+    return true;
+}
+
+template <bool Report>
+bool Sight::FloatWalk(const Line& line)
+{
+    double m = 0;
+    double k = 0;
+    LineThroughHexes(line.x1, line.y1, line.x2, line.y2, m, k);
+    int x = line.x1;
+    int y = line.y1;
+    // Every step moves forward along the sector direction, so the walk
+    // cannot take more steps than this.
+    const long long limit = 4 * line.D + 8;
+    for (long long guard = 0; guard < limit; ++guard)
+    {
+        if (x == line.x2 && y == line.y2)
+            return true;
+        const bool observer = x == line.x1 && y == line.y1;
+        const int distance = observer ? 0 : HexDistance(line.x1, line.y1, x, y);
+        if (!observer)
+            if (const int kind = HexBlock(line, x, y, distance))
+                return Block<Report>(x, y, kind);
+        const int exit = FloatExitIndex(line.dir, x, y, m, k);
+        if (exit == 7)
+            return Failure<Report>();
+        const HexPos next = NeighbourHex(x, y, DirectionFromIndex(exit));
+        if (!Contains(next.x, next.y))
+            return Failure<Report>();
+        if (!observer && !(next.x == line.x2 && next.y == line.y2))
+        {
+            if (SideBlocks(line, x, y, distance, exit))
+                return Block<Report>(x, y, BlockTerrain);
+            const int nextDistance = HexDistance(line.x1, line.y1, next.x, next.y);
+            if (SideBlocks(line, next.x, next.y, nextDistance, OppositeIndex(exit)))
+                return Block<Report>(next.x, next.y, BlockTerrain);
+        }
+        x = next.x;
+        y = next.y;
+    }
+    return Failure<Report>();
+}
+
+namespace
+{
+
+// A corner where the line touches a spine hex: the two sides of the spine
+// hex that meet there, and the sides of the two flanking hexes (first,
+// second) that meet there too.
+struct Corner
+{
+    int spineA, spineB;
+    int flankFirst, flankSecond;
+};
+
+// One of the four walks along a diagonal spine: the corner where the line
+// leaves a spine hex S and the corner where it enters the next one.
+struct DiagonalWalk
+{
+    bool down;
+    Corner exit;
+    Corner entry;
+};
+
+// Down-left, then its mirror images: down-right, up-left, up-right. The
+// flanks are the neighbour of S towards the line's side (first) and the
+// hex on the other side of the next spine hex (second).
+constexpr DiagonalWalk DiagonalWalks[4] = {
+    {true, {DnL, Dn, Up, UpR}, {UpR, Up, DnL, Dn}},
+    {true, {DnR, Dn, Up, UpL}, {UpL, Up, DnR, Dn}},
+    {false, {UpL, Up, Dn, DnR}, {DnR, Dn, UpL, Up}},
+    {false, {UpR, Up, Dn, DnL}, {DnL, Dn, UpR, Up}},
+};
+
+// The walks along a row, left and right: the flanks are the upper (first)
+// and the lower (second) hex of the column between two spine hexes.
+constexpr Corner RowWalkExit[2] = {{UpL, DnL, DnR, UpR}, {UpR, DnR, DnL, UpL}};
+constexpr Corner RowWalkEntry[2] = {{UpR, DnR, DnL, UpL}, {UpL, DnL, DnR, UpR}};
+
+}  // namespace
+
+template <bool Report>
+bool Sight::DiagonalSpineWalk(const Line& line, int variant)
+{
+    const DiagonalWalk& walk = DiagonalWalks[variant];
+    const int step = line.x2 > line.x1 ? 1 : -1;
+    const int segments = step > 0 ? line.x2 - line.x1 : line.x1 - line.x2;
+    auto spineRow = [&](int x) {
+        return walk.down ? line.y1 + HexSectorRowsBelow(line.x1, x) : line.y1 - HexSectorRowsAbove(line.x1, x);
+    };
+    auto onMap = [&](int x, int y) { return Contains(x, y); };
+    auto flankSide = [&](int x, int y, int side) {
+        return onMap(x, y) && SideBlocks(line, x, y, HexDistance(line.x1, line.y1, x, y), side);
+    };
+    for (int k = 0; k < segments; ++k)
+    {
+        const int sx = line.x1 + k * step;
+        const int sy = spineRow(sx);
+        const int nx = sx + step;
+        const int ny = spineRow(nx);
+        // The flanking hexes along the edge the line runs on.
+        const int f1x = sx;
+        const int f1y = walk.down ? sy + 1 : sy - 1;
+        const int f2x = nx;
+        const int f2y = walk.down ? ny - 1 : ny + 1;
+        if (k > 0)
+        {
+            const int distance = HexDistance(line.x1, line.y1, sx, sy);
+            if (const int kind = HexBlock(line, sx, sy, distance))
+                return Block<Report>(sx, sy, kind);
+            if (SideBlocks(line, sx, sy, distance, walk.exit.spineA) &&
+                SideBlocks(line, sx, sy, distance, walk.exit.spineB))
+                return Block<Report>(sx, sy, BlockTerrain);
+            if (flankSide(f1x, f1y, walk.exit.flankFirst) && flankSide(f2x, f2y, walk.exit.flankSecond))
+                return Block<Report>(f2x, f2y, BlockTerrain);
+        }
+        const int first = onMap(f1x, f1y) ? HexBlock(line, f1x, f1y, HexDistance(line.x1, line.y1, f1x, f1y)) : 0;
+        if (first)
+            if (const int kind = onMap(f2x, f2y) ? HexBlock(line, f2x, f2y, HexDistance(line.x1, line.y1, f2x, f2y)) : 0)
+                return Block<Report>(f2x, f2y, kind);
+        if (k + 1 < segments)
+        {
+            const int distance = HexDistance(line.x1, line.y1, nx, ny);
+            if (SideBlocks(line, nx, ny, distance, walk.entry.spineA) &&
+                SideBlocks(line, nx, ny, distance, walk.entry.spineB))
+                return Block<Report>(nx, ny, BlockTerrain);
+            if (flankSide(f1x, f1y, walk.entry.flankFirst) && flankSide(f2x, f2y, walk.entry.flankSecond))
+                return Block<Report>(f2x, f2y, BlockTerrain);
+        }
+    }
+    return true;
+}
+
+template <bool Report>
+bool Sight::HorizontalSpineWalk(const Line& line, bool right)
+{
+    const int step = right ? 1 : -1;
+    const int segments = (right ? line.x2 - line.x1 : line.x1 - line.x2) / 2;
+    const Corner& exitCorner = RowWalkExit[right ? 1 : 0];
+    const Corner& entryCorner = RowWalkEntry[right ? 1 : 0];
+    const int y = line.y1;
+    auto flankSide = [&](int x, int fy, int side) {
+        return Contains(x, fy) && SideBlocks(line, x, fy, HexDistance(line.x1, line.y1, x, fy), side);
+    };
+    for (int k = 0; k < segments; ++k)
+    {
+        const int sx = line.x1 + 2 * k * step;
+        const int fx = sx + step;
+        const int nx = sx + 2 * step;
+        // The column between holds the line on the edge between its upper
+        // and its lower hex.
+        const int upper = (fx & 1) ? y : y - 1;
+        const int lower = upper + 1;
+        if (k > 0)
+        {
+            const int distance = HexDistance(line.x1, line.y1, sx, y);
+            if (const int kind = HexBlock(line, sx, y, distance))
+                return Block<Report>(sx, y, kind);
+            if (SideBlocks(line, sx, y, distance, exitCorner.spineA) &&
+                SideBlocks(line, sx, y, distance, exitCorner.spineB))
+                return Block<Report>(sx, y, BlockTerrain);
+            if (flankSide(fx, upper, exitCorner.flankFirst) && flankSide(fx, lower, exitCorner.flankSecond))
+                return Block<Report>(fx, lower, BlockTerrain);
+        }
+        const int first = Contains(fx, upper) ? HexBlock(line, fx, upper, HexDistance(line.x1, line.y1, fx, upper)) : 0;
+        if (first)
+            if (const int kind = Contains(fx, lower) ? HexBlock(line, fx, lower, HexDistance(line.x1, line.y1, fx, lower)) : 0)
+                return Block<Report>(fx, lower, kind);
+        if (k + 1 < segments)
+        {
+            const int distance = HexDistance(line.x1, line.y1, nx, y);
+            if (SideBlocks(line, nx, y, distance, entryCorner.spineA) &&
+                SideBlocks(line, nx, y, distance, entryCorner.spineB))
+                return Block<Report>(nx, y, BlockTerrain);
+            if (flankSide(fx, upper, entryCorner.flankFirst) && flankSide(fx, lower, entryCorner.flankSecond))
+                return Block<Report>(fx, lower, BlockTerrain);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+#include "Counter.h"
+#include "HexPos.h"
+#include "List.h"
+#include "String.h"
+#include "Undo.h"
+
+// The engine layer above Undo that answers whether one hex can see another:
+// the range limits, the scenario's visibility, lighting, and the line of
+// sight over ground heights, terrain obstacles, smoke, units and the hexside
+// features that block sight.
+//
+// One test at a time: the test's state (reason text, blocking hex, height
+// mode, blocking side, standing-only flag, report flag) lives in the layer,
+// so tests are not reentrant.
+//
+// For speed the layer keeps, per hex, the ground height, the terrain
+// obstacle (as it is and halved for destroyed terrain) and the sides that
+// carry a sight-blocking feature. They follow the map, the elevation table,
+// the terrain heights of the parameters and the ground condition; Load,
+// every read and a change of the ground condition refresh them. Code that
+// edits terrain, levels, hexside features or those parameters in place
+// afterwards calls TerrainChanged. Smoke, hex flags and units are read as
+// they stand at each test.
+class Sight : public Undo
+{
+public:
+    using Node = ListNode<Counter>;
+
+    // Height modes of a test.
+    static constexpr int GroundToGround = 0;
+    static constexpr int ObserverAirborne = 1;  // the observer flies at the Flying Height
+    static constexpr int TargetAirborne = 2;    // the target flies at the Flying Height
+
+    Sight();
+    ~Sight() override;
+    Sight(Sight&&) noexcept;
+    Sight& operator=(Sight&&) noexcept;
+
+    // The undo layer's read, then the test state reset and the per-hex
+    // heights rebuilt for the new map on the next test.
+    bool Load() override;
+
+    // Chain steps: the test state back to its start (no reason, no blocking
+    // hex, ground mode, no blocking side), then the base's step.
+    bool StartScenario(std::istream& in, std::uint32_t ruleFlags);
+    void Reset();
+    bool ReadScenarioFile(std::istream& in, bool upgrade);
+    bool ReadBattleFile(std::istream& in);
+
+    // --- Tests --------------------------------------------------------------
+    // (x1, y1) observes (x2, y2). A hex off the map sees and is seen by
+    // nothing (with report: "Failure of general LOS algorithm").
+
+    // The full test: adjacent hexes and the own hex always see each other;
+    // beyond the visibility only a lit target is seen ("Range exceeds maximum
+    // visibility"); otherwise the line of sight decides. The blocking hex is
+    // reset first and left set when the line is blocked.
+    bool Visible(int x1, int y1, int x2, int y2, int mode, bool report);
+    // Visible without report, then the blocking hex reset.
+    bool CanSee(int x1, int y1, int x2, int y2, int mode);
+    // CanSee with the units of the observer hex's side blocking the line
+    // (only standing ones when asked).
+    bool CanSeeFromSide(int x1, int y1, int x2, int y2, int mode, bool standingOnly);
+    // Visible for a given observing counter of the observer hex: an
+    // infrared-marked target beyond the visibility is seen by a counter
+    // whose crew carries infrared detection; units of the observer's side
+    // block the line, only standing ones for a vehicle-borne counter under
+    // Vehicle Fire Over.
+    bool CounterVisible(const Node* counter, int x1, int y1, int x2, int y2, int mode, bool report);
+    bool CounterCanSee(const Node* counter, int x1, int y1, int x2, int y2, int mode);
+    // The line of sight alone, without range limits. Does not reset the
+    // blocking hex first.
+    bool LineOfSightCore(int x1, int y1, int x2, int y2, int mode, bool report);
+    // LineOfSightCore without report, then the blocking hex reset.
+    bool LineOfSight(int x1, int y1, int x2, int y2, int mode);
+
+    // The hex (or hexside owner) that blocked the last failed test; (-1, -1)
+    // for none.
+    HexPos BlockingHex() const { return m_blockingHex; }
+    void ResetBlockingHex() { m_blockingHex = HexPos(); }
+    // Why the last reporting test failed.
+    const String& ReasonText() const { return m_reason; }
+
+    // Whether a leader or team of the hex's side within 5 hexes, able to
+    // act, carrying a motivator that reaches this far, sees the hex.
+    bool SeenByFriendlyInRange(int x, int y);
+
+    // The per-hex heights are rebuilt on the next test (after editing the
+    // map or the terrain heights in place).
+    void TerrainChanged() { m_cacheValid = false; }
+
+    // The number of Visible and CounterVisible tests made (CanSee and the
+    // other wrappers included), for benchmarks and tests.
+    long long SightTestCount() const { return m_sightTests; }
+    void ResetSightTestCount() { m_sightTests = 0; }
+
+private:
+    struct Cell
+    {
+        int ground;           // metres
+        int obstacle;         // terrain obstacle as it stands
+        int obstacleHalved;   // the same on destroyed terrain
+        unsigned sides;       // side indices with a sight-blocking feature
+    };
+    struct Line;
+
+    void ResetTestState();
+    void BuildCache();
+    void EnsureCache()
+    {
+        if (!m_cacheValid || m_cacheGround != Ground() || m_cacheWidth != Width() || m_cacheHeight != Height())
+            BuildCache();
+    }
+    int OccupantSide(int x, int y) const;
+
+    template <bool Report>
+    bool Trace(int x1, int y1, int x2, int y2);
+    template <bool Report>
+    bool ColumnWalk(const Line& line);
+    template <bool Report>
+    bool TabledWalk(const Line& line);
+    template <bool Report>
+    bool FloatWalk(const Line& line);
+    template <bool Report>
+    bool DiagonalSpineWalk(const Line& line, int variant);
+    template <bool Report>
+    bool HorizontalSpineWalk(const Line& line, bool right);
+
+    // 0 passes, else the block: 1 terrain, 2 smoke, 3 units.
+    int HexBlock(const Line& line, int x, int y, int distance) const;
+    bool SideBlocks(const Line& line, int x, int y, int distance, int side) const;
+    bool UnitsBlock(int x, int y, long long ground, long long sight) const;
+    template <bool Report>
+    bool Block(int x, int y, int kind);
+    template <bool Report>
+    bool Failure();
+
+    // Test state.
+    String m_reason;
+    HexPos m_blockingHex;
+    int m_heightMode = GroundToGround;
+    int m_blockingSide = -1;
+    bool m_standingOnly = false;
+    bool m_report = false;
+    long long m_sightTests = 0;
+
+    // Per-hex heights and what they were built from.
+    std::vector<Cell> m_cells;
+    bool m_cacheValid = false;
+    int m_cacheGround = -1;
+    int m_cacheWidth = 0;
+    int m_cacheHeight = 0;
+    int m_smokeHeight = 0;
+    int m_flyingHeight = 0;
+};
