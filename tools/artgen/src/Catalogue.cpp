@@ -9,6 +9,7 @@ const std::vector<Entry>& catalogue()
     static const std::vector<Entry> entries = [] {
         std::vector<Entry> e;
         addTerrain2D(e);
+        addTerrain3D(e);
         addSymbols(e);
         addUnits(e);
         addNations(e);

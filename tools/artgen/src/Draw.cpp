@@ -23,11 +23,9 @@ void smooth(QPainter& p)
 
 double HexShape::edgeDistance(QPointF p, int side) const
 {
-    const QPointF a = corner[size_t(side)], b = corner[size_t((side + 1) % 6)];
-    const QPointF d = b - a;
-    const double len = std::hypot(d.x(), d.y());
-    // The inside lies to the right of a->b when the corners run clockwise on screen.
-    return ((p.x() - a.x()) * d.y() - (p.y() - a.y()) * d.x()) / len * -1.0;
+    const QPointF a = corner[size_t(side)];
+    const QPointF n = inward[size_t(side)];
+    return (p.x() - a.x()) * n.x() + (p.y() - a.y()) * n.y();
 }
 
 double HexShape::inside(QPointF p) const
@@ -85,6 +83,13 @@ HexShape makeHex(double halfEdge, double halfWidth, double halfHeight, double co
                 QPointF(halfEdge, halfHeight),   QPointF(-halfEdge, halfHeight), QPointF(-halfWidth, 0)};
     h.toNeighbour = {QPointF(0, -2 * halfHeight), QPointF(colStep, -halfHeight), QPointF(colStep, halfHeight),
                      QPointF(0, 2 * halfHeight),  QPointF(-colStep, halfHeight), QPointF(-colStep, -halfHeight)};
+    for (size_t i = 0; i < 6; ++i)
+    {
+        // The inside lies to the right of a->b when the corners run clockwise on screen.
+        const QPointF d = h.corner[(i + 1) % 6] - h.corner[i];
+        const double len = std::hypot(d.x(), d.y());
+        h.inward[i] = QPointF(-d.y() / len, d.x() / len);
+    }
     return h;
 }
 

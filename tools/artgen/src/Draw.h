@@ -31,6 +31,7 @@ struct HexShape
 {
     std::array<QPointF, 6> corner;
     std::array<QPointF, 6> toNeighbour; // centre of the neighbour across each side
+    std::array<QPointF, 6> inward;      // unit normal of each side, pointing inside
 
     QPointF midpoint(int side) const { return (corner[size_t(side)] + corner[size_t((side + 1) % 6)]) / 2; }
     // Signed distance of p from the line of a side, positive inside the hex.

@@ -200,6 +200,66 @@ QRgb mean(const std::vector<ColourCount>& colours, const Box& box)
     return qRgb(int(std::lround(r / n)), int(std::lround(g / n)), int(std::lround(b / n)));
 }
 
+// Colour counts by colour, then one value (the palette index) per colour.
+class ColourTable
+{
+public:
+    ColourTable() : m_keys(1 << 12, 0), m_counts(1 << 12, 0) {}
+    void add(QRgb c)
+    {
+        size_t i = slot(c);
+        if (m_keys[i] == 0)
+        {
+            m_keys[i] = c;
+            if (++m_used * 2 > m_keys.size())
+            {
+                grow();
+                i = slot(c);
+            }
+        }
+        ++m_counts[i];
+    }
+    std::vector<ColourCount> sorted() const
+    {
+        std::vector<ColourCount> out;
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            if (m_keys[i])
+                out.push_back({m_keys[i], m_counts[i]});
+        std::sort(out.begin(), out.end(), [](const ColourCount& a, const ColourCount& b) { return a.colour < b.colour; });
+        return out;
+    }
+    void setValue(QRgb c, uint32_t v) { m_counts[slot(c)] = v; }
+    uint32_t value(QRgb c) const { return m_counts[slot(c)]; }
+
+private:
+    size_t slot(QRgb c) const
+    {
+        size_t i = (uint64_t(c) * 0x9e3779b97f4a7c15ull >> 20) & (m_keys.size() - 1);
+        while (m_keys[i] != 0 && m_keys[i] != c)
+            i = (i + 1) & (m_keys.size() - 1);
+        return i;
+    }
+    void grow()
+    {
+        std::vector<QRgb> keys;
+        std::vector<uint32_t> counts;
+        keys.swap(m_keys);
+        counts.swap(m_counts);
+        m_keys.assign(keys.size() * 2, 0);
+        m_counts.assign(keys.size() * 2, 0);
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i])
+            {
+                const size_t j = slot(keys[i]);
+                m_keys[j] = keys[i];
+                m_counts[j] = counts[i];
+            }
+    }
+    std::vector<QRgb> m_keys;
+    std::vector<uint32_t> m_counts;
+    size_t m_used = 0;
+};
+
 std::vector<QRgb> medianCut(std::vector<ColourCount> colours, size_t wanted)
 {
     std::vector<Box> boxes{measure(colours, 0, colours.size())};
@@ -265,28 +325,16 @@ StoredImage store(const QImage& finished, Mask mask, bool trueColour)
         return out;
     }
 
-    // The colour list, sorted, with counts.
-    std::vector<QRgb> all;
-    all.reserve(n);
+    // The colour list with counts, through an open-addressing table (colours are opaque, so a
+    // key of 0 marks an empty slot).
+    ColourTable table;
     for (int y = 0; y < out.height; ++y)
     {
         const QRgb* s = reinterpret_cast<const QRgb*>(finished.constScanLine(y));
         for (int x = 0; x < out.width; ++x)
-            all.push_back(s[x] | 0xff000000u);
+            table.add(s[x] | 0xff000000u);
     }
-    std::vector<QRgb> sorted = all;
-    std::sort(sorted.begin(), sorted.end());
-    std::vector<ColourCount> colours;
-    for (size_t i = 0; i < sorted.size();)
-    {
-        size_t j = i;
-        while (j < sorted.size() && sorted[j] == sorted[i])
-            ++j;
-        colours.push_back({sorted[i], uint32_t(j - i)});
-        i = j;
-    }
-    sorted.clear();
-    sorted.shrink_to_fit();
+    std::vector<ColourCount> colours = table.sorted();
 
     const bool keyed = mask != Mask::Plain;
     const QRgb t = transparentColour(mask);
@@ -341,12 +389,15 @@ StoredImage store(const QImage& finished, Mask mask, bool trueColour)
         }
         indexOf[i] = uint8_t(bestIndex);
     }
+    for (size_t i = 0; i < colours.size(); ++i)
+        table.setValue(colours[i].colour, indexOf[i]);
     out.pixels.resize(n);
-    for (size_t i = 0; i < n; ++i)
+    size_t k = 0;
+    for (int y = 0; y < out.height; ++y)
     {
-        const auto it = std::lower_bound(colours.begin(), colours.end(), all[i],
-                                         [](const ColourCount& a, QRgb b) { return a.colour < b; });
-        out.pixels[i] = indexOf[size_t(it - colours.begin())];
+        const QRgb* s = reinterpret_cast<const QRgb*>(finished.constScanLine(y));
+        for (int x = 0; x < out.width; ++x)
+            out.pixels[k++] = uint8_t(table.value(s[x] | 0xff000000u));
     }
     return out;
 }

@@ -6,6 +6,8 @@
 #include <QPainter>
 
 #include <array>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <stdexcept>
 
@@ -354,6 +356,240 @@ void outlines(View& v)
         }
 }
 
+
+int t3d(int mask)
+{
+    for (int i = 0; i < 63; ++i)
+        if (kT3D[i] == mask)
+            return i;
+    return 0;
+}
+
+struct View3D
+{
+    std::map<std::string, Sheet> sheets;
+    QPainter* p = nullptr;
+    std::vector<std::vector<int>> treeRows, villageRows, orchardRows;
+    int cx(int x) const { return 150 * (x + 1); }
+    int cy(int x, int y, int level) const { return ((x & 1) ? 43 : 86) + 86 * y + 129 - 12 * level; }
+    void piece(const std::string& sheet, int px, int py, int w, int h, int sx, int sy)
+    {
+        auto it = sheets.find(sheet);
+        if (it == sheets.end() || !it->second.ok())
+            return;
+        p->drawImage(QRect(px - w / 2, py - h / 2, w, h), it->second.img, QRect(sx, sy, w, h));
+    }
+};
+
+void readClearings(View3D& v, const fs::path& file)
+{
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream s(line);
+        std::string kind, terrain;
+        if (!(s >> kind >> terrain) || kind != "row")
+            continue;
+        int b, e;
+        s >> b;
+        std::vector<int> row;
+        while (s >> e && e != -1)
+            row.push_back(e);
+        auto& rows = terrain == "Trees" ? v.treeRows : terrain == "Village" ? v.villageRows : v.orchardRows;
+        rows.push_back(row);
+    }
+}
+
+bool isLand3D(const Map& m, int x, int y)
+{
+    const char t = m.hex[x][y].terrain;
+    return !isWater(t) && t != 'd';
+}
+
+void draw3D(View3D& v, const Map& m)
+{
+    const int lift = 19;
+    for (int y = 0; y < H; ++y)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int x = pass == 0 ? 1 : 0; x < W; x += 2)
+            {
+                const Hex& h = m.hex[x][y];
+                const int cx = v.cx(x), cy = v.cy(x, y, h.level), v6 = variant(x, y, 6);
+                const bool water = isWater(h.terrain);
+                auto neighbourLevel = [&](int d, int& level) {
+                    int nx, ny;
+                    neighbour(x, y, d, nx, ny);
+                    if (!m.on(nx, ny))
+                        return false;
+                    level = m.hex[nx][ny].level;
+                    return true;
+                };
+                auto faces = [&](int row, int base) {
+                    for (int d : {kUp, kUpL, kUpR})
+                    {
+                        int nl;
+                        if (!(h.sides[size_t(row)] & (1 << d)) || !neighbourLevel(d, nl) || nl <= h.level)
+                            continue;
+                        const int k = nl - h.level;
+                        const int sy = base + (k == 2 ? 100 : k == 3 ? 200 : 0);
+                        const int yy = cy - 43 + 12 - (k == 3 ? 4 : 0);
+                        if (d == kUp)
+                            v.piece("3DHexSides", cx, yy - 24, 126, 100, 0, sy);
+                        else if (d == kUpR)
+                            v.piece("3DHexSides", cx + 75, yy, 126, 100, 126, sy);
+                        else
+                            v.piece("3DHexSides", cx - 75, yy, 126, 100, 252, sy);
+                    }
+                };
+                if (water)
+                {
+                    v.piece("3DWater", cx, cy + lift, 200, 124, v6 * 200, h.terrain == 's' ? 124 : 0);
+                    faces(7, 0);
+                    faces(5, 300);
+                    auto land = [&](int d) {
+                        int nx, ny;
+                        neighbour(x, y, d, nx, ny);
+                        return m.on(nx, ny) && isLand3D(m, nx, ny);
+                    };
+                    const bool U = land(kUp), UL = land(kUpL), UR = land(kUpR), DR = land(kDnR), DL = land(kDnL), D = land(kDn);
+                    auto e = [&](int sx, int sy, int w, int hh, int dx, int dy) { v.piece("3DEdges", cx + dx, cy + dy, w, hh, sx, sy); };
+                    if (U)
+                    {
+                        if (UR) e(230, 28, 100, 78, 50, -6); else e(576, 67, 114, 88, 57, -51);
+                        if (UL) e(131, 28, 100, 78, -50, -6); else e(462, 67, 114, 88, -57, -51);
+                    }
+                    else
+                    {
+                        if (UR) e(26, 131, 90, 44, 34, -22);
+                        if (UL) e(345, 131, 90, 44, -32, -22);
+                    }
+                    if (DL)
+                    {
+                        if (UL) e(41, 0, 100, 88, -58, 0); else e(277, 87, 70, 88, -63, -12);
+                    }
+                    bool step6 = false;
+                    if (D)
+                    {
+                        if (DL) e(491, 0, 84, 88, -42, 28); else e(115, 81, 116, 88, -58, 22);
+                        if (!DR) e(227, 82, 100, 88, 46, 23);
+                        else { e(575, 0, 84, 88, 42, 28); step6 = true; }
+                    }
+                    else
+                    {
+                        if (DL) e(327, 87, 100, 44, -47, 22);
+                        if (DR) { e(34, 87, 100, 44, 46, 22); step6 = true; }
+                    }
+                    if (step6)
+                    {
+                        if (UR) e(336, 0, 100, 88, 74, 0); else e(135, 81, 50, 88, 73, -18);
+                    }
+                }
+                else
+                {
+                    static const std::map<char, int> groundRow = {{'m', 14}, {'r', 15}, {'d', 16}};
+                    int row = h.level, col = v6;
+                    if (auto it = groundRow.find(h.terrain); it != groundRow.end())
+                        row = it->second;
+                    if (h.terrain == 'x')
+                    {
+                        row = 17;
+                        col = 0;
+                    }
+                    v.piece("3DNormal", cx, cy + lift, 200, 124, col * 200, row * 124);
+                    faces(7, 0);
+                    faces(5, 300);
+                    static const std::map<char, int> overlay = {{'f', 0}, {'b', 14}, {'y', 13}, {'h', 19}, {'k', 11}, {'g', 12}};
+                    if (auto it = overlay.find(h.terrain); it != overlay.end())
+                        v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, it->second * 125);
+                }
+                if (!water)
+                {
+                    auto conn = [&](const char* sheet, int mask) {
+                        if (!mask)
+                            return;
+                        const int i = t3d(mask);
+                        v.piece(sheet, cx, cy, 164, 86, (i % 6) * 164, (i / 6) * 86);
+                    };
+                    if (h.trail)
+                        conn("3DTrails", h.trail | h.secondary);
+                    if (h.secondary)
+                        conn("3DSecondary", h.secondary | h.primary);
+                    conn("3DPrimary", h.primary);
+                    if (h.gully)
+                        conn("3DGully", h.gully | h.stream);
+                    conn("3DStreams", h.stream);
+                    conn("3DRail", h.rail);
+                }
+                else
+                {
+                    const int any = h.trail | h.secondary | h.primary | h.rail;
+                    const int col = (any & (1 << kUp)) ? 0 : (any & (1 << kUpR)) ? 1 : (any & (1 << kDnR)) ? 2 : -1;
+                    if (col >= 0)
+                        v.piece("3DBridges", cx, cy - lift, 200, 124, col * 200, 0);
+                }
+                // Hexside pieces on the far sides, moved to a higher neighbour's edge.
+                static const std::pair<int, int> sideRows[] = {{0, 0}, {10, 1}, {1, 2}, {2, 3}, {3, 4}, {8, 5}, {12, 9}};
+                for (const auto& [row2d, row3d] : sideRows)
+                    for (int d : {kUpL, kUp, kUpR})
+                    {
+                        if (!(h.sides[size_t(row2d)] & (1 << d)))
+                            continue;
+                        const int r = row3d == 5 ? 5 + (x + y) % 3 : row3d;
+                        int nl = 0;
+                        const bool higher = neighbourLevel(d, nl) && nl > h.level;
+                        int px = cx, py = cy - 43, col = 1;
+                        if (d == kUpL)
+                        {
+                            col = 0;
+                            px = cx - 75;
+                            py = cy - 32;
+                        }
+                        else if (d == kUpR)
+                        {
+                            col = 2;
+                            px = cx + 75;
+                            py = cy - 32;
+                        }
+                        if (higher)
+                            py -= 12 * (nl - h.level);
+                        v.piece("3DSides", px, py, 108, 64, col * 108, r * 64);
+                    }
+                const int lanes = h.trail | h.secondary | h.primary | h.rail | h.stream | h.gully;
+                const char t = h.terrain;
+                if (lanes && (t == 't' || t == 'v' || t == 'o'))
+                {
+                    const int b = t3d(lanes);
+                    const auto& rows = t == 't' ? v.treeRows : t == 'v' ? v.villageRows : v.orchardRows;
+                    if (size_t(b) < rows.size() && !rows[size_t(b)].empty())
+                    {
+                        const int e = rows[size_t(b)][size_t(variant(x, y, int(rows[size_t(b)].size())))];
+                        if (t == 't')
+                            v.piece("3DTrees", cx, cy - lift, 200, 125, (e % 6) * 200, (2 + e / 6) * 125);
+                        else if (t == 'o')
+                            v.piece("3DTrees", cx, cy - lift, 200, 125, e * 200, 5 * 125);
+                        else
+                            v.piece("3DTerrain", cx, cy - lift, 200, 125, (e % 6) * 200, (5 + e / 6) * 125);
+                        continue;
+                    }
+                }
+                if (t == 't')
+                    v.piece("3DTrees", cx, cy - lift, 200, 125, v6 * 200, 0);
+                else if (t == 'o')
+                    v.piece("3DTrees", cx, cy - lift, 200, 125, v6 * 200, 125);
+                else if (t == 'j')
+                    v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 20 * 125);
+                else if (t == 'v')
+                    v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 5 * 125);
+                else if (t == 'T')
+                    v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 4 * 125);
+                else if (t == 'c')
+                    v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 3 * 125);
+                else if (t == 'i')
+                    v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 2 * 125);
+            }
+}
+
 } // namespace
 
 void writePreviews(const fs::path& game, const fs::path& folder)
@@ -381,6 +617,18 @@ void writePreviews(const fs::path& game, const fs::path& folder)
             img.save(QString::fromStdString((folder / name).string()));
         }
     }
+    View3D v;
+    for (const char* s : {"3DNormal", "3DWater", "3DTerrain", "3DTrees", "3DBridges", "3DTrails", "3DSecondary",
+                          "3DPrimary", "3DRail", "3DStreams", "3DGully", "3DSides", "3DHexSides", "3DEdges"})
+        v.sheets[s] = load(game / "Map" / (std::string(s) + "100.bmp"));
+    readClearings(v, fs::path(ARTGEN_TABLES) / "Clearings3D.txt");
+    QImage img(150 * (W + 1), 86 * (H + 1) + 129, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    v.p = &p;
+    draw3D(v, m);
+    p.end();
+    img.save(QString::fromStdString((folder / "preview-3d-mode2.png").string()));
 }
 
 } // namespace artgen

@@ -42,6 +42,17 @@ enum class Way
 // a little past the side), scaled by `scale` (1 for 2D, larger for 3D).
 void drawWay(QPainter& p, Way way, QPointF c, const std::vector<QPointF>& ends, double scale, double squash = 1.0);
 
+// The 3D shore sheet's bands: which source pixels are painted (their depth into the band), how
+// many were left out because another piece would show them in open water, and per piece how many
+// painted pixels fall outside its hex.
+struct ShoreReport
+{
+    std::vector<double> painted;
+    int thinned = 0;
+    std::vector<int> strayPerPiece;
+};
+ShoreReport shoreReport();
+
 // Ground colours of the four ground conditions by elevation level.
 QColor groundColour(int condition, int level);
 

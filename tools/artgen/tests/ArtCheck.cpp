@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using artgen::GameData;
@@ -203,9 +204,42 @@ TEST(ArtSheets, TerrainSheetsHaveTheirCatalogueSizesAndTransparentKey)
         {"Map/2DTrees", 456, 744, Key::Magenta},      {"Map/2DJungle", 456, 744, Key::Magenta},
         {"Map/2DVillages", 456, 744, Key::Magenta},   {"Map/2DSides", 456, 868, Key::Magenta},
         {"Map/2DSymbols", 768, 512, Key::Magenta},    {"Map/3DSymbols", 1536, 384, Key::Magenta},
+        {"Map/3DNormal", 1200, 2232, Key::Magenta},   {"Map/3DSoft", 1200, 2232, Key::Magenta},
+        {"Map/3DMud", 1200, 2232, Key::Magenta},      {"Map/3DSnow", 1200, 2232, Key::Magenta},
+        {"Map/3DWater", 1200, 248, Key::Magenta},     {"Map/3DTerrain", 1200, 2750, Key::Magenta},
+        {"Map/3DTrees", 1200, 750, Key::Magenta},     {"Map/3DSnowTrees", 1200, 750, Key::Magenta},
+        {"Map/3DBridges", 600, 248, Key::Magenta},    {"Map/3DTrails", 984, 946, Key::Magenta},
+        {"Map/3DSecondary", 984, 946, Key::Magenta},  {"Map/3DPrimary", 984, 946, Key::Magenta},
+        {"Map/3DRail", 984, 946, Key::Magenta},       {"Map/3DStreams", 984, 946, Key::Magenta},
+        {"Map/3DGully", 984, 946, Key::Magenta},      {"Map/3DTrench", 984, 946, Key::Magenta},
+        {"Map/3DSides", 324, 704, Key::Magenta},      {"Map/3DHexSides", 378, 600, Key::Magenta},
     };
     for (const Expect& e : table)
         check(e);
+}
+
+TEST(ArtSheets, ShoreSheetHoldsEveryShorePiece)
+{
+    // Free-form: at least as large as the furthest piece, which ends at (690, 175).
+    for (const auto& [file, w, h] : {std::tuple{"Map/3DEdges100.bmp", 690, 175}, std::tuple{"Map/3DEdges50.bmp", 345, 87}})
+    {
+        const Picture pic(file);
+        ASSERT_TRUE(pic.ok()) << file;
+        EXPECT_GE(pic.dib().Width(), w) << file;
+        EXPECT_GE(pic.dib().Height(), h) << file;
+        EXPECT_EQ(pic.at(0, 0), kKey) << file;
+    }
+}
+
+TEST(ArtSheets, HalfSizeCellsOfTallRowsAreHalvedCellByCell)
+{
+    // 125-high rows start at floor(125 r / 2) at 50 % and are 62 high. Row 0 of the 3D terrain
+    // (fields) reaches the bottom of its cell; row 1 is empty. Halving the sheet as a whole would
+    // carry row 0's last line into row 1's first.
+    const Picture half("Map/3DTerrain50.bmp");
+    ASSERT_TRUE(half.ok());
+    EXPECT_GT(half.opaqueIn(0, 61, 600, 1), 0);
+    EXPECT_EQ(half.opaqueIn(0, 62, 600, 62), 0);
 }
 
 TEST(ArtSheets, UnitSheetsCoverEveryPictureOurDataNames)
