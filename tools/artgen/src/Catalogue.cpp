@@ -13,6 +13,9 @@ const std::vector<Entry>& catalogue()
         addSymbols(e);
         addUnits(e);
         addNations(e);
+        addPanel(e);
+        addResources(e);
+        addSounds(e);
         return e;
     }();
     return entries;

@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <map>
@@ -592,8 +594,57 @@ void draw3D(View3D& v, const Map& m)
 
 } // namespace
 
+// Waveforms of some sounds, for a look at their shapes (bursts, decays, rhythms).
+void soundPreview(const fs::path& game, const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(game / "Media", ec))
+        if (e.path().extension() == ".wav")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    const int rowH = 40, width = 900;
+    QImage img(width, rowH * int(files.size()) + 4, QImage::Format_RGB32);
+    img.fill(QColor(24, 26, 28));
+    QPainter p(&img);
+    p.setFont(font(10));
+    for (size_t k = 0; k < files.size(); ++k)
+    {
+        std::ifstream in(files[k], std::ios::binary);
+        std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (b.size() < 44)
+            continue;
+        auto u16 = [&](size_t o) { return unsigned(b[o] | b[o + 1] << 8); };
+        const unsigned channels = u16(22), rate = u16(24) | u16(26) << 16, bits = u16(34);
+        const size_t data = 44, frames = (b.size() - data) / (channels * bits / 8);
+        const int y0 = int(k) * rowH + 2;
+        p.setPen(QColor(200, 200, 200));
+        p.drawText(QRect(4, y0, 200, rowH), Qt::AlignVCenter, QString::fromStdString(files[k].filename().string()) +
+                                                                    QString(" %1 Hz %2 bit %3 ch").arg(rate).arg(bits).arg(channels));
+        // Four seconds across the row.
+        const double perPixel = 4.0 * rate / (width - 210);
+        for (int x = 0; x < width - 210; ++x)
+        {
+            const size_t a = size_t(x * perPixel), e = std::min(frames, size_t((x + 1) * perPixel));
+            double lo = 0, hi = 0;
+            for (size_t i = a; i < e; ++i)
+            {
+                const size_t o = data + i * channels * bits / 8;
+                const double v = bits == 8 ? (b[o] - 128) / 128.0 : int16_t(u16(o)) / 32768.0;
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+            p.setPen(QColor(90, 190, 120));
+            p.drawLine(210 + x, y0 + rowH / 2 - int(hi * rowH / 2), 210 + x, y0 + rowH / 2 - int(lo * rowH / 2));
+        }
+    }
+    p.end();
+    img.save(QString::fromStdString((folder / "preview-sounds.png").string()));
+}
+
 void writePreviews(const fs::path& game, const fs::path& folder)
 {
+    soundPreview(game, folder);
     fs::create_directories(folder);
     const Map m = buildMap();
     for (int mode = 0; mode <= 1; ++mode)

@@ -374,6 +374,45 @@ TEST(ArtNations, EveryNationHasItsSymbolsFlagBasesAndEqualFrames)
     }
 }
 
+TEST(ArtPanel, PanelPicturesBannerAndResourcesHaveTheirSizes)
+{
+    const std::vector<Expect> table = {
+        {"Info/BlankboxH", 64, 125, Key::None, false},   {"Info/TerrainH", 125, 125, Key::None, false},
+        {"Info/UnitName", 96, 30, Key::None, false},     {"Info/WeaponName", 56, 30, Key::None, false},
+        {"Info/WreckBox", 520, 125, Key::None, false},   {"Info/ArrowLeftUp", 20, 62, Key::None, false},
+        {"Info/ArrowLeftDown", 20, 62, Key::None, false}, {"Info/ArrowLeftOff", 20, 62, Key::None, false},
+        {"Info/ArrowRightUp", 20, 62, Key::None, false}, {"Info/ArrowRightDown", 20, 62, Key::None, false},
+        {"Info/ArrowRightOff", 20, 62, Key::None, false}, {"Info/Clouds", 520, 360, Key::None, false},
+        {"Info/Water", 520, 360, Key::None, false},      {"Info/Firebase0", 520, 360, Key::None, false},
+        {"Info/Firebase1", 520, 360, Key::None, false},  {"TurnBox", 266, 274, Key::None, false},
+        {"resources/Cursor1", 32, 32, Key::Magenta, false}, {"resources/Cursor2", 32, 32, Key::Magenta, false},
+        {"resources/ProgramIcon_lg", 32, 32, Key::Magenta, false}, {"resources/ProgramIcon_sm", 16, 16, Key::Magenta, false},
+        {"resources/Toolbar1", 21 * 20, 20, Key::White, false}, {"resources/Toolbar2", 27 * 20, 20, Key::White, false},
+        {"resources/Toolbar3", 32 * 20, 20, Key::White, false}, {"resources/Star", 18, 12, Key::White, false},
+        {"resources/Orgs", 144, 12, Key::White, false},
+    };
+    for (const Expect& e : table)
+        check(e);
+    for (const char* name : {"cover.bmp", "avictory.bmp", "xvictory.bmp", "nvictory.bmp"})
+        EXPECT_TRUE(Picture(name).ok()) << name;
+    // Player icons 18 x 12, icon i at x 18 i.
+    const Picture players("resources/Players.bmp");
+    ASSERT_TRUE(players.ok());
+    EXPECT_EQ(players.dib().Height(), 12);
+    EXPECT_EQ(players.dib().Width() % 18, 0);
+    EXPECT_GE(players.dib().Width() / 18, 9);
+    // The hot spots of the two cursors lie inside them.
+    std::ifstream hot(kOut / "resources/Cursors.txt");
+    int id, x, y, n = 0;
+    while (hot >> id >> x >> y)
+    {
+        EXPECT_TRUE(id == 1 || id == 2);
+        EXPECT_TRUE(x >= 0 && x < 32 && y >= 0 && y < 32);
+        ++n;
+    }
+    EXPECT_EQ(n, 2);
+}
+
 TEST(ArtLists, PictureListsNameAnInfantrySheetForEveryWeaponPicture)
 {
     auto readList = [](const char* name) {
@@ -447,4 +486,146 @@ TEST(ArtClearings, EveryClearingEntryLeavesEverySideOfItsMaskOpen)
     }
     for (const auto& [terrain, width] : widths)
         EXPECT_EQ(rows[terrain].size(), 63u) << terrain;
+}
+
+namespace
+{
+
+struct WaveFacts
+{
+    bool ok = false;
+    unsigned error = 0;
+    WaveFormat format;
+    uint64_t dataBytes = 0, readBytes = 0;
+    int peak = 0; // largest distance from silence, in 16-bit units
+};
+
+WaveFacts readWave(const std::string& name)
+{
+    GameFiles::SetGameFolder(kOut);
+    WaveFacts f;
+    WaveFile w;
+    f.error = w.Open(name.c_str());
+    if (f.error != WAVE_OK)
+        return f;
+    f.format = *w.Format();
+    f.dataBytes = w.DataChunk().size;
+    std::vector<uint8_t> buffer(4096);
+    for (;;)
+    {
+        unsigned got = 0;
+        f.error = w.Read(unsigned(buffer.size()), buffer.data(), &got);
+        if (f.error != WAVE_OK || got == 0)
+            break;
+        const unsigned bytes = f.format.bitsPerSample / 8;
+        for (unsigned i = 0; i + bytes <= got; i += bytes)
+        {
+            const int v = bytes == 1 ? (int(buffer[i]) - 128) * 256 : int(int16_t(buffer[i] | buffer[i + 1] << 8));
+            f.peak = std::max(f.peak, std::abs(v));
+        }
+        f.readBytes += got;
+    }
+    f.ok = f.error == WAVE_OK;
+    return f;
+}
+
+// The number of variants the game's inventory counts: the first missing number.
+int variants(const std::string& prefix, const std::string& alternative = "")
+{
+    GameFiles::SetGameFolder(kOut);
+    int n = 0;
+    while (GameFiles::Game().Exists(prefix + std::to_string(n) + ".wav") ||
+           (!alternative.empty() && GameFiles::Game().Exists(alternative + std::to_string(n) + ".wav")))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST(ArtSounds, EveryClassOurDataNamesHasVariantsFromZero)
+{
+    std::set<int> weapon, explosion, movement = {0, 7, 17, 19, 22, 24};
+    for (const auto& l : demo().loads)
+    {
+        if (l.weaponSound >= 0)
+            weapon.insert(l.weaponSound);
+        if (l.explosionSound >= 0)
+            explosion.insert(l.explosionSound);
+    }
+    weapon.insert(30); // flame mines fire it
+    for (const auto& v : demo().vehicles)
+        movement.insert(v.soundClass);
+    for (int c : weapon)
+        EXPECT_GE(variants("Media/" + std::to_string(c) + "Weapon"), 1) << "weapon class " << c;
+    for (int c : explosion)
+        EXPECT_GE(variants("Media/" + std::to_string(c) + "Explosion", "Media/" + std::to_string(c) + "Weapon"), 1)
+            << "explosion class " << c;
+    for (int c : movement)
+        EXPECT_GE(variants("Media/" + std::to_string(c) + "Movement"), 1) << "movement class " << c;
+    for (const char* single : {"Media/Assault", "Media/Mine", "Media/Impact", "Media/Incoming", "Media/Berserk",
+                               "Media/Background", "Media/0Background", "Media/1Background", "Media/2Background",
+                               "Media/3Background"})
+        EXPECT_GE(variants(single), 1) << single;
+    for (const std::string& w : demoNations())
+        EXPECT_GE(variants("Media/" + w + "/Rally"), 1) << w;
+}
+
+TEST(ArtSounds, EverySoundIsAWaveFileThePlayerTakes)
+{
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(kOut / "Media"))
+        if (e.is_regular_file() && e.path().extension() == ".wav")
+            files.push_back(fs::relative(e.path(), kOut).string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GT(files.size(), 40u);
+    for (const char* fixed : {"Media/Hit.wav", "Media/Crash.wav", "Media/Airborne.wav", "Media/Mine.wav",
+                                     "Media/cover.wav", "Media/avictory.wav", "Media/xvictory.wav", "Media/nvictory.wav"})
+        EXPECT_TRUE(std::find(files.begin(), files.end(), fixed) != files.end()) << fixed;
+    std::set<int> rates, depths, channelCounts;
+    for (const std::string& name : files)
+    {
+        SCOPED_TRACE(name);
+        const WaveFacts f = readWave(name);
+        ASSERT_TRUE(f.ok) << "the wave reader refused it: error " << std::hex << f.error;
+        // The forms the sound player accepts.
+        EXPECT_EQ(f.format.formatTag, WAVE_FORMAT_PCM);
+        EXPECT_TRUE(f.format.channels == 1 || f.format.channels == 2);
+        EXPECT_TRUE(f.format.bitsPerSample == 8 || f.format.bitsPerSample == 16);
+        EXPECT_GE(f.format.samplesPerSec, 4000u);
+        EXPECT_LE(f.format.samplesPerSec, 192000u);
+        EXPECT_EQ(f.format.blockAlign, f.format.channels * f.format.bitsPerSample / 8);
+        EXPECT_EQ(f.format.avgBytesPerSec, f.format.samplesPerSec * f.format.blockAlign);
+        // The whole data chunk reads, in whole sample frames, and is not silence.
+        EXPECT_EQ(f.readBytes, f.dataBytes);
+        EXPECT_EQ(f.dataBytes % f.format.blockAlign, 0u);
+        const double seconds = double(f.dataBytes) / f.format.avgBytesPerSec;
+        const bool background = name.find("Background") != std::string::npos;
+        EXPECT_GE(seconds, background ? 8.0 : 0.3) << seconds;
+        EXPECT_LE(seconds, background ? 30.0 : 6.0) << seconds;
+        EXPECT_GT(f.peak, 8000) << "too quiet";
+        rates.insert(int(f.format.samplesPerSec));
+        depths.insert(f.format.bitsPerSample);
+        channelCounts.insert(f.format.channels);
+    }
+    // The player must be tried on every form it takes.
+    EXPECT_GE(rates.size(), 2u);
+    EXPECT_EQ(depths.size(), 2u);
+    EXPECT_EQ(channelCounts.size(), 2u);
+}
+
+TEST(ArtSounds, SoundsDatMarksTheContinuousSets)
+{
+    std::ifstream in(kOut / "sounds.dat");
+    ASSERT_TRUE(in);
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    EXPECT_LE(lines.size(), 20u);
+    int continuous = 0;
+    for (const std::string& l : lines)
+        continuous += !l.empty() && l[0] == '+' ? 1 : 0;
+    EXPECT_EQ(continuous, 1);
+    ASSERT_GT(lines.size(), 3u);
+    EXPECT_EQ(lines[3][0], '+');
 }
