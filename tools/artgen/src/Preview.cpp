@@ -343,6 +343,51 @@ void draw2D(View& v, const Map& m)
             }
 }
 
+// A few counters as the map view composes them: background, picture, marks.
+void counters(View& v, bool nato)
+{
+    struct Piece
+    {
+        int x, y;
+        const char* nation;
+        int kind; // 0 vehicle, 1 team, 2 leader
+        int picture, facing, mark;
+    };
+    const Piece pieces[] = {{0, 5, "Republican", 1, 1, 0, 0},  {0, 5, "Republican", 2, 0, 0, 0},
+                            {1, 4, "Republican", 1, 2, 0, 28}, {2, 3, "Nationalist", 0, 4, 1, 0},
+                            {4, 3, "Nationalist", 1, 1, 0, 29}, {4, 3, "Nationalist", 1, 3, 0, 0},
+                            {8, 5, "Nationalist", 0, 5, 4, 0}, {9, 6, "Republican", 0, 0, 2, 0}};
+    const int s = v.mode == 1 ? 2 : 4;
+    std::map<std::string, int> stackCount;
+    for (const Piece& c : pieces)
+    {
+        const int cx = v.cx(c.x), cy = v.cy(c.x, c.y, 0);
+        const std::string key = std::to_string(c.x) + "," + std::to_string(c.y);
+        const int k = stackCount[key]++;
+        const int px = c.kind == 0 ? cx : cx - (v.mode ? 1 : 2) + k * s, py = c.kind == 0 ? cy : cy + (v.mode ? 1 : 2) - k * s;
+        const std::string sym = std::string(c.nation) + "/2DSymbols";
+        v.piece(sym, px, py, 64, 64, (c.kind == 0 ? 3 : 0) * 64, 0);
+        if (c.kind == 0)
+        {
+            v.piece("2DVehicles", px, py, 50, 24, 50 * (c.picture % 4), 24 * (c.picture / 4));
+            v.piece("2DSymbols", px, py, 64, 64, 64 * ((30 + c.facing) % 12), 64 * ((30 + c.facing) / 12));
+        }
+        else if (nato)
+        {
+            const int n = c.kind == 2 ? 52 : 55;
+            v.piece("2DSymbols", px, py, 64, 64, 64 * (n % 12), 64 * (n / 12));
+        }
+        else
+        {
+            v.piece("2DUnits", px, py, 44, 36, 44 * (c.picture % 5), 38 * (c.picture / 5) + 2);
+            if (c.kind == 2)
+                v.piece("2DSymbols", px, py, 64, 64, 64 * 6, 64 * 5);
+        }
+        if (c.mark)
+            v.piece("2DSymbols", px, py, 64, 64, 64 * (c.mark % 12), 64 * (c.mark / 12));
+    }
+}
+
 void outlines(View& v)
 {
     v.p->setPen(QPen(QColor(99, 99, 99), 1));
@@ -654,8 +699,11 @@ void writePreviews(const fs::path& game, const fs::path& folder)
             View v{mode, mode ? 26 : 52, mode ? 30 : 60, mode ? 15 : 30, mode ? 15 : 30, {}, nullptr};
             const std::string size = mode ? "50.bmp" : "100.bmp";
             for (const char* s : {"2DNormal", "2DTerrain", "2DTrails", "2DSecondary", "2DPrimary", "2DRail",
-                                  "2DStreams", "2DGully", "2DTrees", "2DJungle", "2DVillages", "2DSides"})
+                                  "2DStreams", "2DGully", "2DTrees", "2DJungle", "2DVillages", "2DSides",
+                                  "2DSymbols", "2DUnits", "2DVehicles"})
                 v.sheets[s] = load(game / "Map" / (std::string(s) + size));
+            for (const char* n : {"Republican", "Nationalist"})
+                v.sheets[std::string(n) + "/2DSymbols"] = load(game / n / ("2DSymbols" + size));
             QImage img(v.cs * (W + 1), v.rs * (H + 1) + v.tm, QImage::Format_RGB32);
             img.fill(Qt::black);
             QPainter p(&img);
@@ -663,6 +711,7 @@ void writePreviews(const fs::path& game, const fs::path& folder)
             draw2D(v, m);
             if (withOutlines)
                 outlines(v);
+            counters(v, withOutlines);
             p.end();
             const std::string name = std::string("preview-2d-mode") + char('0' + mode) + (withOutlines ? "-outlines" : "") + ".png";
             img.save(QString::fromStdString((folder / name).string()));

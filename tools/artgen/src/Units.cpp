@@ -101,14 +101,16 @@ Model weaponModel(Arm arm)
     return m;
 }
 
-// A light weapon standing upright in a tall narrow cell.
+// A light weapon in a tall narrow cell: long arms stand upright, the others are shown as they lie.
 void uprightWeapon(QImage& cell, Arm arm, QRectF box)
 {
+    const bool longArm = arm == Arm::Rifle || arm == Arm::Sniper || arm == Arm::Smg || arm == Arm::Lmg ||
+                         arm == Arm::Rocket || arm == Arm::Ladder || arm == Arm::Flame;
     Model m;
-    m.push({{0, 0, 0}, 0, 90, 0});
-    addArm(m, arm, kMetal);
+    m.push({{0, 0, 0}, 0, longArm ? 90.0 : 0.0, 0});
+    addArm(m, arm, QColor(86, 88, 92));
     m.pop();
-    drawModel(cell, m, fitCamera(m, 80, 8, box, 60.0));
+    drawModel(cell, m, fitCamera(m, longArm ? 70 : 120, longArm ? 12 : 35, box, 60.0));
 }
 
 Artwork weaponSheet(const std::string& name, const Pictures& pics, MapWeaponSheet s)
@@ -204,7 +206,8 @@ Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSh
             addCrewedArm(m, arm, std::min(crew, 3), Pose::Kneeling, neutral(false, false, false), kMetal);
         else
             addArm(m, arm, kMetal);
-        drawModel(cell, m, fitCamera(m, 120, 24, l.box, 80.0), true);
+        // Crewed weapons from the side, the crew behind the weapon; the others three-quarter on.
+        drawModel(cell, m, fitCamera(m, crew > 0 ? 96 : 120, crew > 0 ? 18 : 24, l.box, 80.0), true);
     });
 }
 
