@@ -40,7 +40,7 @@ inline const char* const LoadsText =
     "0 0 15 0 6 5 -1 -1 -1 0 0 Starshell\n"     // illumination, indirect
     "0 0 6 0 6 4096 -1 -1 -1 0 0 Mines\n"
     "5 0 6 0 6 8192 -1 -1 -1 0 0 Gas\n"         // chemical
-    "0 0 10 0 6 256 -1 -1 -1 0 0 Beam\n"        // light
+    "0 0 6 0 6 256 -1 -1 -1 0 0 Beam\n"         // light
     "0 0 10 0 6 512 -1 -1 -1 0 0 Watch\n"       // needs a visible target
     "20 10 0 0 6 128 -1 -1 -1 0 0 Charge\n"     // demolition
     "15 0 0 0 6 0 -1 -1 -1 0 0 Bang\n"
@@ -51,7 +51,7 @@ inline const char* const LoadsText =
 inline const char* const WeaponsText =
     "1 6 0 0 0 1 Rifle\nBall\n"
     "2 6 2 0 0 1 MG\nBall\n"
-    "3 6 3 1 0 3 Mortar\nLob\nSmoke\nStarshell\n"  // indirect
+    "3 6 3 1 0 4 Mortar\nLob\nSmoke\nStarshell\nBall\n"  // indirect
     "3 6 3 8 0 1 AT Gun\nShot\n"                   // towed
     "3 6 2 4096 0 1 Bunker Gun\nShot\n"            // fixed
     "0 6 1 0 0 1 Sweeper\nClear\n"
@@ -66,7 +66,8 @@ inline const char* const WeaponsText =
     "2 6 1 0 0 3 Pack\nMines\nGas\nScreen\n"
     "0 6 0 1048576 0 0 Mask\n"
     "0 6 0 0 0 0 Kit\n"                            // equipment, no loads
-    "2 6 2 16 0 1 Launcher\nShot\n";               // single use, crew 2
+    "2 6 2 16 0 1 Launcher\nShot\n"                // single use, crew 2
+    "0 6 1 16 0 1 Smoke Pot\nScreen\n";           // single use, smoke
 
 // Vehicles: armor crew speed capacity stacking reliability flags sound picture
 // count, name, weapon names.
@@ -81,9 +82,9 @@ inline const char* const VehiclesText =
     "0 1 10 0 1 6 512 0 0 0 Chute\n"               // parachute
     "20 2 12 0 5 6 4096 0 0 0 Bridger\n"           // bridge
     "0 1 24 1 2 6 32768 0 0 0 Horse\n"
-    "0 0 20 0 1 6 65536 0 0 0 Drone\n"             // remote control, no crew
+    "0 0 20 0 1 6 65536 0 0 1 Drone\nHull MG\n"    // remote control, no crew
     "0 0 10 4 2 6 0 0 0 0 Wagon\n"                 // no crew
-    "30 4 10 0 6 6 2048 0 0 0 Sub\n"               // diving
+    "30 4 10 0 6 6 2048 0 0 1 Sub\nHull MG\n"     // diving
     "0 2 12 6 3 6 64 0 0 0 Hover\n"                // hovercraft
     "0 2 12 0 3 6 8192 0 0 0 Sled\n"
     "0 2 12 20 8 6 131072 0 0 0 Train\n"
@@ -91,7 +92,8 @@ inline const char* const VehiclesText =
     "0 2 24 4 2 1 0 0 0 0 Jalopy\n"                // reliability 1
     "0 2 1 4 2 6 0 0 0 0 Crawler\n"                // speed 1
     "0 1 12 0 2 6 0 0 0 0 Scooter\n"               // wheeled, no capacity
-    "5 2 30 6 3 6 34 0 0 0 Skyhook\n";             // helicopter that tows, no ladder or rope
+    "5 2 30 6 3 6 34 0 0 0 Skyhook\n"              // helicopter that tows, no ladder or rope
+    "5 1 60 0 0 6 16 0 0 1 Plane\nHull MG\n";      // aircraft
 
 // Republican (side 0) and Nationalist (side 1).
 inline const char* const OrderText =
@@ -100,11 +102,11 @@ inline const char* const OrderText =
     "S 2 6 4 0 0 Rifles\nS 3 3 4 0 0 Crew\nS 4 2 4 0 0 Pair\nS 6 5 4 0 0 Five\nL 5 5 0 0 Captain\n"
     "W 10 1 Rifle\nW 11 1 MG\nW 12 1 Mortar\nW 13 1 AT Gun\nW 14 1 Bunker Gun\nW 15 1 Sweeper\n"
     "W 16 1 Grenade\nW 17 1 Satchel\nW 18 1 Lamp\nW 19 1 Bazooka\nW 20 1 Controller\nW 21 1 Pack\n"
-    "W 22 6 Mask\nW 23 1 Kit\nW 24 1 Launcher\n"
+    "W 22 6 Mask\nW 23 1 Kit\nW 24 1 Launcher\nW 25 1 Smoke Pot\n"
     "V 30 3 Truck\nV 31 3 Tank\nV 32 3 Ship\nV 33 3 Amphib\nV 34 3 Heli\nV 35 3 Glider\nV 36 3 Chute\n"
     "V 37 3 Bridger\nV 38 3 Horse\nV 39 3 Drone\nV 40 3 Wagon\nV 41 3 Sub\nV 42 3 Hover\nV 43 3 Sled\n"
     "V 44 3 Train\nV 45 3 Dozer\nV 46 3 Jalopy\nV 47 3 Crawler\nV 48 3 Hopper\nV 49 3 Scooter\n"
-    "V 50 3 Truck\nV 51 3 Skyhook\n"
+    "V 50 3 Truck\nV 51 3 Skyhook\nV 52 3 Plane\n"
     "P 60 Second Platoon\nBegin\nS 61 4 4 0 0 Other Team\nW 62 1 Controller\nEnd\n"
     "End\n"
     "Nationalist C 100 Enemy\nBegin\n"
@@ -119,6 +121,7 @@ inline const std::map<std::string, int>& ItemIds()
         {"rifle", 10},   {"mg", 11},        {"mortar", 12},  {"atgun", 13},    {"fgun", 14},
         {"sweeper", 15}, {"grenade", 16},   {"satchel", 17}, {"lamp", 18},     {"bazooka", 19},
         {"control", 20}, {"pack", 21},      {"mask", 22},    {"kit", 23},      {"launcher", 24},
+        {"smokepot", 25}, {"plane", 52},
         {"truck", 30},   {"tank", 31},      {"ship", 32},    {"amphib", 33},   {"heli", 34},
         {"glider", 35},  {"chute", 36},     {"bridger", 37}, {"horse", 38},    {"drone", 39},
         {"wagon", 40},   {"sub", 41},       {"hover", 42},   {"sled", 43},     {"train", 44},
@@ -267,6 +270,7 @@ public:
         m_parameters.SetValue(Parameters::TrackedFeatureCost + feature, tracked);
     }
     void SetParameter(int index, int value) { m_parameters.SetValue(index, value); }
+    void SetVisibility(int visibility) { m_visibility = visibility; }
 
     UnitItem* Unit(const std::string& name) const
     {
