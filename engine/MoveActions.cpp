@@ -634,9 +634,6 @@ bool Move::UnloadUnits(Selection& selection, HexPos& destination)
         costs.push_back(cost);
     }
 
-    SaveHex(hex.x, hex.y);
-    if (elsewhere)
-        SaveHex(to.x, to.y);
     for (std::size_t i = 0; i < unloading.size(); ++i)
     {
         Node* node = unloading[i];

@@ -252,6 +252,7 @@ TEST(MoveLoad, Refusals)
         {"a team and its own weapon", "rifles mg", {1, 2}, "No valid units have been selected to load/unload"},
         {"the passenger has spent too much", "rifles$20 truck", {1, 2}, "Movement allowance exceeded"},
         {"the carrier has spent too much", "rifles truck$15", {1, 2}, "Movement allowance exceeded"},
+        {"onto a wreck (the carrier of a selected team)", "mg truck.d rifles", {1, 3}, "Cannot load units on wreck"},
         {"a civilian picks up a weapon", "mg pair.v", {1, 2}, "Civilians cannot pick up weapons"},
         {"an enemy in our hex picks up a weapon", "mg rifles eteam", {1, 3}, "Captured units cannot pick up weapons"},
         {"too many men", "rifles five truck", {1, 2, 3}, "Loading requirements exceed capacity"},
@@ -530,6 +531,10 @@ TEST(MovePlace, NoPlacementAmongEnemyUnits)
     EXPECT_EQ(f.e.Place(group, placed, displaced, hexes), String("Cannot place unit with enemy units"));
     EXPECT_EQ(group.counters.Count(), 1) << "the group waits";
     EXPECT_EQ(f.e.Names(2, 2), "eteam");
+    // An entry hex off the map (a damaged file) places nothing.
+    ReinforcementGroup lost = Group(f.e, "rifles", {-1, -1}, 0);
+    EXPECT_EQ(f.e.Place(lost, placed, displaced, hexes), String("Cannot place units off the map"));
+    EXPECT_EQ(lost.counters.Count(), 1);
 }
 
 // --- Removal -------------------------------------------------------------------------

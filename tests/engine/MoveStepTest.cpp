@@ -359,3 +359,24 @@ TEST(MoveStep, RemoteControlledWeaponOutOfControl)
     f.e.Put(1, 2, "rifles mg");
     EXPECT_FALSE(f.e.IsRemoteOutOfControl(f.e.At(1, 2, 2), 1, 2)) << "a team is no remote vehicle";
 }
+
+TEST(MoveStep, AllZeroParametersNeitherCrashNorDrawNorDivideByZero)
+{
+    Fixture f;
+    for (int i = 1; i < Parameters::ValueCount; ++i)
+        f.e.SetParameter(i, 0);
+    f.e.Put(1, 2, "truck rifles");
+    f.e.Put(2, 2, "kit=2 pair mg=3");
+    f.e.Put(3, 3, "crew mortar");
+    ScriptedDraws none;
+    Selection truck = Sel(1, 2, {1});
+    EXPECT_EQ(f.e.MoveUnits({1, 1}, truck), String("Unit cannot move from terrain"));
+    Selection turn = Sel(1, 2, {1});
+    EXPECT_EQ(f.e.RotateClockwise(turn), String("")) << "a turn that costs nothing";
+    Selection load = Sel(2, 2, {1, 2, 3});
+    EXPECT_EQ(f.e.LoadSelection(load), String("Movement allowance exceeded")) << "a team with an allowance of 0";
+    bool out = false;
+    Selection ground = Sel(3, 3, {1});
+    EXPECT_EQ(f.e.ToggleGround(ground, out), String(""));
+    EXPECT_EQ(f.e.DirectFireText(Sel(3, 3, {2}), {3, 1}), String(""));
+}
