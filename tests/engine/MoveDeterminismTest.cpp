@@ -73,10 +73,12 @@ std::string StateText(const CheckFire& engine)
     return out.str();
 }
 
-// Four phases: every stack of the side to move, in column order, tries two
-// steps towards the other side's half of the map (turning when a step is
-// refused), its teams go to ground and stand up again, and every third
-// stack fires at the nearest enemy hex within three hexes.
+// Spotting rebuilt at the start, then four phases: every stack of the side
+// to move, in column order, tries two steps towards the other side's half of
+// the map (turning when a step is refused), its teams go to ground and stand
+// up again, some stacks load and unload, every third stack fires at the
+// first enemy hex within three hexes; each phase ends with the spotting
+// update of the next.
 Play ScriptedPlay(std::uint32_t seed)
 {
     Play play;
@@ -89,6 +91,8 @@ Play ScriptedPlay(std::uint32_t seed)
         play.log = std::string("the demo scenario was not read: ") + engine.ReadError().c_str();
         return play;
     }
+    engine.HideAllUnits();
+    engine.RecomputeSpotting();
     const auto note = [&play](const String& text) {
         play.log += text.c_str();
         play.log += '\n';
@@ -131,6 +135,15 @@ Play ScriptedPlay(std::uint32_t seed)
             note(engine.ToggleGround(ground, out));
             Selection up = ground.IsEmpty() ? selection : ground;
             note(engine.ToggleGround(up, out));
+            if (n % 4 == 1 && selection.Count() > 1)
+            {
+                // Load what can be loaded, then unload the second counter.
+                Selection load = selection;
+                note(engine.LoadSelection(load));
+                Selection unload(selection.Hex(), {2});
+                HexPos destination;
+                note(engine.Unload(unload, destination));
+            }
             if (++n % 3 == 0)
             {
                 const HexPos at = selection.Hex();
@@ -148,6 +161,8 @@ Play ScriptedPlay(std::uint32_t seed)
         }
         engine.Clear();
         engine.AdvanceTurn(engine.Parameter(Parameters::TurnDelta));
+        List<HexPos> changed;
+        engine.UpdateSpotting(changed);
     }
     play.state = StateText(engine);
     return play;
