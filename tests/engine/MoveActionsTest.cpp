@@ -225,6 +225,19 @@ TEST(MoveLoad, FiveMenPickUpTwoOfThreeTwoManWeapons)
     EXPECT_EQ(s.Positions(), (std::vector<int>{2, 3}));
 }
 
+TEST(MoveLoad, WeaponWithoutCrewIsCarriedOneByEachMan)
+{
+    // A weapon that needs no crew of its own but has a load: each man
+    // carries one, when picking up as when splitting the counter.
+    Fixture f;
+    f.e.Put(2, 2, "rifle=8 pair");
+    Selection s = Sel(2, 2, {1, 2});
+    ASSERT_EQ(f.e.LoadSelection(s), String(""));
+    ASSERT_EQ(f.e.Names(2, 2), "rifle pair rifle");
+    EXPECT_EQ(f.e.CounterAt(2, 2, 1).Strength(), 6);
+    EXPECT_EQ(f.e.CounterAt(2, 2, 3).Strength(), 2);
+}
+
 TEST(MoveLoad, PickedUpWeaponMergesWithOneAlreadyCarried)
 {
     Fixture f;
@@ -518,6 +531,27 @@ TEST(MovePlace, EnemyInThePlacementHexIsDisplacedOrEliminated)
     EXPECT_TRUE(displaced);
     EXPECT_EQ(g.e.Names(2, 2), "eatgun rifles") << "the uncrewed gun stays";
     EXPECT_EQ(g.e.Eliminated().Count(), 1);
+}
+
+TEST(MovePlace, DisplacementProbesRevealNothing)
+{
+    // The only way out of (2, 2) leads into a hidden team of ours: the
+    // displaced enemy cannot go there, is eliminated, and learns nothing.
+    Fixture f;
+    for (int x = 0; x < 6; ++x)
+        for (int y = 0; y < 4; ++y)
+            f.e.SetHexFlags(x, y, HexImpassable);
+    f.e.ClearHexFlags(2, 2, HexImpassable);
+    f.e.ClearHexFlags(2, 1, HexImpassable);
+    f.e.Put(2, 1, "pair.h");
+    f.e.Put(2, 2, "eteam");
+    ReinforcementGroup group = Group(f.e, "rifles", {2, 2}, 1);
+    Selection placed;
+    bool displaced = false;
+    List<HexPos> hexes;
+    ASSERT_EQ(f.e.Place(group, placed, displaced, hexes), String(""));
+    EXPECT_EQ(f.e.Names(2, 2), "rifles");
+    EXPECT_TRUE(f.e.CounterAt(2, 1, 1).HasStatus(Counter::Hidden));
 }
 
 TEST(MovePlace, NoPlacementAmongEnemyUnits)
