@@ -352,6 +352,9 @@ bool Sight::Trace(int x1, int y1, int x2, int y2)
     if (m_heightMode == TargetAirborne)
         line.H += m_flyingHeight;
 
+    // The own hex: nothing lies between (a column walk would never meet it).
+    if (x1 == x2 && y1 == y2)
+        return true;
     if (x1 == x2)
         return ColumnWalk<Report>(line);
     Direction first;

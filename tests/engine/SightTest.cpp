@@ -399,6 +399,19 @@ TEST(Sight, TheCoreTestKeepsAnEarlierBlockingHexAndIgnoresRange)
     EXPECT_EQ(engine.BlockingHex(), HexPos(2, 3));
 }
 
+TEST(Sight, TheCoreLineFromAHexToItselfIsClear)
+{
+    // Opportunity fire asks the line from a hex to itself; as in the plain
+    // form nothing lies between, whatever stands around it.
+    SightEngine engine;
+    Open(engine, With(With(With(ClearRows, 2, 2, 'f'), 2, 3, 'f'), 2, 4, 'f'));
+    EXPECT_TRUE(engine.LineOfSightCore(2, 3, 2, 3, 0, true));
+    EXPECT_TRUE(engine.LineOfSight(2, 0, 2, 0, 0));
+    EXPECT_TRUE(engine.LineOfSight(4, 6, 4, 6, 0));
+    ReferenceSight reference(engine);
+    EXPECT_TRUE(reference.LineOfSightCore(2, 3, 2, 3, 0, false));
+}
+
 TEST(Sight, SideAwareTestsPutTheBlockingSideBackAfterwards)
 {
     SightEngine engine;
