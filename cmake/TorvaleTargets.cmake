@@ -24,6 +24,7 @@ function(torvale_test name dir)
     return()
   endif()
   add_executable(${name} ${_sources})
+  set_property(GLOBAL APPEND PROPERTY TORVALE_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
