@@ -492,7 +492,7 @@ void drawOrchard(QImage& cell, QPointF centre, int variant, bool destroyed)
     for (int i = -8; i <= 8; ++i)
         for (int j = -8; j <= 8; ++j)
         {
-            const QPointF q = a * i + b * j + QPointF(0, 3.5);
+            const QPointF q = a * i + b * j; // one tree on the centre, which the overview samples
             const double r = 3.4;
             if (hex.inside(q) < r)
                 continue;

@@ -351,6 +351,63 @@ TEST(ArtSheets, DarkeningPiecesKeepTheirCheckerboardAtBothSizes)
     }
 }
 
+TEST(ArtSheets, DarkeningPiecesOfThe3DBaseKeepTheirCheckerboard)
+{
+    struct Case
+    {
+        const char* file;
+        int cellW, cellH, faceY;
+    };
+    for (const Case& c : {Case{"Map/3DNormal100.bmp", 200, 124, 43}, Case{"Map/3DNormal50.bmp", 100, 62, 21}})
+    {
+        const Picture pic(c.file);
+        ASSERT_TRUE(pic.ok()) << c.file;
+        for (int col = 1; col <= 2; ++col)
+        {
+            const int x = col * c.cellW + c.cellW / 2, y = 17 * c.cellH + c.faceY;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                {
+                    const Rgb p = pic.at(x + dx, y + dy);
+                    if ((x + dx + y + dy) & 1)
+                        EXPECT_LT(p.r + p.g + p.b, 60) << c.file << " at " << x + dx << "," << y + dy;
+                    else
+                        EXPECT_EQ(p, kKey) << c.file << " at " << x + dx << "," << y + dy;
+                }
+        }
+    }
+}
+
+TEST(ArtSheets, OverviewSamplePointsHoldAColour)
+{
+    // The jump map reads one pixel of the 50 % sheets per terrain; a transparent one would show
+    // the key's magenta there.
+    const Picture terrain("Map/2DTerrain50.bmp");
+    ASSERT_TRUE(terrain.ok());
+    for (int row : {0, 3, 4, 8, 9, 10, 11, 12, 13, 14, 20, 21, 22, 32, 33, 34})
+        for (int v = 0; v < 6; ++v)
+            EXPECT_FALSE(terrain.at((76 * v + 38) / 2, (31 + 62 * row) / 2) == kKey) << "row " << row << " variant " << v;
+    for (int row : {5, 6, 19})
+        EXPECT_FALSE(terrain.at(19 / 2, (15 + 62 * row) / 2) == kKey) << "row " << row;
+    EXPECT_FALSE(terrain.at(25 / 2, (15 + 62 * 7) / 2) == kKey) << "town";
+    for (int v = 0; v < 6; ++v)
+    {
+        EXPECT_FALSE(terrain.at((76 * v + 38) / 2, 77) == kKey) << "water " << v;
+        EXPECT_FALSE(terrain.at((76 * v + 38) / 2, 46) == kKey) << "shallow " << v;
+        EXPECT_FALSE(terrain.at((76 * v + 38) / 2, 635) == kKey) << "hard " << v;
+    }
+    EXPECT_FALSE(terrain.at(19, 728) == kKey) << "impassible";
+    for (const char* base : {"Map/2DNormal50.bmp", "Map/2DSoft50.bmp", "Map/2DMud50.bmp", "Map/2DSnow50.bmp"})
+    {
+        const Picture pic(base);
+        ASSERT_TRUE(pic.ok()) << base;
+        for (int level = 0; level < 14; ++level)
+            EXPECT_FALSE(pic.at(19, (62 * level + 31) / 2) == kKey) << base << " level " << level;
+        for (int v = 0; v < 6; ++v)
+            EXPECT_FALSE(pic.at((76 * v + 38) / 2, 15) == kKey) << base << " sand sample " << v;
+    }
+}
+
 TEST(ArtNations, EveryNationHasItsSymbolsFlagBasesAndEqualFrames)
 {
     for (const std::string& w : demoNations())
