@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FireRules.h"
+#include "Target.h"
 
 #include "Counter.h"
 #include "Hex.h"
@@ -95,7 +95,7 @@ TEST(TargetRules, LossRollTakesOneFireLossOrTheRoundedAverageOfTwo)
     {
         SCOPED_TRACE(row.name);
         ScriptedDraws draws(row.draws);
-        EXPECT_EQ(FireRules::LossRoll(parameters, 1000.0, row.rules), row.expected);
+        EXPECT_EQ(Target::LossRoll(parameters, 1000.0, row.rules), row.expected);
     }
 }
 
@@ -111,12 +111,12 @@ TEST(TargetRules, QualityLossFactorOnlyWithTheRuleAndOnlyForMen)
         SCOPED_TRACE(q);
         team.SetQuality(q);
         leader.SetQuality(q);
-        EXPECT_EQ(FireRules::QualityLossFactor(&team, RuleQualityLossModifier), byQuality[q]);
-        EXPECT_EQ(FireRules::QualityLossFactor(&leader, RuleQualityLossModifier), byQuality[q]);
-        EXPECT_EQ(FireRules::QualityLossFactor(&team, 0), 1.0);
+        EXPECT_EQ(Target::QualityLossFactor(&team, RuleQualityLossModifier), byQuality[q]);
+        EXPECT_EQ(Target::QualityLossFactor(&leader, RuleQualityLossModifier), byQuality[q]);
+        EXPECT_EQ(Target::QualityLossFactor(&team, 0), 1.0);
     }
-    EXPECT_EQ(FireRules::QualityLossFactor(&vehicle, RuleQualityLossModifier), 1.0);
-    EXPECT_EQ(FireRules::QualityLossFactor(nullptr, RuleQualityLossModifier), 1.0);
+    EXPECT_EQ(Target::QualityLossFactor(&vehicle, RuleQualityLossModifier), 1.0);
+    EXPECT_EQ(Target::QualityLossFactor(nullptr, RuleQualityLossModifier), 1.0);
 }
 
 TEST(TargetRules, PenetrationAgainstProtectionScalesTheEffect)
@@ -150,7 +150,7 @@ TEST(TargetRules, PenetrationAgainstProtectionScalesTheEffect)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        const double b = FireRules::ScaleByPenetration(100.0, row.penetration, row.protection, row.vehicle,
+        const double b = Target::ScaleByPenetration(100.0, row.penetration, row.protection, row.vehicle,
                                                        row.vehicleOnly);
         EXPECT_FALSE(std::isnan(b));
         EXPECT_DOUBLE_EQ(b, row.expected);
@@ -188,7 +188,7 @@ TEST(TargetRules, FacingArmorByTheSectorTheFireComesFrom)
             SCOPED_TRACE(d1.ShortName().c_str());
             SCOPED_TRACE(d2.ShortName().c_str());
         }
-        EXPECT_EQ(FireRules::FacingArmor(row.armor, 24, Direction::Up, row.firer, t), row.expected);
+        EXPECT_EQ(Target::FacingArmor(row.armor, 24, Direction::Up, row.firer, t), row.expected);
     }
 }
 
@@ -198,7 +198,7 @@ TEST(TargetRules, HullDownCoversTheFrontSectorAndItsNeighbours)
     Counter c(&team);
     c.SetFacing(Direction::Up);
     const HexPos t(4, 4);
-    EXPECT_FALSE(FireRules::IsHullDownFront(c, false, HexPos(4, 1), t)); // not hull down
+    EXPECT_FALSE(Target::IsHullDownFront(c, false, HexPos(4, 1), t)); // not hull down
     c.SetStatus(Counter::HullDown);
     struct Row
     {
@@ -220,7 +220,7 @@ TEST(TargetRules, HullDownCoversTheFrontSectorAndItsNeighbours)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FireRules::IsHullDownFront(c, row.airborne, row.firer, t), row.expected);
+        EXPECT_EQ(Target::IsHullDownFront(c, row.airborne, row.firer, t), row.expected);
     }
 }
 
@@ -244,27 +244,27 @@ TEST(TargetRules, ImmobilisationFactorOfALoad)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FireRules::ImmobilisationFactor(row.load, 2.0, row.distance), row.expected);
+        EXPECT_EQ(Target::ImmobilisationFactor(row.load, 2.0, row.distance), row.expected);
     }
 }
 
 TEST(TargetRules, RangeFactorDoublesNextToTheTargetAndHalvesBeyondHalfRange)
 {
-    EXPECT_EQ(FireRules::RangeFactor(1, 10), 2.0);
-    EXPECT_EQ(FireRules::RangeFactor(5, 10), 1.0);
-    EXPECT_EQ(FireRules::RangeFactor(6, 10), 0.5);
-    EXPECT_EQ(FireRules::RangeFactor(5, 11), 1.0); // 11 / 2 = 5
-    EXPECT_EQ(FireRules::RangeFactor(6, 11), 0.5);
-    EXPECT_EQ(FireRules::RangeFactor(0, 0), 1.0);  // own hex
-    EXPECT_EQ(FireRules::RangeFactor(1, 0), 2.0);
+    EXPECT_EQ(Target::RangeFactor(1, 10), 2.0);
+    EXPECT_EQ(Target::RangeFactor(5, 10), 1.0);
+    EXPECT_EQ(Target::RangeFactor(6, 10), 0.5);
+    EXPECT_EQ(Target::RangeFactor(5, 11), 1.0); // 11 / 2 = 5
+    EXPECT_EQ(Target::RangeFactor(6, 11), 0.5);
+    EXPECT_EQ(Target::RangeFactor(0, 0), 1.0);  // own hex
+    EXPECT_EQ(Target::RangeFactor(1, 0), 2.0);
 }
 
 TEST(TargetRules, ReliabilityDrawLiesBetweenTheFactorAndOne)
 {
     ScriptedDraws draws({{"class 2", 0.5}, {"class 7", 0.3}, {"class 0", 0.0}});
-    EXPECT_DOUBLE_EQ(FireRules::ReliabilityDraw(2), 0.8 + 0.5 * 0.2);
-    EXPECT_DOUBLE_EQ(FireRules::ReliabilityDraw(7), 1.0);
-    EXPECT_DOUBLE_EQ(FireRules::ReliabilityDraw(0), 0.7);
+    EXPECT_DOUBLE_EQ(Target::ReliabilityDraw(2), 0.8 + 0.5 * 0.2);
+    EXPECT_DOUBLE_EQ(Target::ReliabilityDraw(7), 1.0);
+    EXPECT_DOUBLE_EQ(Target::ReliabilityDraw(0), 0.7);
 }
 
 TEST(TargetRules, PatternRadiusIsZeroOnWaterExceptForDetectionLoads)
@@ -277,28 +277,28 @@ TEST(TargetRules, PatternRadiusIsZeroOnWaterExceptForDetectionLoads)
     const LoadType flare = MakeLoad(0, 0, LoadType::Light, 2, 1);
     const LoadType spotter = MakeLoad(0, 0, LoadType::NeedsVisibleTarget, 2);
     const LoadType infrared = MakeLoad(0, 0, LoadType::Infrared, 2);
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, he, HexPos(2, 2)), 0);
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, he, HexPos(3, 3)), 0);
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, he, HexPos(4, 4)), 2);
-    EXPECT_EQ(FireRules::PatternRadius(map, 4, he, HexPos(2, 2)), 2); // frozen water is land
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, flare, HexPos(2, 2)), 2);
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, spotter, HexPos(3, 3)), 2);
-    EXPECT_EQ(FireRules::PatternRadius(map, 0, infrared, HexPos(2, 2)), 2);
+    EXPECT_EQ(Target::PatternRadius(map, 0, he, HexPos(2, 2)), 0);
+    EXPECT_EQ(Target::PatternRadius(map, 0, he, HexPos(3, 3)), 0);
+    EXPECT_EQ(Target::PatternRadius(map, 0, he, HexPos(4, 4)), 2);
+    EXPECT_EQ(Target::PatternRadius(map, 4, he, HexPos(2, 2)), 2); // frozen water is land
+    EXPECT_EQ(Target::PatternRadius(map, 0, flare, HexPos(2, 2)), 2);
+    EXPECT_EQ(Target::PatternRadius(map, 0, spotter, HexPos(3, 3)), 2);
+    EXPECT_EQ(Target::PatternRadius(map, 0, infrared, HexPos(2, 2)), 2);
     // The spread keeps the length and drops the radius on water, for every load.
-    EXPECT_EQ(FireRules::LoadSpread(map, 0, he, HexPos(4, 4)), 3);
-    EXPECT_EQ(FireRules::LoadSpread(map, 0, he, HexPos(2, 2)), 1);
-    EXPECT_EQ(FireRules::LoadSpread(map, 0, flare, HexPos(2, 2)), 1);
+    EXPECT_EQ(Target::LoadSpread(map, 0, he, HexPos(4, 4)), 3);
+    EXPECT_EQ(Target::LoadSpread(map, 0, he, HexPos(2, 2)), 1);
+    EXPECT_EQ(Target::LoadSpread(map, 0, flare, HexPos(2, 2)), 1);
 }
 
 TEST(TargetRules, RadiusHexesFollowTheSquareColumnsFirstWithinTheRadius)
 {
     Map map(10, 10);
     std::vector<PatternHex> hexes;
-    FireRules::RadiusHexes(map, HexPos(5, 5), 0, hexes);
+    Target::RadiusHexes(map, HexPos(5, 5), 0, hexes);
     EXPECT_EQ(hexes, (std::vector<PatternHex>{{HexPos(5, 5), 0}}));
-    FireRules::RadiusHexes(map, HexPos(5, 5), 1, hexes);
+    Target::RadiusHexes(map, HexPos(5, 5), 1, hexes);
     ASSERT_EQ(hexes.size(), 7u);
-    FireRules::RadiusHexes(map, HexPos(5, 5), 2, hexes);
+    Target::RadiusHexes(map, HexPos(5, 5), 2, hexes);
     ASSERT_EQ(hexes.size(), 19u);
     // Columns outer, rows inner; each distance within the radius and right.
     for (std::size_t i = 1; i < hexes.size(); ++i)
@@ -309,11 +309,11 @@ TEST(TargetRules, RadiusHexesFollowTheSquareColumnsFirstWithinTheRadius)
     for (const PatternHex& h : hexes)
         EXPECT_EQ(h.distance, HexDistance(5, 5, h.hex.x, h.hex.y));
     // Held to the map at a corner.
-    FireRules::RadiusHexes(map, HexPos(0, 0), 1, hexes);
+    Target::RadiusHexes(map, HexPos(0, 0), 1, hexes);
     for (const PatternHex& h : hexes)
         EXPECT_TRUE(map.Contains(h.hex.x, h.hex.y));
     EXPECT_LT(hexes.size(), 7u);
-    FireRules::RadiusHexes(map, HexPos(12, 0), 1, hexes);
+    Target::RadiusHexes(map, HexPos(12, 0), 1, hexes);
     EXPECT_TRUE(hexes.empty());
 }
 
@@ -321,23 +321,23 @@ TEST(TargetRules, PatternCentresMoveDownwindAndStopAtTheEdge)
 {
     Map map(6, 6);
     std::vector<HexPos> centres;
-    FireRules::PatternCentres(map, HexPos(2, 3), 2, Direction::Dn, centres);
+    Target::PatternCentres(map, HexPos(2, 3), 2, Direction::Dn, centres);
     EXPECT_EQ(centres, (std::vector<HexPos>{HexPos(2, 3), HexPos(2, 4), HexPos(2, 5)}));
-    FireRules::PatternCentres(map, HexPos(2, 4), 5, Direction::Dn, centres);
+    Target::PatternCentres(map, HexPos(2, 4), 5, Direction::Dn, centres);
     EXPECT_EQ(centres, (std::vector<HexPos>{HexPos(2, 4), HexPos(2, 5)}));
-    FireRules::PatternCentres(map, HexPos(2, 4), 0, Direction::Dn, centres);
+    Target::PatternCentres(map, HexPos(2, 4), 0, Direction::Dn, centres);
     EXPECT_EQ(centres, (std::vector<HexPos>{HexPos(2, 4)}));
 }
 
 TEST(TargetRules, BeamRadiusWidensToTheExplosionRadiusAtEffectiveRange)
 {
     const LoadType beam = MakeLoad(50, 10, LoadType::Beam, 2, 0, 8);
-    EXPECT_EQ(FireRules::BeamRadius(beam, 0), 0);
-    EXPECT_EQ(FireRules::BeamRadius(beam, 1), 0);  // (2 + 4) / 8
-    EXPECT_EQ(FireRules::BeamRadius(beam, 2), 1);  // (4 + 4) / 8
-    EXPECT_EQ(FireRules::BeamRadius(beam, 8), 2);
+    EXPECT_EQ(Target::BeamRadius(beam, 0), 0);
+    EXPECT_EQ(Target::BeamRadius(beam, 1), 0);  // (2 + 4) / 8
+    EXPECT_EQ(Target::BeamRadius(beam, 2), 1);  // (4 + 4) / 8
+    EXPECT_EQ(Target::BeamRadius(beam, 8), 2);
     const LoadType noRange = MakeLoad(50, 10, LoadType::Beam, 2, 0, 0);
-    EXPECT_EQ(FireRules::BeamRadius(noRange, 5), 0);
+    EXPECT_EQ(Target::BeamRadius(noRange, 5), 0);
 }
 
 TEST(TargetRules, BeamHexesRunFromTheFirerToTheTarget)
@@ -346,16 +346,16 @@ TEST(TargetRules, BeamHexesRunFromTheFirerToTheTarget)
     const LoadType narrow = MakeLoad(50, 10, LoadType::Beam, 0, 0, 10);
     std::vector<HexPos> hexes;
     // Same column, both ways: the firer left out, the target included.
-    FireRules::BeamHexes(map, narrow, HexPos(3, 2), HexPos(3, 5), hexes);
+    Target::BeamHexes(map, narrow, HexPos(3, 2), HexPos(3, 5), hexes);
     EXPECT_EQ(hexes, (std::vector<HexPos>{HexPos(3, 3), HexPos(3, 4), HexPos(3, 5)}));
-    FireRules::BeamHexes(map, narrow, HexPos(3, 5), HexPos(3, 3), hexes);
+    Target::BeamHexes(map, narrow, HexPos(3, 5), HexPos(3, 3), hexes);
     EXPECT_EQ(hexes, (std::vector<HexPos>{HexPos(3, 4), HexPos(3, 3)}));
-    FireRules::BeamHexes(map, narrow, HexPos(3, 5), HexPos(3, 5), hexes);
+    Target::BeamHexes(map, narrow, HexPos(3, 5), HexPos(3, 5), hexes);
     EXPECT_TRUE(hexes.empty());
 
     // Along the top row the line runs through corners whose upper hexes lie
     // off the map: the beam keeps to the hexes on it.
-    FireRules::BeamHexes(map, narrow, HexPos(1, 0), HexPos(3, 0), hexes);
+    Target::BeamHexes(map, narrow, HexPos(1, 0), HexPos(3, 0), hexes);
     EXPECT_EQ(hexes, (std::vector<HexPos>{HexPos(2, 0), HexPos(3, 0)}));
 
     // Every pair of a map: a narrow beam ends at its target, each hex once,
@@ -368,7 +368,7 @@ TEST(TargetRules, BeamHexesRunFromTheFirerToTheTarget)
                 {
                     if (x1 == x2 && y1 == y2)
                         continue;
-                    FireRules::BeamHexes(map, narrow, HexPos(x1, y1), HexPos(x2, y2), hexes);
+                    Target::BeamHexes(map, narrow, HexPos(x1, y1), HexPos(x2, y2), hexes);
                     ++pairs;
                     ASSERT_FALSE(hexes.empty()) << x1 << "," << y1 << " to " << x2 << "," << y2;
                     EXPECT_EQ(hexes.back(), HexPos(x2, y2)) << x1 << "," << y1 << " to " << x2 << "," << y2;
@@ -392,7 +392,7 @@ TEST(TargetRules, BeamHexesRunFromTheFirerToTheTarget)
 
     // A wide beam: radius 1 from 5 hexes on with Eff Range 10 and radius 2.
     const LoadType wide = MakeLoad(50, 10, LoadType::Beam, 2, 0, 10);
-    FireRules::BeamHexes(map, wide, HexPos(2, 5), HexPos(8, 5), hexes);
+    Target::BeamHexes(map, wide, HexPos(2, 5), HexPos(8, 5), hexes);
     std::set<int> seen;
     for (const HexPos& h : hexes)
         EXPECT_TRUE(seen.insert(h.x * 100 + h.y).second);
@@ -429,12 +429,12 @@ TEST(TargetRules, ClearingMasksByLoad)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FireRules::ClearingMask(row.load), row.mask);
-        EXPECT_EQ(FireRules::ClearingMaskAt(row.load, 1), row.mask);
+        EXPECT_EQ(Target::ClearingMask(row.load), row.mask);
+        EXPECT_EQ(Target::ClearingMaskAt(row.load, 1), row.mask);
     }
     const LoadType indirect = MakeLoad(40, 5, LoadType::Clearing | LoadType::IndirectFire);
-    EXPECT_EQ(FireRules::ClearingMaskAt(indirect, 0), 0x4801Eu);
-    EXPECT_EQ(FireRules::ClearingMaskAt(indirect, 1), 0u);
+    EXPECT_EQ(Target::ClearingMaskAt(indirect, 0), 0x4801Eu);
+    EXPECT_EQ(Target::ClearingMaskAt(indirect, 1), 0u);
 }
 
 TEST(TargetRules, BridgeDemolitionChanceByBridge)
@@ -450,12 +450,12 @@ TEST(TargetRules, BridgeDemolitionChanceByBridge)
     road(3, 0, TerrainWater, FeatureRail);
     road(4, 0, TerrainClear, FeatureRail);
     road(5, 0, TerrainClear, FeaturePrimary);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 0, 0), 0.4);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 1, 0), 0.2);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 2, 0), 0.1);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 3, 0), 0.05);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 4, 0), 0.4); // rail on land
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 5, 0), 0.0); // road on land
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 0, 3), 0.0);
-    EXPECT_EQ(FireRules::BridgeDemolitionChance(map, 9, 9), 0.0);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 0, 0), 0.4);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 1, 0), 0.2);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 2, 0), 0.1);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 3, 0), 0.05);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 4, 0), 0.4); // rail on land
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 5, 0), 0.0); // road on land
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 0, 3), 0.0);
+    EXPECT_EQ(Target::BridgeDemolitionChance(map, 9, 9), 0.0);
 }
