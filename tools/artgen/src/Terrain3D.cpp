@@ -701,35 +701,6 @@ void works3D(QImage& cell, int row, int col)
     drawModel(cell, m, standCamera(kStandCentre));
 }
 
-void terrain3DCell(QImage& cell, int col, int row)
-{
-    const int v = col;
-    switch (row)
-    {
-    case 0: overlay3D(cell, 0, v); break;
-    case 2: settlement3D(cell, 3, 63, v, false); break;
-    case 3: settlement3D(cell, 2, 63, v, false); break;
-    case 4: settlement3D(cell, 1, 63, v, false); break;
-    case 5: // the plain village, which is also clearing cells 0-5
-    case 6:
-    {
-        static const int openSides[12] = {9, 3, 36, 11, 18, 40, 63, 63, 63, 63, 63, 63};
-        settlement3D(cell, 0, openSides[(row - 5) * 6 + col], v, false);
-        break;
-    }
-    case 7: settlement3D(cell, 3, 63, v, true); break;
-    case 8: case 9: case 10: works3D(cell, row, col); break;
-    case 11: case 12: case 13: case 14: case 19: overlay3D(cell, row, v); break;
-    case 15: forest3D(cell, TreeKind::Stump, 0, v, false); break;
-    case 16: settlement3D(cell, 1, 63, v, true); break;
-    case 17: settlement3D(cell, 0, 0, v, true); break;
-    case 18: settlement3D(cell, 2, 63, v, true); break;
-    case 20: forest3D(cell, TreeKind::Palm, 0, v, false); break;
-    case 21: forest3D(cell, TreeKind::Stump, 0, v + 6, false); break;
-    default: break;
-    }
-}
-
 // The open sides of the clearing cells, read from the committed tables (they decide both what
 // the view offers and what is drawn here).
 struct ClearingTables
@@ -775,6 +746,34 @@ const ClearingTables& clearingTables(const std::filesystem::path& file)
     }
     read = true;
     return tables;
+}
+
+std::filesystem::path tablesFile();
+
+void terrain3DCell(QImage& cell, int col, int row)
+{
+    const int v = col;
+    switch (row)
+    {
+    case 0: overlay3D(cell, 0, v); break;
+    case 2: settlement3D(cell, 3, 63, v, false); break;
+    case 3: settlement3D(cell, 2, 63, v, false); break;
+    case 4: settlement3D(cell, 1, 63, v, false); break;
+    case 5: // the plain village, which is also clearing cells 0-5
+    case 6:
+        settlement3D(cell, 0, clearingTables(tablesFile()).village.at(size_t((row - 5) * 6 + col)), v, false);
+        break;
+    case 7: settlement3D(cell, 3, 63, v, true); break;
+    case 8: case 9: case 10: works3D(cell, row, col); break;
+    case 11: case 12: case 13: case 14: case 19: overlay3D(cell, row, v); break;
+    case 15: forest3D(cell, TreeKind::Stump, 0, v, false); break;
+    case 16: settlement3D(cell, 1, 63, v, true); break;
+    case 17: settlement3D(cell, 0, 0, v, true); break;
+    case 18: settlement3D(cell, 2, 63, v, true); break;
+    case 20: forest3D(cell, TreeKind::Palm, 0, v, false); break;
+    case 21: forest3D(cell, TreeKind::Stump, 0, v + 6, false); break;
+    default: break;
+    }
 }
 
 Artwork trees3D(const std::string& name, bool snow, const std::filesystem::path& tables)
