@@ -1,7 +1,13 @@
 #include "MinPath.h"
 
+#include "GameNames.h"
 #include "HexGeometry.h"
+#include "Item.h"
+#include "Leader.h"
+#include "Move.h"
 #include "Random.h"
+#include "Team.h"
+#include "VehicleUnit.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,6 +19,8 @@ constexpr int DirectionCount = 6;
 constexpr unsigned char NoDirection = 6;
 // A step cost not asked for yet.
 constexpr int UnknownCost = INT_MIN;
+// Mines of every kind: the moving side never routes through its own.
+constexpr std::uint32_t MineFlags = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
 
 // A step waiting in the heap of the reachable-hex search: its total, the
 // node it leaves and the direction index. Ordered as the scan of the node
@@ -309,4 +317,164 @@ void PathSearch::Trace(const std::vector<PathNode>& nodes, int end, List<HexPos>
         at = node.parent;
     }
     path.Clear();
+}
+
+// --- The mover ------------------------------------------------------------------
+
+PathMover::PathMover() = default;
+PathMover::~PathMover() = default;
+PathMover::PathMover(PathMover&&) noexcept = default;
+PathMover& PathMover::operator=(PathMover&&) noexcept = default;
+
+void PathMover::Clear()
+{
+    *this = PathMover();
+}
+
+void PathMover::UsePlaceholder(int kind, int nationality)
+{
+    m_placeholder.reset();
+    if (kind == KindVehicle)
+        m_placeholder = std::make_unique<VehicleUnit>(nationality, nullptr);
+    else if (kind == KindLeader)
+        m_placeholder = std::make_unique<Leader>(nationality, nullptr);
+    else
+        m_placeholder = std::make_unique<Team>(nationality, nullptr);
+    m_representative = Counter(m_placeholder.get());
+    m_representative.SetFacing(Direction());
+    m_savedFacing = Direction();
+}
+
+void PathMover::SetupForCounters(const Move& engine, HexPos start, const Selection& selection, bool staysDown)
+{
+    m_start = start;
+    m_target = HexPos();
+    m_selectionCount = 0;
+    m_selectionStacking = 0;
+    m_costFactor = 1.0;
+    m_riders = false;
+    m_budget = 0;
+    const int nationality =
+        engine.Contains(start.x, start.y) ? engine.HexNationality(start.x, start.y) : NoNationality;
+    m_movingSide = SideOfNationality(nationality);
+    const ListNode<Counter>* lead = nullptr;
+    if (engine.Contains(start.x, start.y))
+    {
+        const std::vector<ListNode<Counter>*> nodes = selection.Nodes(engine.StackAt(start.x, start.y));
+        m_selectionCount = static_cast<int>(nodes.size());
+        m_selectionStacking = engine.SelectedStackValue(start.x, start.y, selection.Data(), selection.Count());
+        for (const ListNode<Counter>* node : nodes)
+            if (!node->value.IsWeapon())
+            {
+                lead = node;
+                break;
+            }
+    }
+    if (lead)
+    {
+        m_placeholder.reset();
+        m_representative = lead->value;
+        if (!staysDown)
+            m_representative.ClearStatus(Counter::OnGround);
+        m_savedFacing = m_representative.Facing();
+        m_costFactor = engine.SkisFactor(lead) * engine.OverloadFactor(lead);
+        m_riders = engine.HasRiders(lead);
+    }
+    else
+    {
+        UsePlaceholder(KindTeam, nationality);
+    }
+    m_budget = engine.Allowance(m_representative) - m_representative.Spent();
+}
+
+void PathMover::SetupForKind(const Move& engine, HexPos start, const UnitItem* item)
+{
+    m_start = start;
+    m_target = HexPos();
+    int nationality = engine.Contains(start.x, start.y) ? engine.HexNationality(start.x, start.y) : NoNationality;
+    if (!IsNationality(nationality) && item)
+        nationality = item->Nationality();
+    UsePlaceholder(item ? item->Kind() : KindTeam, nationality);
+    m_selectionCount = 1;
+    m_selectionStacking = 0;
+    m_costFactor = 1.0;
+    m_riders = false;
+    m_budget = 0;
+    m_movingSide = SideOfNationality(nationality);
+}
+
+void PathMover::FaceEntered(Direction entered)
+{
+    m_representative.SetFacing(entered.IsSide() ? entered : m_savedFacing);
+}
+
+int PathMover::ReachCost(Move& engine, HexPos from, Direction entered, HexPos to)
+{
+    FaceEntered(entered);
+    const int notMoving = OtherSide(engine.Side());
+    if (IsSide(notMoving) && engine.ShowsUnits(to.x, to.y) && engine.HexHasActiveUnit(to.x, to.y) &&
+        SideOfNationality(engine.HexNationality(to.x, to.y)) == notMoving)
+        return 0;
+    return engine.CheckMoveInto(m_representative, from, to, m_selectionCount, m_selectionStacking, m_costFactor,
+                                m_riders);
+}
+
+int PathMover::PathCost(Move& engine, HexPos from, Direction entered, HexPos to)
+{
+    FaceEntered(entered);
+    if (to == m_target)
+        return engine.CheckTerrainEntry(m_representative, from, to, m_selectionCount, m_selectionStacking,
+                                        m_costFactor, m_riders);
+    const bool known = IsSide(m_movingSide);
+    if (known && engine.HasHexFlags(to.x, to.y, MineFlags) && engine.FortificationOwner(to.x, to.y) == m_movingSide)
+        return 0;
+    int cost = engine.CheckMoveInto(m_representative, from, to, m_selectionCount, m_selectionStacking, m_costFactor,
+                                    m_riders);
+    if (cost != 0 && known && engine.HasHexFlags(to.x, to.y, HexObstacles) && !m_representative.IsVehicle() &&
+        (engine.FortificationOwner(to.x, to.y) == m_movingSide || engine.Units::Spotted(m_movingSide, to.x, to.y) != 0))
+        cost *= 3;
+    return cost;
+}
+
+int PathMover::RelaxedCost(Move& engine, HexPos from, Direction entered, HexPos to)
+{
+    FaceEntered(entered);
+    if (!(to == m_target))
+    {
+        const int cost = engine.CheckMoveInto(m_representative, from, to, m_selectionCount, m_selectionStacking,
+                                              m_costFactor, m_riders);
+        if (cost != 0)
+            return cost;
+    }
+    return engine.CheckTerrainEntry(m_representative, from, to, 0, 0, 1.0, false);
+}
+
+void PathMover::Reachable(Move& engine, PathSearch& search, HexPos start, std::vector<PathNode>& nodes)
+{
+    const PathSearch::StepCost cost = [&](HexPos from, Direction entered, HexPos to) {
+        return ReachCost(engine, from, entered, to);
+    };
+    search.Reachable(start, m_budget, FirstMove(), cost, nodes);
+}
+
+int PathMover::Find(Move& engine, PathSearch& search, Random& random, HexPos start, HexPos target, bool limited,
+                    std::vector<PathNode>& nodes, List<HexPos>& path)
+{
+    m_target = target;
+    const PathSearch::StepCost cost = [&](HexPos from, Direction entered, HexPos to) {
+        return PathCost(engine, from, entered, to);
+    };
+    const PathSearch::StepCost relaxed = [&](HexPos from, Direction entered, HexPos to) {
+        return RelaxedCost(engine, from, entered, to);
+    };
+    PathSearch::Request request;
+    request.start = start;
+    request.target = target;
+    request.cost = &cost;
+    request.relaxed = limited ? &relaxed : nullptr;
+    request.stepLimit = limited ? 99 : 0;
+    int end = -1;
+    const int left = search.FindPath(request, random, nodes, end);
+    PathSearch::Trace(nodes, end, path);
+    return left;
 }

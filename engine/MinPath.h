@@ -1,14 +1,19 @@
 #pragma once
 
+#include "Counter.h"
 #include "Direction.h"
 #include "HexPos.h"
 #include "List.h"
+#include "Selection.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class Move;
 class Random;
+class UnitItem;
 
 // One node of a path search: a hex, the total movement cost from the start
 // and the node it was reached from (its index in the node list; -1 for the
@@ -111,4 +116,76 @@ private:
     std::vector<int> m_normalCosts;
     std::vector<int> m_relaxedCosts;
     std::int64_t m_costCalls = 0;
+};
+
+// The mover whose steps a search costs: one representative counter standing
+// for the whole selection (a copy of the first selected counter that is not
+// a weapon, or a placeholder of the kind that moves), with the selection's
+// count and stacking, its cost factor and riders, and the movement it has
+// left. The costs are the movement layer's step checks for it, asked of the
+// engine given to each call.
+class PathMover
+{
+public:
+    PathMover();
+    ~PathMover();
+    PathMover(PathMover&&) noexcept;
+    PathMover& operator=(PathMover&&) noexcept;
+
+    // Forgets the mover (and its placeholder).
+    void Clear();
+
+    // The selected counters of the start hex (on the map). Unless staysDown,
+    // the representative stands up. A selection of weapons only (or none)
+    // moves as a team of the hex's nationality.
+    void SetupForCounters(const Move& engine, HexPos start, const Selection& selection, bool staysDown);
+    // A mover of the item's kind (vehicle, team or leader) of the start hex's
+    // nationality (the item's, when the hex has none): no real counter, no
+    // movement left.
+    void SetupForKind(const Move& engine, HexPos start, const UnitItem* item);
+
+    // Every hex the mover reaches within the movement it has left; an
+    // unmoved mover is always offered its enterable neighbours.
+    void Reachable(Move& engine, PathSearch& search, HexPos start, std::vector<PathNode>& nodes);
+    // A path to the target (limited: at most 100 steps, relaxed choices
+    // when stuck); the hex distance still left.
+    int Find(Move& engine, PathSearch& search, Random& random, HexPos start, HexPos target, bool limited,
+             std::vector<PathNode>& nodes, List<HexPos>& path);
+
+    // The step costs (0 refuses) of a step out of a node entered by the
+    // given direction (None: the start, which keeps the mover's own facing).
+    // Reach: hexes showing active units of the side not moving are closed.
+    int ReachCost(Move& engine, HexPos from, Direction entered, HexPos to);
+    // Path: into the target the terrain check alone; never into the moving
+    // side's mines; obstacles the side knows of cost a man three times.
+    int PathCost(Move& engine, HexPos from, Direction entered, HexPos to);
+    // Relaxed: the step check, or when it refuses the terrain check for one
+    // counter alone.
+    int RelaxedCost(Move& engine, HexPos from, Direction entered, HexPos to);
+
+    int Budget() const { return m_budget; }
+    bool FirstMove() const { return m_representative.Spent() == 0; }
+    const Counter& Representative() const { return m_representative; }
+    int SelectionCount() const { return m_selectionCount; }
+    int SelectionStacking() const { return m_selectionStacking; }
+    double CostFactor() const { return m_costFactor; }
+    bool Riders() const { return m_riders; }
+    int MovingSide() const { return m_movingSide; }
+    HexPos Target() const { return m_target; }
+
+private:
+    void UsePlaceholder(int kind, int nationality);
+    void FaceEntered(Direction entered);
+
+    HexPos m_start;
+    HexPos m_target;
+    Counter m_representative;
+    Direction m_savedFacing;
+    std::unique_ptr<UnitItem> m_placeholder;
+    int m_selectionCount = 0;
+    int m_selectionStacking = 0;
+    double m_costFactor = 1.0;
+    bool m_riders = false;
+    int m_budget = 0;
+    int m_movingSide = -1;
 };
