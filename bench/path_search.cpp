@@ -1,0 +1,336 @@
+// Path search on the benchmark battles.
+//
+// Reachable hexes of a light tank (its type's speed raised to 96 in a copy
+// of the data files) from the centre of the 200 x 200 battle, for movement
+// left 24, 48 and 96, on the battle's map made open (all Clear), wooded (all
+// Trees) and a road net (Clear, a road along every column and every rising
+// diagonal): the heap form against the plain reference form. At the end the
+// ratios plain / heap of each case are printed; at 96 they must be at least
+// 20.
+//
+// Paths of a team across the 200 x 200 battle and across a 60 x 40 map
+// carrying the 30 x 20 battle: open, a serpentine maze of impassable walls,
+// and a target enclosed by impassable hexes. The one path search with its
+// draws; "cost_calls" is the number of step costs asked per search.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tests/engine/BattleFixtures.h"
+#include "../tests/reference/MinPathReference.h"
+#include "CheckFire.h"
+#include "HexGeometry.h"
+#include "MinPath.h"
+#include "Random.h"
+#include "UnitItem.h"
+#include "VehicleType.h"
+
+namespace
+{
+
+using Engine = CheckFire;
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A copy of the benchmark battles' folder with the light tank made fast,
+// and a 60 x 40 map for the small battle.
+class BenchFolder
+{
+public:
+    BenchFolder() : m_folder("path-bench")
+    {
+        const std::filesystem::path from = std::filesystem::path(TORVALE_BINARY_DIR) / "bench-battles";
+        for (const auto& entry : std::filesystem::directory_iterator(from))
+            std::filesystem::copy_file(entry.path(), m_folder.Root() / entry.path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        const std::string vehicles = FileText(m_folder.Root() / "Vehicles.dat");
+        m_folder.Write("Vehicles.dat", battle_fixtures::Replaced(vehicles, "30 3 34 0 8 5 262145 4 4 2 Light Tank",
+                                                                 "30 3 96 0 8 5 262145 4 4 2 Light Tank"));
+        m_folder.Write("path-60x40.map", battle_fixtures::MapFileText(Map(60, 40)));
+        m_folder.Write("path-60x40.scn", battle_fixtures::Replaced(FileText(m_folder.Root() / "bench-30x20.scn"),
+                                                                   "bench-30x20.map", "path-60x40.map"));
+    }
+
+private:
+    battle_fixtures::TempGameFolder m_folder;
+};
+
+BenchFolder& Folder()
+{
+    static BenchFolder folder;
+    return folder;
+}
+
+enum class Ground
+{
+    Open,
+    Wooded,
+    Roads,
+    Maze,
+    Enclosed,
+};
+
+const char* GroundName(Ground g)
+{
+    switch (g)
+    {
+    case Ground::Open: return "open";
+    case Ground::Wooded: return "wooded";
+    case Ground::Roads: return "roads";
+    case Ground::Maze: return "maze";
+    case Ground::Enclosed: return "enclosed";
+    }
+    return "?";
+}
+
+// A battle read from the folder with its map remade, the fast light tank at
+// the mover's hex (the hex's stack replaced by it alone).
+struct Battle
+{
+    std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    HexPos mover;
+    HexPos target;
+    UnitItem* tank = nullptr;  // the mover's item
+};
+
+void Remake(Engine& e, Ground ground, HexPos target)
+{
+    const int w = e.Width();
+    const int h = e.Height();
+    for (int x = 0; x < w; ++x)
+        for (int y = 0; y < h; ++y)
+        {
+            Hex& hex = e.HexAt(x, y);
+            hex = Hex();
+            hex.terrain = ground == Ground::Wooded ? TerrainTrees : TerrainClear;
+            if (ground == Ground::Roads)
+            {
+                hex.SetFeature(DirectionMask(Direction::Up | Direction::Dn), FeatureSecondary);
+                hex.SetFeature(DirectionMask(Direction::UpR | Direction::DnL), FeatureSecondary);
+            }
+            // Walls across every eighth column, open alternately at the top
+            // and at the bottom.
+            if (ground == Ground::Maze && x % 8 == 4)
+            {
+                const bool openTop = (x / 8) % 2 == 0;
+                if (openTop ? y > 1 : y < h - 2)
+                    hex.terrain = TerrainImpassible;
+            }
+            e.ClearHexFlags(x, y, 0xFFFFFFFFu);
+        }
+    if (ground == Ground::Enclosed)
+        for (Direction d = Direction::Up; d.IsValid(); d = d.Next())
+        {
+            const HexPos n = NeighbourHex(target.x, target.y, d);
+            if (e.Contains(n.x, n.y))
+                e.HexAt(n.x, n.y).terrain = TerrainImpassible;
+        }
+    e.MirrorHexsides();
+    e.TerrainChanged();
+}
+
+// The mover: for reachable hexes the light tank from the centre, for paths a
+// team from the west edge.
+std::unique_ptr<Battle> ReadBattle(const char* scenario, Ground ground, bool centre)
+{
+    Folder();
+    auto b = std::make_unique<Battle>();
+    std::ifstream in(std::filesystem::path(GameFiles::Game().Root()) / scenario);
+    if (!b->engine->ReadScenarioFile(in, true))
+    {
+        std::fprintf(stderr, "cannot read %s: %s\n", scenario, b->engine->ReadError().c_str());
+        return nullptr;
+    }
+    Engine& e = *b->engine;
+    const int w = e.Width();
+    const int h = e.Height();
+    b->mover = centre ? HexPos(w / 2, h / 2) : HexPos(2, h / 2);
+    b->target = HexPos(w - 3, h / 2 + 1);
+    Remake(e, ground, b->target);
+    for (int x = 0; x < w && !b->tank; ++x)
+        for (int y = 0; y < h && !b->tank; ++y)
+            for (const ListNode<Counter>* n = e.StackAt(x, y).First(); n && !b->tank; n = n->next)
+            {
+                UnitItem* item = n->value.GetItem();
+                const int kind = centre ? KindVehicle : KindTeam;
+                if (item && item->Kind() == kind && SideOfNationality(item->Nationality()) == e.Side())
+                    b->tank = item;
+            }
+    if (!b->tank)
+        return nullptr;
+    e.StackAt(b->mover.x, b->mover.y).Clear();
+    e.PlaceCounter(Counter(b->tank), b->mover.x, b->mover.y);
+    e.StackAt(b->target.x, b->target.y).Clear();
+    return b;
+}
+
+Battle* CachedBattle(const char* scenario, Ground ground, bool centre)
+{
+    static std::map<std::string, std::unique_ptr<Battle>> battles;
+    const std::string key = std::string(scenario) + GroundName(ground) + (centre ? "c" : "w");
+    auto it = battles.find(key);
+    if (it == battles.end())
+        it = battles.emplace(key, ReadBattle(scenario, ground, centre)).first;
+    return it->second.get();
+}
+
+// The tank with the given movement left.
+Counter& SetBudget(Battle& b, int budget)
+{
+    Counter& tank = b.engine->StackAt(b.mover.x, b.mover.y).First()->value;
+    tank.SetSpent(b.engine->Allowance(tank) - budget);
+    return tank;
+}
+
+Battle* CachedBattle(benchmark::State& state, const char* scenario, Ground ground, bool centre)
+{
+    Battle* b = CachedBattle(scenario, ground, centre);
+    if (!b)
+        state.SkipWithError("the benchmark battle could not be read");
+    return b;
+}
+
+void Reachable(benchmark::State& state, Ground ground, int budget, bool plain)
+{
+    Battle* found = CachedBattle(state, "bench-200x200.scn", ground, true);
+    if (!found)
+        return;
+    Battle& b = *found;
+    Engine& e = *b.engine;
+    SetBudget(b, budget);
+    const Selection selection(b.mover, {1});
+    PathSearch search;
+    search.Size(e.Width(), e.Height());
+    PathMover mover;
+    std::size_t nodes = 0;
+    std::int64_t calls = 0;
+    for (auto _ : state)
+    {
+        mover.SetupForCounters(e, b.mover, selection, true);
+        if (plain)
+        {
+            std::vector<reference::ReachNode> list = reference::ReachableHexes(
+                e.Width(), e.Height(), b.mover, mover.Budget(), mover.FirstMove(),
+                [&](HexPos from, Direction entered, HexPos to) {
+                    ++calls;
+                    return mover.ReachCost(e, from, entered, to);
+                });
+            nodes = list.size();
+            benchmark::DoNotOptimize(list.data());
+        }
+        else
+        {
+            std::vector<PathNode> list;
+            search.ResetCostCalls();
+            mover.Reachable(e, search, b.mover, list);
+            calls += search.CostCalls();
+            nodes = list.size();
+            benchmark::DoNotOptimize(list.data());
+        }
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["cost_calls"] =
+        benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
+}
+
+void FindPath(benchmark::State& state, const char* scenario, Ground ground)
+{
+    Battle* found = CachedBattle(state, scenario, ground, false);
+    if (!found)
+        return;
+    Battle& b = *found;
+    Engine& e = *b.engine;
+    const Selection selection(b.mover, {1});
+    PathSearch search;
+    search.Size(e.Width(), e.Height());
+    PathMover mover;
+    RandomSC random(2024u);
+    std::vector<PathNode> nodes;
+    List<HexPos> path;
+    int left = 0;
+    search.ResetCostCalls();
+    for (auto _ : state)
+    {
+        mover.SetupForCounters(e, b.mover, selection, false);
+        left = mover.Find(e, search, random, b.mover, b.target, false, nodes, path);
+        benchmark::DoNotOptimize(left);
+    }
+    state.counters["cost_calls"] =
+        benchmark::Counter(static_cast<double>(search.CostCalls()), benchmark::Counter::kAvgIterations);
+    state.counters["nodes"] = static_cast<double>(nodes.size());
+    state.counters["path"] = static_cast<double>(path.Count());
+    state.counters["left"] = left;
+}
+
+// Keeps each run's time to print the ratios at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
+std::string ReachName(const char* form, Ground g, int budget)
+{
+    return std::string("Reachable/") + form + "/" + GroundName(g) + "/" + std::to_string(budget);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Ground reachGrounds[] = {Ground::Open, Ground::Wooded, Ground::Roads};
+    for (Ground g : reachGrounds)
+        for (int budget : {24, 48, 96})
+        {
+            benchmark::RegisterBenchmark(ReachName("heap", g, budget).c_str(),
+                                         [=](benchmark::State& s) { Reachable(s, g, budget, false); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(ReachName("plain", g, budget).c_str(),
+                                         [=](benchmark::State& s) { Reachable(s, g, budget, true); })
+                ->Unit(benchmark::kMillisecond);
+        }
+    const Ground pathGrounds[] = {Ground::Open, Ground::Maze, Ground::Enclosed};
+    for (const char* scenario : {"path-60x40.scn", "bench-200x200.scn"})
+        for (Ground g : pathGrounds)
+        {
+            const std::string name = std::string("FindPath/") + (scenario[0] == 'p' ? "60x40/" : "200x200/") +
+                                     GroundName(g);
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { FindPath(s, scenario, g); })
+                ->Unit(benchmark::kMillisecond);
+        }
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nReachable hexes, plain / heap:\n");
+    for (Ground g : reachGrounds)
+        for (int budget : {24, 48, 96})
+        {
+            const auto heap = reporter.times.find(ReachName("heap", g, budget));
+            const auto plain = reporter.times.find(ReachName("plain", g, budget));
+            if (heap != reporter.times.end() && plain != reporter.times.end() && heap->second > 0)
+                std::printf("  %-7s %3d: %8.1f\n", GroundName(g), budget, plain->second / heap->second);
+        }
+    benchmark::Shutdown();
+    return 0;
+}
