@@ -56,7 +56,8 @@ inline const char* const VehiclesText =
     "40 4 16 0 6 6 1 0 0 1 Tank\nCarMG\n"     // tracked
     "0 1 20 12 3 6 256 0 0 0 Glider\n"
     "0 1 10 12 1 6 512 0 0 0 Chute\n"         // parachute
-    "5 2 30 6 3 6 2 0 0 0 Heli\n";            // helicopter
+    "5 2 30 6 3 6 2 0 0 0 Heli\n"             // helicopter
+    "0 2 0 4 4 6 0 0 0 0 Hulk\n";             // no speed
 
 // Republican (side 0) and Nationalist (side 1).
 inline const char* const OrderText =
@@ -65,7 +66,7 @@ inline const char* const OrderText =
     "S 2 10 4 0 0 Team\nS 3 2 4 0 0 Crew\nL 4 5 0 0 Leader\n"
     "W 5 1 Rifle\nW 6 1 MG\nW 7 1 Mortar\nW 8 1 Howitzer\nW 9 1 Scope\nW 10 1 Searchlight\n"
     "W 11 1 Horn\nW 12 1 Whistle\nW 13 1 Satchel\nW 14 1 Flag\n"
-    "V 15 3 Truck\nV 16 3 Tank\nV 17 3 Glider\nV 18 3 Chute\nV 19 3 Heli\n"
+    "V 15 3 Truck\nV 16 3 Tank\nV 17 3 Glider\nV 18 3 Chute\nV 19 3 Heli\nV 20 3 Hulk\n"
     "End\n"
     "Nationalist C 50 Enemy\nBegin\n"
     "S 51 10 4 0 0 Enemy Team\nL 52 4 0 0 Enemy Leader\nV 53 3 Tank\nW 54 1 Mortar\nW 55 1 Rifle\n"
@@ -78,7 +79,7 @@ inline const std::map<std::string, int>& ItemIds()
         {"team", 2},    {"crew", 3},      {"leader", 4},       {"rifle", 5},   {"mg", 6},
         {"mortar", 7},  {"howitzer", 8},  {"scope", 9},        {"lamp", 10},   {"horn", 11},
         {"whistle", 12}, {"satchel", 13}, {"flag", 14},        {"truck", 15},  {"tank", 16},
-        {"glider", 17}, {"chute", 18},    {"heli", 19},        {"eteam", 51},  {"eleader", 52},
+        {"glider", 17}, {"chute", 18},    {"heli", 19},        {"hulk", 20},   {"eteam", 51},  {"eleader", 52},
         {"etank", 53},  {"emortar", 54},  {"erifle", 55},      {"etruck", 56}, {"ehorn", 57},
     };
     return ids;
@@ -254,20 +255,20 @@ public:
     // is not the item's full strength ("team=7 mortar").
     std::string Describe(int x, int y) const
     {
-        std::string text;
+        std::ostringstream text;
         for (const ListNode<Counter>* n = this->StackAt(x, y).First(); n; n = n->next)
         {
-            std::string name = "?";
-            for (const auto& [key, id] : ItemIds())
-                if (n->value.GetItem() && n->value.GetItem()->Id() == id)
-                    name = key;
-            if (!text.empty())
-                text += ' ';
-            text += name;
+            const char* name = "?";
+            for (const auto& entry : ItemIds())
+                if (n->value.GetItem() && n->value.GetItem()->Id() == entry.second)
+                    name = entry.first.c_str();
+            if (n != this->StackAt(x, y).First())
+                text << ' ';
+            text << name;
             if (n->value.GetItem() && n->value.Strength() != n->value.GetItem()->Strength())
-                text += "=" + std::to_string(n->value.Strength());
+                text << '=' << n->value.Strength();
         }
-        return text;
+        return text.str();
     }
 
     std::array<bool, 2> fog{false, false};
