@@ -1,5 +1,7 @@
 #include "Sight.h"
 
+#include <algorithm>
+
 #include "Direction.h"
 #include "GameNames.h"
 #include "Hex.h"
@@ -116,25 +118,38 @@ void Sight::BuildCache()
     const int width = Width();
     const int height = Height();
     const int ground = Ground();
-    m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{});
+    for (int terrain = 0; terrain < TerrainTypeCount; ++terrain)
+    {
+        const int obstacle = Parameter(Parameters::TerrainElevations + terrain);
+        // An obstacle of 1 only counts on destroyed terrain (where it is
+        // what is left of a higher one).
+        m_obstacles[static_cast<std::size_t>(terrain)] = {obstacle == 1 ? 0 : obstacle, obstacle / 2};
+    }
+    m_smokeHeight = Parameter(Parameters::SmokeHeight);
+    m_flyingHeight = Parameter(Parameters::FlyingHeight);
+    for (int terrain = 0; terrain < TerrainTypeCount; ++terrain)
+    {
+        const auto& o = m_obstacles[static_cast<std::size_t>(terrain)];
+        m_reach[static_cast<std::size_t>(terrain)] = std::max({o[0], o[1], m_smokeHeight});
+    }
+    for (int level = 0; level < Map::LevelCount; ++level)
+        m_metres[static_cast<std::size_t>(level)] = MetresPerLevel(level);
+    m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{0});
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
         {
-            Cell& cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
-            cell.ground = Elevation(x, y);
-            const int terrain = EffectiveTerrain(x, y, ground);
-            const int obstacle = Parameter(Parameters::TerrainElevations + terrain);
-            // An obstacle of 1 only counts on destroyed terrain (where it is
-            // what is left of a higher one).
-            cell.obstacle = obstacle == 1 ? 0 : obstacle;
-            cell.obstacleHalved = obstacle / 2;
+            // Levels beyond the table count as its last, as the map does.
+            const int level = std::clamp(ElevationLevel(x, y), 0, Map::LevelCount - 1);
+            int terrain = EffectiveTerrain(x, y, ground);
+            if (terrain < 0 || terrain >= TerrainTypeCount)
+                terrain = TerrainImpassible;
             unsigned sides = 0;
             for (int feature : SightBlockingFeatures)
                 sides |= static_cast<unsigned>(HexsideMask(x, y, feature).Value());
-            cell.sides = sides;
+            m_cells[static_cast<std::size_t>(HexIndex(x, y))].bits =
+                static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
+                                           (sides & 63u) << 9);
         }
-    m_smokeHeight = Parameter(Parameters::SmokeHeight);
-    m_flyingHeight = Parameter(Parameters::FlyingHeight);
     m_cacheGround = ground;
     m_cacheWidth = width;
     m_cacheHeight = height;
@@ -160,7 +175,8 @@ bool Sight::Visible(int x1, int y1, int x2, int y2, int mode, bool report)
             m_reason = "Failure of general LOS algorithm";
         return false;
     }
-    const int d = HexDistance(x1, y1, x2, y2);
+    int d = 0;
+    const SightRays::Ray* slot = SlotOf(x1, y1, x2, y2, d);
     if (d <= 1)
         return true;
     if (d > Visibility() && !InZone(x2, y2))
@@ -169,7 +185,10 @@ bool Sight::Visible(int x1, int y1, int x2, int y2, int mode, bool report)
             m_reason = "Range exceeds maximum visibility";
         return false;
     }
-    return LineOfSightCore(x1, y1, x2, y2, mode, report);
+    m_heightMode = mode;
+    m_report = report;
+    EnsureCache();
+    return report ? Trace<true>(x1, y1, x2, y2, d, slot) : Trace<false>(x1, y1, x2, y2, d, slot);
 }
 
 bool Sight::CanSee(int x1, int y1, int x2, int y2, int mode)
@@ -235,7 +254,9 @@ bool Sight::LineOfSightCore(int x1, int y1, int x2, int y2, int mode, bool repor
         return false;
     }
     EnsureCache();
-    return report ? Trace<true>(x1, y1, x2, y2) : Trace<false>(x1, y1, x2, y2);
+    int d = 0;
+    const SightRays::Ray* slot = SlotOf(x1, y1, x2, y2, d);
+    return report ? Trace<true>(x1, y1, x2, y2, d, slot) : Trace<false>(x1, y1, x2, y2, d, slot);
 }
 
 bool Sight::LineOfSight(int x1, int y1, int x2, int y2, int mode)
@@ -314,11 +335,11 @@ bool Sight::UnitsBlock(int x, int y, long long ground, long long sight) const
 int Sight::HexBlock(const Line& line, int x, int y, int distance) const
 {
     const int index = HexIndex(x, y);
-    const Cell& cell = m_cells[static_cast<std::size_t>(index)];
+    const Cell cell = m_cells[static_cast<std::size_t>(index)];
     const long long sight = distance * line.H;
-    const long long ground = static_cast<long long>(cell.ground - line.base) * line.D;
+    const long long ground = static_cast<long long>(m_metres[static_cast<std::size_t>(cell.Level())] - line.base) * line.D;
     const bool destroyed = (m_hexFlags[index] & HexDestroyedTerrain) != 0;
-    const long long obstacle = destroyed ? cell.obstacleHalved : cell.obstacle;
+    const long long obstacle = m_obstacles[static_cast<std::size_t>(cell.Terrain())][destroyed ? 1 : 0];
     if (sight < ground + obstacle * line.D)
         return BlockTerrain;
     if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * line.D)
@@ -330,27 +351,33 @@ int Sight::HexBlock(const Line& line, int x, int y, int distance) const
 
 bool Sight::SideBlocks(const Line& line, int x, int y, int distance, int side) const
 {
-    const Cell& cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
-    if ((cell.sides & (1u << side)) == 0)
+    const Cell cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
+    if ((cell.Sides() & (1u << side)) == 0)
         return false;
-    return static_cast<long long>(cell.ground - line.base) * line.D >= distance * line.H;
+    return static_cast<long long>(m_metres[static_cast<std::size_t>(cell.Level())] - line.base) * line.D >=
+           distance * line.H;
 }
 
 template <bool Report>
-bool Sight::Trace(int x1, int y1, int x2, int y2)
+bool Sight::Trace(int x1, int y1, int x2, int y2, int D, const SightRays::Ray* slot)
 {
     Line line;
     line.x1 = x1;
     line.y1 = y1;
     line.x2 = x2;
     line.y2 = y2;
-    line.D = HexDistance(x1, y1, x2, y2);
-    line.base = m_cells[static_cast<std::size_t>(HexIndex(x1, y1))].ground;
+    line.D = D;
+    line.base = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x1, y1))].Level())];
     if (m_heightMode == ObserverAirborne)
         line.base += m_flyingHeight;
-    line.H = m_cells[static_cast<std::size_t>(HexIndex(x2, y2))].ground - line.base;
+    line.H = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x2, y2))].Level())] - line.base;
     if (m_heightMode == TargetAirborne)
         line.H += m_flyingHeight;
+
+    // Lines through hex interiors within the table's reach take their walk
+    // from it.
+    if (slot && (slot->flags & SightRays::Tabled) && Width() < 1182)
+        return TabledWalk<Report>(line, *slot);
 
     // The own hex: nothing lies between (a column walk would never meet it).
     if (x1 == x2 && y1 == y2)
@@ -362,7 +389,7 @@ bool Sight::Trace(int x1, int y1, int x2, int y2)
     DirectionsToward(x1, y1, x2, y2, first, second);
     line.dir = first;
     if (first == second)
-        return TabledWalk<Report>(line);
+        return FloatWalk<Report>(line);
     switch (first.Value())
     {
     case Direction::Dn:  // Dn, DnL
@@ -422,41 +449,83 @@ int FloatExitIndex(Direction dir, int x, int y, double m, double k)
 }  // namespace
 
 template <bool Report>
-bool Sight::TabledWalk(const Line& line)
+bool Sight::TabledWalk(const Line& line, const SightRays::Ray& ray)
 {
     const int x1 = line.x1;
     const int y1 = line.y1;
-    const SightRays::Ray* ray = line.D <= SightRays::Radius && Width() < 1182
-                                    ? SightRays::Table().Find(x1 & 1, line.x2 - x1, line.y2 - y1)
-                                    : nullptr;
-    if (!ray || x1 + ray->minDx < 0 || x1 + ray->maxDx >= Width() || y1 + ray->minDy < 0 ||
-        y1 + ray->maxDy >= Height())
-        return FloatWalk<Report>(line);
+    const int rows = Height();
+    if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= rows)
+    {
+        Line walk = line;
+        walk.dir = DirectionFromIndex(ray.direction);
+        return FloatWalk<Report>(walk);
+    }
 
+    // The line for the float test of the choices near corners, worked out
+    // when the first is met.
     double m = 0;
     double k = 0;
-    if (ray->flags & SightRays::AnyFragile)
-        LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
-    if ((ray->flags & SightRays::ObserverFragile) && FloatExitIndex(line.dir, x1, y1, m, k) != ray->observerExit)
-        return FloatWalk<Report>(line);
+    Line walk = line;
+    bool haveLine = false;
+    auto floatExit = [&](int x, int y) {
+        if (!haveLine)
+        {
+            LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
+            walk.dir = DirectionFromIndex(ray.direction);
+            haveLine = true;
+        }
+        return FloatExitIndex(walk.dir, x, y, m, k);
+    };
+    if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
+        return FloatWalk<Report>(walk);
 
-    const SightRays::Step* steps = SightRays::Table().Steps(*ray);
-    const int count = ray->count;
+    const Cell* cells = m_cells.data();
+    const int* metres = m_metres.data();
+    const std::uint32_t* flags = m_hexFlags.Data();
+    const int* smoke = m_smoke.Data();
+    const long long D = line.D;
+    const long long H = line.H;
+    const long long smokeTop = m_smokeHeight * D;
+    const SightRays::Step* steps = m_rays->Steps(ray);
+    const bool units = m_blockingSide != -1;
+    const int count = ray.count;
     for (int i = 0; i < count; ++i)
     {
         const SightRays::Step& s = steps[i];
         const int x = x1 + s.dx;
         const int y = y1 + s.dy;
-        if (i > 0 && SideBlocks(line, x, y, s.distance, SightRays::EntryIndex(s)))
+        const int index = x * rows + y;
+        const Cell cell = cells[index];
+        const int terrain = cell.Terrain();
+        const unsigned sides = cell.Sides();
+        const long long sight = s.distance * H;
+        const long long ground = static_cast<long long>(metres[cell.Level()] - line.base) * D;
+        // Sides are tested only where the line is not above the hex's ground.
+        const bool low = sides != 0 && ground >= sight;
+        if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
             return Block<Report>(x, y, BlockTerrain);
-        if (const int kind = HexBlock(line, x, y, s.distance))
-            return Block<Report>(x, y, kind);
-        if (SightRays::IsFragile(s) && FloatExitIndex(line.dir, x, y, m, k) != SightRays::ExitIndex(s))
-            return FloatWalk<Report>(line);
-        if (i + 1 < count && SideBlocks(line, x, y, s.distance, SightRays::ExitIndex(s)))
+        // A line above everything that could stand in the hex passes it
+        // without a look at its smoke and flags (units are another matter).
+        if (units || sight < ground + m_reach[static_cast<std::size_t>(terrain)] * D)
+        {
+            // Destroyed terrain matters only where it halves something.
+            const auto& obstacles = m_obstacles[static_cast<std::size_t>(terrain)];
+            const long long obstacle = obstacles[0] == obstacles[1]
+                                           ? obstacles[0]
+                                           : obstacles[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
+            if (sight < ground + obstacle * D)
+                return Block<Report>(x, y, BlockTerrain);
+            if (smoke[index] != -1 && sight < ground + smokeTop)
+                return Block<Report>(x, y, BlockSmoke);
+            if (units && UnitsBlock(x, y, ground, sight))
+                return Block<Report>(x, y, BlockUnits);
+        }
+        if (SightRays::IsFragile(s) && floatExit(x, y) != SightRays::ExitIndex(s))
+            return FloatWalk<Report>(walk);
+        if (low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))))
             return Block<Report>(x, y, BlockTerrain);
     }
-    if (ray->flags & SightRays::EndsInFailure)
+    if (ray.flags & SightRays::EndsInFailure)
         return Failure<Report>();
     return true;
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
 
 #include "Counter.h"
+#include "HexGeometry.h"
 #include "HexPos.h"
 #include "List.h"
+#include "SightRays.h"
 #include "String.h"
 #include "Undo.h"
 
@@ -101,12 +104,16 @@ public:
     void ResetSightTestCount() { m_sightTests = 0; }
 
 private:
+    // One hex in two bytes: its terrain under the ground condition (a row of
+    // m_obstacles), its level (a row of m_metres) and the side indices that
+    // carry a sight-blocking feature.
     struct Cell
     {
-        int ground;           // metres
-        int obstacle;         // terrain obstacle as it stands
-        int obstacleHalved;   // the same on destroyed terrain
-        unsigned sides;       // side indices with a sight-blocking feature
+        std::uint16_t bits;
+
+        int Terrain() const { return bits & 31; }
+        int Level() const { return (bits >> 5) & 15; }
+        unsigned Sides() const { return bits >> 9u; }
     };
     struct Line;
 
@@ -119,12 +126,21 @@ private:
     }
     int OccupantSide(int x, int y) const;
 
+    // The core test on two hexes of the map at distance D.
     template <bool Report>
-    bool Trace(int x1, int y1, int x2, int y2);
+    bool Trace(int x1, int y1, int x2, int y2, int D, const SightRays::Ray* slot);
+    // The table's slot for a line, null when beyond its reach; the distance
+    // of the two hexes.
+    const SightRays::Ray* SlotOf(int x1, int y1, int x2, int y2, int& distance) const
+    {
+        const SightRays::Ray* slot = m_rays->At(x1 & 1, x2 - x1, y2 - y1);
+        distance = slot ? slot->distance : HexDistance(x1, y1, x2, y2);
+        return slot;
+    }
     template <bool Report>
     bool ColumnWalk(const Line& line);
     template <bool Report>
-    bool TabledWalk(const Line& line);
+    bool TabledWalk(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool FloatWalk(const Line& line);
     template <bool Report>
@@ -150,6 +166,9 @@ private:
     bool m_report = false;
     long long m_sightTests = 0;
 
+    // The tabled walks (one table for the whole program).
+    const SightRays* m_rays = &SightRays::Table();
+
     // Per-hex heights and what they were built from.
     std::vector<Cell> m_cells;
     bool m_cacheValid = false;
@@ -158,4 +177,10 @@ private:
     int m_cacheHeight = 0;
     int m_smokeHeight = 0;
     int m_flyingHeight = 0;
+    // The metres of each level.
+    std::array<int, 14> m_metres{};
+    // The obstacle of each terrain as it stands and on destroyed terrain.
+    std::array<std::array<int, 2>, 22> m_obstacles{};
+    // The highest a line can be blocked at over each terrain: obstacle or smoke.
+    std::array<int, 22> m_reach{};
 };

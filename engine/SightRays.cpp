@@ -108,14 +108,13 @@ SightRays::SightRays()
 
 void SightRays::Build(int parity, int dx, int dy)
 {
-    if (dx == 0)
-        return;
     const int x1 = parity;
     const int y1 = 0;
     const int x2 = parity + dx;
     const int y2 = dy;
     const int distance = HexDistance(x1, y1, x2, y2);
-    if (distance > Radius)
+    m_rays[static_cast<std::size_t>(Slot(parity, dx, dy))].distance = static_cast<std::uint8_t>(distance);
+    if (dx == 0 || distance > Radius)
         return;
     Direction first;
     Direction second;
@@ -128,7 +127,9 @@ void SightRays::Build(int parity, int dx, int dy)
     const Direction candidates[3] = {first, first.Clockwise(), first.CounterClockwise()};
 
     Ray ray;
+    ray.distance = static_cast<std::uint8_t>(distance);
     ray.first = static_cast<std::uint32_t>(m_steps.size());
+    ray.direction = static_cast<std::uint8_t>(DirectionIndex(first));
     std::vector<Step> steps;
     int x = x1;
     int y = y1;

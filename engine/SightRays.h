@@ -47,6 +47,8 @@ public:
         std::uint16_t count = 0;   // intermediate hexes
         std::uint8_t flags = 0;
         std::uint8_t observerExit = 0;  // exit side index of the observer's hex
+        std::uint8_t direction = 0;     // index of the sector direction of the line
+        std::uint8_t distance = 0;      // hex distance of the two ends (every slot)
         // The box of columns and rows the walk touches, offsets from the
         // observer (the target included).
         std::int8_t minDx = 0, maxDx = 0, minDy = 0, maxDy = 0;
@@ -64,10 +66,16 @@ public:
     // (beyond Radius, within one column, or along a spine).
     const Ray* Find(int parity, int dx, int dy) const
     {
+        const Ray* ray = At(parity, dx, dy);
+        return ray && (ray->flags & Tabled) ? ray : nullptr;
+    }
+    // The slot of an offset within the table's box, tabled or not (its
+    // distance is always set); null outside the box.
+    const Ray* At(int parity, int dx, int dy) const
+    {
         if (dx < -Radius || dx > Radius || dy < -RowReach || dy > RowReach)
             return nullptr;
-        const Ray& ray = m_rays[Slot(parity & 1, dx, dy)];
-        return (ray.flags & Tabled) ? &ray : nullptr;
+        return &m_rays[static_cast<std::size_t>(Slot(parity & 1, dx, dy))];
     }
     const Step* Steps(const Ray& ray) const { return m_steps.data() + ray.first; }
 

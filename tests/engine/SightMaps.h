@@ -20,28 +20,28 @@
 namespace sightmaps
 {
 
-// Terrain characters of the map file: clear, broken, trees, brush, orchard,
-// town, field, water, city.
+// Terrain characters of the map file: clear, broken, brush, field, trees,
+// orchard, town, water, city.
 inline char RandomTerrain(std::mt19937& rng, bool open)
 {
     const unsigned r = rng() % 100;
     if (open)
         return r < 97 ? ' ' : 'b';
-    if (r < 35)
+    if (r < 55)
         return ' ';
-    if (r < 52)
+    if (r < 67)
         return 'l';
-    if (r < 66)
-        return 'f';
-    if (r < 76)
+    if (r < 75)
         return 'c';
-    if (r < 82)
-        return 'e';
-    if (r < 87)
-        return 'p';
-    if (r < 93)
+    if (r < 83)
         return 'b';
-    if (r < 97)
+    if (r < 90)
+        return 'f';
+    if (r < 94)
+        return 'e';
+    if (r < 96)
+        return 'p';
+    if (r < 99)
         return 'a';
     return 'q';
 }
@@ -82,12 +82,12 @@ inline std::string RandomMapText(int width, int height, std::uint32_t seed, bool
             for (int y = 0; y < height; ++y)
                 levels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
                     static_cast<char>('0' + std::min(9, level[static_cast<std::size_t>(x * height + y)]));
-        // Hexside features on about one hex in eight.
+        // Hexside features on about one hex in sixteen.
         const int kinds[] = {FeatureHedgeRow, FeatureDike, FeatureHigh, FeatureDune, FeatureWall, FeatureHedge,
                              FeatureStream};
         for (int x = 0; x < width; ++x)
             for (int y = 0; y < height; ++y)
-                if (rng() % 8 == 0)
+                if (rng() % 16 == 0)
                     features.push_back({x, y, kinds[rng() % 7], static_cast<int>(1 + rng() % 63)});
     }
     return rulestest::MapText(terrain, levels, features);
