@@ -4,6 +4,11 @@
 // tests skipped where their answer cannot change the grids) against the
 // plain rebuild, timed in turn in the same run, with the number of sight
 // tests each asks. Before timing, both rebuilds must give the same grids.
+//
+// The benchmark battles deploy the sides at opposite ends of the map, so at
+// the start most of them see no enemy at all; the "Contact" rows add random
+// 100 x 60 battlefields where units of both sides stand everywhere (one hex
+// in twelve), as in the middle of a battle.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "../tests/engine/RulesFixture.h"
+#include "../tests/engine/SightMaps.h"
 #include "BenchRatio.h"
 #include "GameFiles.h"
 #include "ReferenceSpotting.h"
@@ -36,6 +42,24 @@ std::vector<int> Grids(const SpottedEngine& engine)
             for (int y = 0; y < engine.Height(); ++y)
                 cells.push_back(engine.SpottedValue(side, x, y));
     return cells;
+}
+
+// The battle at the visibility, its units hidden where they may hide, after
+// checking that both rebuilds give the same grids. Kept for the program's
+// life.
+SpottedEngine& Prepared(const std::string& name, std::unique_ptr<SpottedEngine> engine, int visibility)
+{
+    engine->SetVisibility(visibility);
+    engine->HideAllUnits();
+    engine->RecomputeSpotting();
+    const std::vector<int> fast = Grids(*engine);
+    ReferenceRecomputeSpotting(*engine);
+    if (Grids(*engine) != fast)
+    {
+        std::fprintf(stderr, "the rebuilds differ on %s at visibility %d\n", name.c_str(), visibility);
+        std::exit(1);
+    }
+    return *engine.release();
 }
 
 // The battle of that size, read once, at the visibility asked for.
@@ -58,24 +82,30 @@ SpottedEngine& Battle(const std::string& size, int visibility)
         std::exit(1);
     }
     GameFiles::SetGameFolder(previous);
-    engine->SetVisibility(visibility);
-    engine->HideAllUnits();
-
-    // Both rebuilds give the same grids.
-    engine->RecomputeSpotting();
-    const std::vector<int> fast = Grids(*engine);
-    ReferenceRecomputeSpotting(*engine);
-    if (Grids(*engine) != fast)
-    {
-        std::fprintf(stderr, "the rebuilds differ on %s\n", key.c_str());
-        std::exit(1);
-    }
-    return *(battles[key] = std::move(engine));
+    SpottedEngine& prepared = Prepared(key, std::move(engine), visibility);
+    battles[key].reset(&prepared);
+    return prepared;
 }
 
-void Compare(benchmark::State& state, const char* size, int visibility)
+// A random 100 x 60 battlefield with both sides mixed.
+SpottedEngine& Contact(int visibility)
 {
-    SpottedEngine& engine = Battle(size, visibility);
+    static std::map<int, std::unique_ptr<SpottedEngine>> battles;
+    auto found = battles.find(visibility);
+    if (found != battles.end())
+        return *found->second;
+    auto engine = std::make_unique<SpottedEngine>();
+    engine->Build(sightmaps::RandomMapText(100, 60, 41));
+    sightmaps::ScatterBattleState(*engine, 42, 12);
+    SpottedEngine& prepared = Prepared("contact", std::move(engine), visibility);
+    battles[visibility].reset(&prepared);
+    return prepared;
+}
+
+
+
+void Measure(benchmark::State& state, SpottedEngine& engine)
+{
     double fastSeconds = 0;
     double plainSeconds = 0;
     long long fastTests = 0;
@@ -102,12 +132,24 @@ void Compare(benchmark::State& state, const char* size, int visibility)
     state.counters["ratio"] = fastSeconds > 0 ? plainSeconds / fastSeconds : 0;
 }
 
+void Compare(benchmark::State& state, const char* size, int visibility)
+{
+    Measure(state, Battle(size, visibility));
+}
+
+void CompareContact(benchmark::State& state, int visibility)
+{
+    Measure(state, Contact(visibility));
+}
+
 BENCHMARK_CAPTURE(Compare, 30x20/20, "30x20", 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, 30x20/50, "30x20", 50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, 100x60/20, "100x60", 20)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK_CAPTURE(Compare, 100x60/50, "100x60", 50)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, 300x300/20, "300x300", 20)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Compare, 300x300/50, "300x300", 50)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompareContact, Contact/100x60/20, 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(CompareContact, Contact/100x60/50, 50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
