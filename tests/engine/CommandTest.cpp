@@ -616,26 +616,37 @@ TEST_F(CommandRules, RandomWalkRepeatsAfterSeedRandomAndStaysWithinItsSteps)
 
 TEST_F(CommandRules, ScatterFromCallerTakesTheCallersRating)
 {
-    // No caller hex: 5 steps; a caller who sees the target: its rating.
-    engine.Put(2, 2, "lieutenant radio.s");  // rating 3, the radio set up
+    // Far from the edges every step of the walk has seven candidates, so
+    // its steps can be counted by the draws of its generator.
+    engine.Build(OpenMap(30, 30));
+    const auto walked = [&](HexPos caller) {
+        HexPos target(15, 15);
+        RandomSC counted(static_cast<RandomSC&>(engine.WalkGenerator()).Seed());
+        const std::uint32_t after = [&] {
+            engine.ScatterFromCaller(target, caller);
+            return static_cast<RandomSC&>(engine.WalkGenerator()).Seed();
+        }();
+        int draws = 0;
+        while (counted.Seed() != after && draws < 1000)
+        {
+            counted.Next();
+            ++draws;
+        }
+        EXPECT_EQ(draws % 7, 0);
+        return draws / 7;
+    };
     SeedRandom(9);
-    HexPos target(5, 5);
-    const std::uint32_t before = static_cast<RandomSC&>(engine.WalkGenerator()).Seed();
-    engine.ScatterFromCaller(target, HexPos(2, 2));
-    RandomSC expected(before);
-    for (int i = 0; i < 3 * 7; ++i)
-        expected.Next();
-    EXPECT_EQ(static_cast<RandomSC&>(engine.WalkGenerator()).Seed(), expected.Seed());
-
-    HexPos again(5, 5);
-    const std::uint32_t start = static_cast<RandomSC&>(engine.WalkGenerator()).Seed();
-    engine.ScatterFromCaller(again, HexPos(-1, -1));
-    RandomSC five(start);
-    for (int i = 0; i < 5 * 7; ++i)
-        five.Next();
-    // The walk may reach the edge only after 5 steps from (5, 5): every step
-    // has seven candidates.
-    EXPECT_EQ(static_cast<RandomSC&>(engine.WalkGenerator()).Seed(), five.Seed());
+    engine.Put(12, 12, "lieutenant radio.s");  // rating 3; the radio set up
+    EXPECT_EQ(walked(HexPos(12, 12)), 3);
+    engine.Put(12, 12, "lieutenant radio");    // no set-up radio, but it sees the target
+    EXPECT_EQ(walked(HexPos(12, 12)), 3);
+    engine.Put(12, 12, "team radio");          // nobody there can call
+    EXPECT_EQ(walked(HexPos(12, 12)), 10);
+    EXPECT_EQ(walked(HexPos(-1, -1)), 5) << "no caller hex";
+    // A caller who cannot see the target adds five steps.
+    engine.SetVisibility(2);
+    engine.Put(12, 12, "lieutenant radio");
+    EXPECT_EQ(walked(HexPos(12, 12)), 8);
 }
 
 TEST_F(CommandRules, AnUnseenIndirectTargetDriftsAmongHexesTheFirerCannotSee)
