@@ -237,10 +237,10 @@ void Spotted::CollectOccupied()
         }
     }
     m_columnStart[static_cast<std::size_t>(Width())] = static_cast<int>(m_occupied.size());
-    // Answers are kept for up to 4096 occupied hexes (16 MiB); beyond that
-    // every test is asked again.
+    // Answers are kept for up to 4096 occupied hexes (16 MiB, set up at the
+    // first test); beyond that every test is asked again.
     m_memoSize = m_occupied.size() <= 4096 ? static_cast<int>(m_occupied.size()) : 0;
-    m_memo.assign(static_cast<std::size_t>(m_memoSize) * static_cast<std::size_t>(m_memoSize), 0);
+    m_memo.clear();
 }
 
 // Whether the hex holds a visible unit. For an active hex the answer cannot
@@ -261,6 +261,8 @@ bool Spotted::MemoCanSee(int from, int to, int mode)
     const Occupied& b = m_occupied[static_cast<std::size_t>(to)];
     if (m_memoSize == 0)
         return CanSee(a.x, a.y, b.x, b.y, mode);
+    if (m_memo.empty())
+        m_memo.assign(static_cast<std::size_t>(m_memoSize) * static_cast<std::size_t>(m_memoSize), 0);
     std::uint8_t& cell = m_memo[static_cast<std::size_t>(from) * static_cast<std::size_t>(m_memoSize) +
                                 static_cast<std::size_t>(to)];
     const int shift = 2 * mode;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -535,6 +536,14 @@ TEST(Reduce, SoundFlagsAreClearedByStartsAndReads)
     std::istringstream nothing("");
     engine.ReadBattleFile(nothing);
     EXPECT_FALSE(engine.ImpactFlag());
+    engine.SetHitFlag(true);
+    std::istringstream scenario("");
+    engine.StartScenario(scenario, 0);
+    EXPECT_FALSE(engine.HitFlag());
+    engine.SetHitFlag(true);
+    std::istringstream file("");
+    engine.ReadScenarioFile(file, false);
+    EXPECT_FALSE(engine.HitFlag());
 }
 
 // Zero allowances and stacking limits divide nothing.

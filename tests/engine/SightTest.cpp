@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -471,6 +472,18 @@ TEST(Sight, TestStateIsResetByEveryStartAndRead)
     engine.ReadScenarioFile(nothing, false);
     EXPECT_EQ(engine.BlockingHex(), HexPos());
     EXPECT_EQ(engine.ReasonText(), String(""));
+
+    SightEngine other;
+    Open(other, With(ClearRows, 2, 3, 'f'));
+    EXPECT_FALSE(other.Visible(2, 0, 2, 6, 0, true));
+    std::istringstream empty("");
+    other.StartScenario(empty, 0);
+    EXPECT_EQ(other.BlockingHex(), HexPos());
+    EXPECT_EQ(other.ReasonText(), String(""));
+    EXPECT_FALSE(other.Visible(2, 0, 2, 6, 0, true));
+    std::istringstream battle("");
+    other.ReadBattleFile(battle);
+    EXPECT_EQ(other.BlockingHex(), HexPos());
 }
 
 // Leaders and teams with a motivator see their own hex's neighbours.

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -456,6 +457,16 @@ TEST(Spotted, SnapshotsAndMarksAreClearedByStartsAndReads)
     engine.Reset();
     EXPECT_FALSE(engine.IsMarkedChanged(5, 2));
     EXPECT_EQ(engine.SnapshotValue(0, 5, 2), 0);
+
+    SpottedEngine other;
+    Open(other);
+    other.Put(1, 2, "team");
+    other.Put(5, 2, "eteam");
+    other.SpotHex(5, 2, 1);
+    ASSERT_TRUE(other.IsMarkedChanged(5, 2));
+    std::istringstream empty("");
+    other.StartScenario(empty, 0);
+    EXPECT_FALSE(other.IsMarkedChanged(5, 2));
 }
 
 // The rebuild over occupied hexes with kept answers gives the grids of the
