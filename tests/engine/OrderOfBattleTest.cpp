@@ -496,12 +496,15 @@ TEST(OrderOfBattle, UnitOperations)
 
     // A new vehicle type rebuilds the contents from the type's weapons.
     const VehicleType* barge = FindVehicleType("River Barge", order.Vehicles());
-    const Item* oldWeapon = order.FindById(-338);
+    // The old weapon is marked: a new item (the allocator may well hand out
+    // the old one's address again) starts from the type's values.
+    auto* oldWeapon = const_cast<UnitItem*>(static_cast<const UnitItem*>(order.FindById(-338)));
+    ASSERT_NE(oldWeapon, nullptr);
+    oldWeapon->SetStrength(9);
     vehicle->SetVehicleType(barge);
     EXPECT_STREQ(vehicle->Name(), "River Barge");
     ASSERT_EQ(vehicle->Contents()->Count(), 1);
     const WeaponUnit* scope = vehicle->Contents()->First()->value;
-    EXPECT_NE(static_cast<const Item*>(scope), oldWeapon);
     EXPECT_EQ(scope->Id(), -338);
     EXPECT_STREQ(scope->Name(), "Night Scope");
     EXPECT_EQ(scope->Strength(), 1);
