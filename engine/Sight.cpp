@@ -453,77 +453,122 @@ bool Sight::TabledWalk(const Line& line, const SightRays::Ray& ray)
 {
     const int x1 = line.x1;
     const int y1 = line.y1;
-    const int rows = Height();
-    if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= rows)
+    if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= Height())
     {
         Line walk = line;
         walk.dir = DirectionFromIndex(ray.direction);
         return FloatWalk<Report>(walk);
     }
+    return m_blockingSide != -1 ? TabledSteps<Report, true>(line, ray) : TabledSteps<Report, false>(line, ray);
+}
 
-    // The line for the float test of the choices near corners, worked out
-    // when the first is met.
-    double m = 0;
-    double k = 0;
-    Line walk = line;
-    bool haveLine = false;
-    auto floatExit = [&](int x, int y) {
-        if (!haveLine)
-        {
-            LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
-            walk.dir = DirectionFromIndex(ray.direction);
-            haveLine = true;
-        }
-        return FloatExitIndex(walk.dir, x, y, m, k);
-    };
-    if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
-        return FloatWalk<Report>(walk);
-
+template <bool Report, bool Units>
+bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
+{
+    const int x1 = line.x1;
+    const int y1 = line.y1;
+    const int rows = Height();
     const Cell* cells = m_cells.data();
     const int* metres = m_metres.data();
     const std::uint32_t* flags = m_hexFlags.Data();
     const int* smoke = m_smoke.Data();
+    const auto* obstacles = m_obstacles.data();
+    const int* reach = m_reach.data();
+    const long long base = line.base;
     const long long D = line.D;
     const long long H = line.H;
     const long long smokeTop = m_smokeHeight * D;
     const SightRays::Step* steps = m_rays->Steps(ray);
-    const bool units = m_blockingSide != -1;
     const int count = ray.count;
-    for (int i = 0; i < count; ++i)
+
+    // Choices near hex corners are the float test's: each is confirmed when
+    // the walk reaches it, and the line is walked with the float test from
+    // the start when one differs (nothing was found blocked before it).
+    double m = 0;
+    double k = 0;
+    Line walk = line;
+    if (ray.flags & SightRays::AnyFragile)
     {
-        const SightRays::Step& s = steps[i];
-        const int x = x1 + s.dx;
-        const int y = y1 + s.dy;
-        const int index = x * rows + y;
-        const Cell cell = cells[index];
-        const int terrain = cell.Terrain();
-        const unsigned sides = cell.Sides();
-        const long long sight = s.distance * H;
-        const long long ground = static_cast<long long>(metres[cell.Level()] - line.base) * D;
-        // Sides are tested only where the line is not above the hex's ground.
-        const bool low = sides != 0 && ground >= sight;
-        if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
-            return Block<Report>(x, y, BlockTerrain);
-        // A line above everything that could stand in the hex passes it
-        // without a look at its smoke and flags (units are another matter).
-        if (units || sight < ground + m_reach[static_cast<std::size_t>(terrain)] * D)
-        {
-            // Destroyed terrain matters only where it halves something.
-            const auto& obstacles = m_obstacles[static_cast<std::size_t>(terrain)];
-            const long long obstacle = obstacles[0] == obstacles[1]
-                                           ? obstacles[0]
-                                           : obstacles[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
-            if (sight < ground + obstacle * D)
-                return Block<Report>(x, y, BlockTerrain);
-            if (smoke[index] != -1 && sight < ground + smokeTop)
-                return Block<Report>(x, y, BlockSmoke);
-            if (units && UnitsBlock(x, y, ground, sight))
-                return Block<Report>(x, y, BlockUnits);
-        }
-        if (SightRays::IsFragile(s) && floatExit(x, y) != SightRays::ExitIndex(s))
+        walk.dir = DirectionFromIndex(ray.direction);
+        LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
+        if ((ray.flags & SightRays::ObserverFragile) && FloatExitIndex(walk.dir, x1, y1, m, k) != ray.observerExit)
             return FloatWalk<Report>(walk);
-        if (low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))))
+    }
+
+    int i = 0;
+    for (;;)
+    {
+        // Without units to ask about, this loop calls nothing until it
+        // stops: at a block, at a choice to confirm, or at the end.
+        int kind = 0;
+        int x = 0;
+        int y = 0;
+        bool confirm = false;
+        for (; i < count; ++i)
+        {
+            const SightRays::Step s = steps[i];
+            x = x1 + s.dx;
+            y = y1 + s.dy;
+            const int index = x * rows + y;
+            const Cell cell = cells[index];
+            const int terrain = cell.Terrain();
+            const unsigned sides = cell.Sides();
+            const long long sight = s.distance * H;
+            const long long ground = (metres[cell.Level()] - base) * D;
+            // Sides are tested only where the line is not above the hex's ground.
+            const bool low = sides != 0 && ground >= sight;
+            if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
+            {
+                kind = BlockTerrain;
+                break;
+            }
+            // A line above everything that could stand in the hex passes it
+            // without a look at its smoke and flags (units are another matter).
+            if (Units || sight < ground + reach[terrain] * D)
+            {
+                // Destroyed terrain matters only where it halves something.
+                const auto& o = obstacles[terrain];
+                const long long obstacle = o[0] == o[1] ? o[0] : o[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
+                if (sight < ground + obstacle * D)
+                {
+                    kind = BlockTerrain;
+                    break;
+                }
+                if (smoke[index] != -1 && sight < ground + smokeTop)
+                {
+                    kind = BlockSmoke;
+                    break;
+                }
+                if (Units && UnitsBlock(x, y, ground, sight))
+                {
+                    kind = BlockUnits;
+                    break;
+                }
+            }
+            if (SightRays::IsFragile(s))
+            {
+                confirm = true;
+                break;
+            }
+            if (low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))))
+            {
+                kind = BlockTerrain;
+                break;
+            }
+        }
+        if (kind != 0)
+            return Block<Report>(x, y, kind);
+        if (!confirm)
+            break;
+        // Step i: its hex passed; its way out must be the float test's.
+        const SightRays::Step s = steps[i];
+        if (FloatExitIndex(walk.dir, x, y, m, k) != SightRays::ExitIndex(s))
+            return FloatWalk<Report>(walk);
+        const Cell cell = cells[x * rows + y];
+        if (i + 1 < count && (cell.Sides() & (1u << SightRays::ExitIndex(s))) &&
+            (metres[cell.Level()] - base) * D >= s.distance * H)
             return Block<Report>(x, y, BlockTerrain);
+        ++i;
     }
     if (ray.flags & SightRays::EndsInFailure)
         return Failure<Report>();

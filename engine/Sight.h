@@ -141,6 +141,8 @@ private:
     bool ColumnWalk(const Line& line);
     template <bool Report>
     bool TabledWalk(const Line& line, const SightRays::Ray& ray);
+    template <bool Report, bool Units>
+    bool TabledSteps(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool FloatWalk(const Line& line);
     template <bool Report>
