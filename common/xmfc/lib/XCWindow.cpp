@@ -1,0 +1,294 @@
+#include "XCWindow.h"
+
+#include "CountingStreamBuffer.h"
+#include "Drawing.h"
+#include "TraceScope.h"
+#include "XCFileDialog.h"
+
+#include "GameFiles.h"
+#include "Logging.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+// Names given as they are (a path the player chose, absolute or relative to
+// the game folder) are used so when they work; otherwise as game-folder
+// names, with their "\" and case-insensitive matching.
+std::optional<fs::path> PathForReading(const char* name)
+{
+    std::string given(name);
+    for (char& c : given)
+        if (c == '\\')
+            c = '/';
+    std::error_code ec;
+    if (fs::is_regular_file(given, ec))
+        return fs::path(given);
+    return GameFiles::Game().Resolve(name);
+}
+
+std::optional<fs::path> PathForWriting(const char* name)
+{
+    const fs::path given(name);
+    std::error_code ec;
+    const fs::path folder = given.parent_path();
+    if (given.is_absolute() || folder.empty() || fs::is_directory(folder, ec))
+        return given;
+    return GameFiles::Game().ResolveForWrite(name);
+}
+
+// A new file beside the target, with the permissions a new file gets; none
+// when the folder takes no new file.
+std::optional<fs::path> MakeTemporaryBeside(const fs::path& target)
+{
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        fs::path temp = target;
+        temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        const int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            ::close(fd);
+            return temp;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void RemoveQuietly(const fs::path& path)
+{
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+void LogFileError(int id, const char* function, const char* format, const char* name)
+{
+    LogMessage(LOG_TO_ERROR, true, LOG_ERROR, id, __FILE__, __LINE__, function, format, name);
+}
+} // namespace
+
+XCWindow::XCWindow(const char* fileName) : _filename(fileName ? fileName : "") {}
+
+XCWindow::~XCWindow() = default;
+
+bool XCWindow::GameFolderIsReadOnly() const { return IsReadOnlyFile("."); }
+
+bool XCWindow::CanClose()
+{
+    TraceScope trace("XCWindow::CanClose", __FILE__, __LINE__);
+    if (GameFolderIsReadOnly())
+        return true;
+    if (!m_modified)
+        return true;
+    const int answer =
+        MessageBoxX("Do you want to save the current file?", "File Has Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+    UpdateWindow();
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES)
+    {
+        OnFileSave();
+        // A failed or abandoned save keeps the window open.
+        return !m_modified;
+    }
+    m_modified = false;
+    return true;
+}
+
+void XCWindow::OnFileNew()
+{
+    TraceScope trace("XCWindow::OnFileNew", __FILE__, __LINE__);
+    if (!CanClose())
+        return;
+    SetFileName("");
+    m_modified = false;
+    NewFile();
+}
+
+void XCWindow::OnFileOpen()
+{
+    TraceScope trace("XCWindow::OnFileOpen", __FILE__, __LINE__);
+    if (!CanClose())
+        return;
+    XCData data(0, "", "", "", "", false);
+    GetOpenData(data);
+    m_binary = data.IsBinary();
+    data.SetInitialDirectory(m_defaultDirectory);
+    UpdateWindow();
+    XCFileOpenDialog dialog(data.InitialDirectory(), data.DefaultExtension(), data.FileName(), data.Flags(),
+                            data.Filter(), this);
+    const int answer = dialog.DoModal();
+    UpdateWindow();
+    if (answer == IDOK)
+        ReadNamedFile(dialog.GetPathName());
+}
+
+void XCWindow::OnFileSave()
+{
+    TraceScope trace("XCWindow::OnFileSave", __FILE__, __LINE__);
+    if (_filename.Length() == 0)
+    {
+        OnFileSaveAs();
+        return;
+    }
+    XCData data(0, "", "", "", "", false);
+    GetSaveData(data);
+    m_binary = data.IsBinary();
+    WriteFile();
+}
+
+void XCWindow::OnFileSaveAs()
+{
+    TraceScope trace("XCWindow::OnFileSaveAs", __FILE__, __LINE__);
+    XCData data(0, "", "", "", "", false);
+    GetSaveData(data);
+    m_binary = data.IsBinary();
+    // The proposed name is the description's, not the current file's.
+    XCFileSaveDialog dialog(data.DefaultExtension(), data.FileName(), data.Flags(), data.Filter(), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    SetFileName(dialog.GetPathName());
+    WriteFile();
+}
+
+void XCWindow::OnFileExit()
+{
+    TraceScope trace("XCWindow::OnFileExit", __FILE__, __LINE__);
+    postClose();
+}
+
+void XCWindow::OnClose()
+{
+    TraceScope trace("XCWindow::OnClose", __FILE__, __LINE__);
+    if (CanClose())
+        FrameWindow::OnClose();
+}
+
+bool XCWindow::Read(std::istream&) { return true; }
+
+bool XCWindow::Write(std::ostream&) { return true; }
+
+bool XCWindow::ReadFile()
+{
+    const String name = _filename;
+    return ReadNamedFile(name);
+}
+
+bool XCWindow::ReadNamedFile(const char* name)
+{
+    static const char* const function = "XCWindow::ReadFile";
+    TraceScope trace(function, __FILE__, __LINE__);
+    TraceDetail(function, __FILE__, __LINE__, "in %s(), _filename is %s", function, name);
+    const auto path = GameFileExists(name) ? PathForReading(name) : std::nullopt;
+    if (!path)
+    {
+        LogFileError(ID_NOT_FOUND, function, "%s not found", name);
+        return false;
+    }
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
+               "in %s(), opening %s for reading", function, name);
+    std::filebuf file;
+    if (!file.open(*path, m_binary ? std::ios::in | std::ios::binary : std::ios::in))
+    {
+        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
+        return false;
+    }
+    CountingStreamBuffer counting(&file);
+    std::istream in(&counting);
+    const bool ok = Read(in);
+    file.close();
+    if (!ok)
+    {
+        LogMessage(LOG_TO_ERROR, true, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                   "%s file data error, at or before line %d", name, counting.LineNumber());
+        return false;
+    }
+    SetFileName(name);
+    m_modified = false;
+    return true;
+}
+
+bool XCWindow::WriteFile()
+{
+    static const char* const function = "XCWindow::WriteFile";
+    TraceScope trace(function, __FILE__, __LINE__);
+    const String name = _filename;
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
+               "in %s(), opening %s for writing", function, name.c_str());
+    std::error_code ec;
+    const auto target = name.Length() > 0 ? PathForWriting(name) : std::nullopt;
+    // Only a regular file is replaced.
+    const bool replaceable = target && (!fs::exists(fs::symlink_status(*target, ec)) ||
+                                        fs::is_regular_file(fs::symlink_status(*target, ec)));
+    const auto temp = replaceable ? MakeTemporaryBeside(*target) : std::nullopt;
+    if (!temp)
+    {
+        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
+        return false;
+    }
+    std::ofstream out(*temp, m_binary ? std::ios::out | std::ios::trunc | std::ios::binary
+                                      : std::ios::out | std::ios::trunc);
+    if (!out)
+    {
+        RemoveQuietly(*temp);
+        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
+        return false;
+    }
+    if (!Write(out))
+    {
+        out.close();
+        RemoveQuietly(*temp);
+        LogFileError(ID_WRITE_ERROR, function, "%s file write error", name);
+        return false;
+    }
+    out.close();
+    if (out.fail())
+    {
+        RemoveQuietly(*temp);
+        LogFileError(ID_CLOSE_ERROR, function, "%s file close error", name);
+        return false;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    if (fs::is_regular_file(*target, ec))
+        fs::permissions(*temp, fs::status(*target, ec).permissions(), ec);
+    fs::rename(*temp, *target, ec);
+    if (ec)
+    {
+        RemoveQuietly(*temp);
+        LogFileError(ID_CLOSE_ERROR, function, "%s file close error", name);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+void XCWindow::SetFileName(const char* name)
+{
+    TraceScope trace("XCWindow::SetFileName", __FILE__, __LINE__);
+    const char* text = name ? name : "";
+    if (_filename == text)
+        return;
+    _filename = text;
+}
+
+void XCWindow::SetDefaultDirectory(const char* folder)
+{
+    TraceScope trace("XCWindow::SetDefaultDirectory", __FILE__, __LINE__);
+    const char* text = folder ? folder : "";
+    if (m_defaultDirectory == text)
+        return;
+    m_defaultDirectory = text;
+}
