@@ -54,7 +54,8 @@ public:
         QObject::connect(player.get(), &QMediaPlayer::errorOccurred, player.get(),
                          [this](QMediaPlayer::Error, const QString&) { onError(); });
         QObject::connect(player.get(), &QMediaPlayer::mediaStatusChanged, player.get(),
-                         [this](QMediaPlayer::MediaStatus status) {
+                         [this](QMediaPlayer::MediaStatus status)
+                         {
                              if (status == QMediaPlayer::InvalidMedia)
                                  onError();
                          });
@@ -148,8 +149,7 @@ private:
         }
     }
 
-    template <typename Done>
-    void waitUntil(Done done, int timeoutMilliseconds)
+    template <typename Done> void waitUntil(Done done, int timeoutMilliseconds)
     {
         if (done() || timeoutMilliseconds <= 0)
             return;
@@ -158,10 +158,12 @@ private:
         limit.setSingleShot(true);
         QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
         QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done())
-                loop.quit();
-        });
+        QObject::connect(&poll, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             if (done())
+                                 loop.quit();
+                         });
         limit.start(timeoutMilliseconds);
         poll.start(10);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -203,6 +205,9 @@ private:
 };
 } // namespace
 
-std::unique_ptr<VideoPlayer> makeMediaVideoPlayer() { return std::make_unique<MediaVideoPlayer>(); }
+std::unique_ptr<VideoPlayer> makeMediaVideoPlayer()
+{
+    return std::make_unique<MediaVideoPlayer>();
+}
 
 } // namespace platform

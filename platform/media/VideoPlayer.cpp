@@ -21,6 +21,9 @@ std::unique_ptr<VideoPlayer> VideoPlayer::make()
     return makeMediaVideoPlayer();
 }
 
-void VideoPlayer::setFactory(Factory f) { factory() = std::move(f); }
+void VideoPlayer::setFactory(Factory f)
+{
+    factory() = std::move(f);
+}
 
 } // namespace platform

@@ -28,7 +28,10 @@ ShellRecorder::~ShellRecorder()
         g_recorder = nullptr;
 }
 
-ShellRecorder* ShellRecorder::current() { return g_recorder; }
+ShellRecorder* ShellRecorder::current()
+{
+    return g_recorder;
+}
 
 std::string documentUrl(const std::string& absolutePath)
 {

@@ -36,9 +36,9 @@ public:
 private:
     friend bool openDocument(const std::string& path);
 
-// The file URL a document is handed over as ("file:///..." with every
-// character outside the unreserved set percent-encoded).
-std::string documentUrl(const std::string& absolutePath);
+    // The file URL a document is handed over as ("file:///..." with every
+    // character outside the unreserved set percent-encoded).
+    std::string documentUrl(const std::string& absolutePath);
     std::vector<std::string> m_documents;
     bool m_result = true;
 };

@@ -39,11 +39,13 @@ public:
     {
         m_watched = widget;
         widget->installEventFilter(this);
-        connect(widget, &QObject::destroyed, this, [this] {
-            m_watched = nullptr;
-            if (loop)
-                loop->quit();
-        });
+        connect(widget, &QObject::destroyed, this,
+                [this]
+                {
+                    m_watched = nullptr;
+                    if (loop)
+                        loop->quit();
+                });
     }
 
     QEventLoop* loop = nullptr;
@@ -96,8 +98,9 @@ bool Dialog::makeWindow(bool modal)
     // A default size, centred on the owner (or the screen) until the
     // dialog places itself.
     const Rect around = ownerWidget ? fromQRect(ownerWidget->geometry()) : screenRect();
-    const Rect rect = rectOfSize(around.left + (around.width() - kDefaultWidth) / 2,
-                                 around.top + (around.height() - kDefaultHeight) / 2, kDefaultWidth, kDefaultHeight);
+    const Rect rect =
+        rectOfSize(around.left + (around.width() - kDefaultWidth) / 2,
+                   around.top + (around.height() - kDefaultHeight) / 2, kDefaultWidth, kDefaultHeight);
     if (!create(nullptr, rect, 0))
         return false;
     QWidget* widget = widgetOf(*this);
@@ -137,7 +140,10 @@ int Dialog::doModal()
     return code;
 }
 
-bool Dialog::createModeless() { return makeWindow(false); }
+bool Dialog::createModeless()
+{
+    return makeWindow(false);
+}
 
 void Dialog::endDialog(int result)
 {
@@ -149,11 +155,26 @@ void Dialog::endDialog(int result)
         g->hook->loop->quit();
 }
 
-bool Dialog::hasEnded() const { return g->ended; }
-int Dialog::result() const { return g->result; }
-bool Dialog::isModal() const { return g->modal; }
-Window* Dialog::owner() const { return g->owner; }
-const std::string& Dialog::templateName() const { return g->templateName; }
+bool Dialog::hasEnded() const
+{
+    return g->ended;
+}
+int Dialog::result() const
+{
+    return g->result;
+}
+bool Dialog::isModal() const
+{
+    return g->modal;
+}
+Window* Dialog::owner() const
+{
+    return g->owner;
+}
+const std::string& Dialog::templateName() const
+{
+    return g->templateName;
+}
 
 void Dialog::postClose()
 {
@@ -174,8 +195,14 @@ bool Dialog::isMaximized() const
     return w && (w->windowState() & Qt::WindowMaximized);
 }
 
-void Dialog::OnOK() { endDialog(IDOK); }
-void Dialog::OnCancel() { endDialog(IDCANCEL); }
+void Dialog::OnOK()
+{
+    endDialog(IDOK);
+}
+void Dialog::OnCancel()
+{
+    endDialog(IDCANCEL);
+}
 
 void Dialog::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
 {

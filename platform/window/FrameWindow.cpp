@@ -79,11 +79,13 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
     // The title lives on the frame: setText sets the client's, which follows here.
     QObject::connect(client, &QWidget::windowTitleChanged, frame, &QWidget::setWindowTitle);
     // However the client area goes (destroy, OnClose), the frame goes with it.
-    QObject::connect(client, &QObject::destroyed, frame, [frame] {
-        frame->detachOwner();
-        frame->hide();
-        frame->deleteLater();
-    });
+    QObject::connect(client, &QObject::destroyed, frame,
+                     [frame]
+                     {
+                         frame->detachOwner();
+                         frame->hide();
+                         frame->deleteLater();
+                     });
     client->show();
     if (visible)
         frame->show();
@@ -96,6 +98,9 @@ void FrameWindow::postClose()
         postCloseRequest(*this);
 }
 
-void FrameWindow::OnClose() { destroy(); }
+void FrameWindow::OnClose()
+{
+    destroy();
+}
 
 } // namespace platform

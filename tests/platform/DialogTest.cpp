@@ -89,7 +89,8 @@ TEST_F(DialogTest, EnterEscapeAndCloseRequestsEndTheDialog)
         {"enter", [](Dialog& d) { simulateKey(d, VK_RETURN, true); }, IDOK, "ok"},
         {"escape", [](Dialog& d) { simulateKey(d, VK_ESCAPE, true); }, IDCANCEL, "cancel"},
         {"close request",
-         [](Dialog& d) {
+         [](Dialog& d)
+         {
              d.postClose();
              processEvents();
          },
@@ -121,7 +122,8 @@ TEST_F(DialogTest, AModalDialogThatEndsInItsInitialisationIsNeverShown)
 {
     RecordingDialog dialog("BlankDialog", nullptr, Dialog::Frame::Bare);
     bool shown = true;
-    dialog.onInit = [&](RecordingDialog& d) {
+    dialog.onInit = [&](RecordingDialog& d)
+    {
         d.endDialog(IDCANCEL);
         shown = d.isVisible();
     };
@@ -137,7 +139,8 @@ TEST_F(DialogTest, AModalDialogRunsTheMessagesUntilItEnds)
     ASSERT_TRUE(poster.create(nullptr, {0, 0, 10, 10}, 0));
     RecordingDialog dialog("BlankDialog");
     bool modalWhileRunning = false;
-    poster.run = [&] {
+    poster.run = [&]
+    {
         modalWhileRunning = dialog.isModal() && dialog.isVisible();
         simulateKey(dialog, VK_RETURN, true);
     };

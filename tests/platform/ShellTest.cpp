@@ -15,7 +15,8 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-shell";
+        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-shell" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }

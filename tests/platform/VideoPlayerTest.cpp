@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-video";
+        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-videoplayer" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
         ASSERT_TRUE(m_parent.create(nullptr, {0, 0, 200, 100}, 0));

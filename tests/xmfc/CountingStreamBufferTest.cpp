@@ -33,21 +33,24 @@ TEST(CountingStreamBufferTest, EveryWayOfReadingCountsLinesAndCharacters)
     };
     const Row rows[] = {
         {"getline of three lines", "one\ntwo\nthree\nfour\n",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              std::string s;
              for (int i = 0; i < 3; ++i)
                  std::getline(in, s);
          },
          4, 0, 14},
         {"String line reader", "one\r\ntwo\r\nthree",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              String s;
              s.ReadLine(in);
              s.ReadLine(in);
          },
          3, 0, 10},
         {">> of numbers up to the first bad one", "10 20\n30\n40\n50 x\n",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              int n = 0;
              while (in >> n)
              {
@@ -55,20 +58,23 @@ TEST(CountingStreamBufferTest, EveryWayOfReadingCountsLinesAndCharacters)
          },
          4, 3, 15},
         {"get of single characters", "ab\ncd",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              char c;
              for (int i = 0; i < 4; ++i)
                  in.get(c);
          },
          2, 1, 4},
         {"read of a block", "a\nb\nc\nd",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              char block[5];
              in.read(block, 5);
          },
          3, 1, 5},
         {"peek counts nothing", "\nx",
-         [](std::istream& in) {
+         [](std::istream& in)
+         {
              in.peek();
              in.peek();
          },

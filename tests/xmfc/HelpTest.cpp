@@ -93,7 +93,8 @@ TEST_F(HelpTest, WithoutTheManualOneLineNamesTheHelpFileAndNothingOpens)
     EXPECT_NE(log.find("torvale.pdf not found and no help viewer for torvale.hlp, keyword Victory Dialog"),
               std::string::npos)
         << log;
-    EXPECT_NE(log.find("torvale.pdf not found and no help viewer for torvale.hlp\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("torvale.pdf not found and no help viewer for torvale.hlp\n"), std::string::npos)
+        << log;
 }
 
 TEST_F(HelpTest, ShellOpenHandsThePathOverAsItIs)

@@ -39,7 +39,8 @@ TEST(XCFileDialogTest, FilterPairsBecomeNameFilters)
     const Row rows[] = {
         {"Battle Files (*.btl)|*.btl|", {"Battle Files (*.btl)"}},
         {"Encrypted Battle Files (*.btx)|*.btx|", {"Encrypted Battle Files (*.btx)"}},
-        {"Scenario Files|*.scn|Battle Files (*.btl)|*.btl|", {"Scenario Files (*.scn)", "Battle Files (*.btl)"}},
+        {"Scenario Files|*.scn|Battle Files (*.btl)|*.btl|",
+         {"Scenario Files (*.scn)", "Battle Files (*.btl)"}},
         {"Pictures (*.bmp;*.dib)|*.bmp;*.dib|", {"Pictures (*.bmp *.dib)"}},
         {"All Files (*.*)|*.*|", {"All Files (*)"}},
         {"|*.btr|", {"*.btr"}},

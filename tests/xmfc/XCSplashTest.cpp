@@ -1,5 +1,5 @@
-#include "XCCurtain.h"
 #include "XCSplash.h"
+#include "XCCurtain.h"
 #include "XCSplashDS.h"
 
 #include "Dib.h"
@@ -72,7 +72,8 @@ protected:
             }
         ASSERT_TRUE(picture.WriteFile("cover.bmp"));
         // A quarter of a second of sound.
-        WriteFile(m_root / "Media" / "cover.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate / 4, 1000))));
+        WriteFile(m_root / "Media" / "cover.wav",
+                  Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate / 4, 1000))));
         ASSERT_TRUE(m_sounds.create(nullptr, {0, 0, 1, 1}, 0));
     }
     void TearDown() override
@@ -297,7 +298,8 @@ TEST_F(XCSplashTest, AModalSplashEndsAtItsTimeOutAndIsRemoved)
     ASSERT_TRUE(poster.create(nullptr, {0, 0, 1, 1}, 0));
     XCSplash splash(nullptr, "cover.bmp", 2000);
     // The clock moves on once the first paint has started the time-out.
-    poster.run = [&] {
+    poster.run = [&]
+    {
         if (splash.isTimerRunning(1))
             m_clock->advance(2000);
         else

@@ -185,7 +185,8 @@ TEST_F(XCVideoTest, AClickOrEnterEndsTheVideoAndEscapeCancelsIt)
          },
          IDOK},
         {"enter", [](platform::Window& w) { platform::simulateKey(w, platform::VK_RETURN, true); }, IDOK},
-        {"escape", [](platform::Window& w) { platform::simulateKey(w, platform::VK_ESCAPE, true); }, IDCANCEL},
+        {"escape", [](platform::Window& w) { platform::simulateKey(w, platform::VK_ESCAPE, true); },
+         IDCANCEL},
     };
     for (const Row& row : rows)
     {

@@ -26,7 +26,10 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
-void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void WriteText(const fs::path& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 // A document whose reading, writing and dialog descriptions the test sets.
 class Document : public XCWindow
@@ -35,7 +38,8 @@ public:
     using XCWindow::XCWindow;
 
     std::function<bool(std::istream&)> read = [](std::istream&) { return true; };
-    std::function<bool(std::ostream&)> write = [](std::ostream& out) {
+    std::function<bool(std::ostream&)> write = [](std::ostream& out)
+    {
         out << "document\n";
         return true;
     };
@@ -278,7 +282,8 @@ TEST_F(XCWindowTest, AReadFailingOnItsFirstLineReportsLineOne)
     TestPrompts prompts;
     WriteText(m_root / "battle.btl", "junk\nmore\n");
     Document document(Path("battle.btl").c_str());
-    document.read = [](std::istream& in) {
+    document.read = [](std::istream& in)
+    {
         std::string word;
         in >> word;
         return word == "header";
@@ -316,7 +321,8 @@ TEST_F(XCWindowTest, AGoodReadClearsTheFlagAndGameFolderNamesAreFound)
     EXPECT_TRUE(document.ReadFile());
     EXPECT_FALSE(document.IsModified());
     EXPECT_STREQ(document.GetFileName(), "saves\\battle.btl");
-    EXPECT_NE(ProgramLog().find("in XCWindow::ReadFile(), opening saves\\battle.btl for reading"), std::string::npos);
+    EXPECT_NE(ProgramLog().find("in XCWindow::ReadFile(), opening saves\\battle.btl for reading"),
+              std::string::npos);
     EXPECT_NE(ProgramLog().find("entering XCWindow::ReadFile()"), std::string::npos);
     EXPECT_NE(ProgramLog().find("exiting XCWindow::ReadFile()"), std::string::npos);
 }
@@ -380,13 +386,15 @@ TEST_F(XCWindowTest, AFailingWriteLeavesTheOldFileWholeAndTheChangesUnsaved)
     };
     const Row rows[] = {
         {"Write fails halfway",
-         [](std::ostream& out) {
+         [](std::ostream& out)
+         {
              out << "half a battle";
              return false;
          },
          "file write error"},
         {"the stream fails although Write says it worked",
-         [](std::ostream& out) {
+         [](std::ostream& out)
+         {
              out << "half a battle";
              out.setstate(std::ios::badbit);
              return true;

@@ -69,7 +69,8 @@ CountingStreamBuffer::int_type CountingStreamBuffer::pbackfail(int_type c)
     return back;
 }
 
-CountingStreamBuffer::pos_type CountingStreamBuffer::seekoff(off_type offset, std::ios_base::seekdir direction,
+CountingStreamBuffer::pos_type CountingStreamBuffer::seekoff(off_type offset,
+                                                             std::ios_base::seekdir direction,
                                                              std::ios_base::openmode which)
 {
     if (!m_wrapped || offset != 0 || direction != std::ios_base::beg)

@@ -32,11 +32,14 @@ void OpenHelp(platform::Window* /*owner*/, const char* helpFile, const char* key
         bare.erase(0, slash + 1);
     if (keyword && *keyword)
         LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
-                   "in %s(), %s not found and no help viewer for %s, keyword %s", name, manual.c_str(), bare.c_str(),
-                   keyword);
+                   "in %s(), %s not found and no help viewer for %s, keyword %s", name, manual.c_str(),
+                   bare.c_str(), keyword);
     else
         LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
                    "in %s(), %s not found and no help viewer for %s", name, manual.c_str(), bare.c_str());
 }
 
-bool ShellOpen(const char* file) { return file && *file && platform::openDocument(file); }
+bool ShellOpen(const char* file)
+{
+    return file && *file && platform::openDocument(file);
+}

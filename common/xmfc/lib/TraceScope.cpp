@@ -8,13 +8,15 @@ TraceScope::TraceScope(const char* name, const char* sourceFile, int line)
     : m_name(name), m_file(sourceFile), m_line(line)
 {
     if (_loglevel > 0)
-        LogMessage(LOG_TO_PROGRAM, false, LOG_TRACE, ID_ENTERING, m_file, m_line, m_name, "entering %s()", m_name);
+        LogMessage(LOG_TO_PROGRAM, false, LOG_TRACE, ID_ENTERING, m_file, m_line, m_name, "entering %s()",
+                   m_name);
 }
 
 TraceScope::~TraceScope()
 {
     if (_loglevel > 0)
-        LogMessage(LOG_TO_PROGRAM, false, LOG_TRACE, ID_EXITING, m_file, m_line, m_name, "exiting %s()", m_name);
+        LogMessage(LOG_TO_PROGRAM, false, LOG_TRACE, ID_EXITING, m_file, m_line, m_name, "exiting %s()",
+                   m_name);
 }
 
 void TraceDetail(const char* name, const char* sourceFile, int line, const char* format, ...)

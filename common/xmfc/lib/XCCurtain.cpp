@@ -7,7 +7,10 @@ XCCurtain::XCCurtain(const char* templateName, platform::Window* parent)
 {
 }
 
-XCCurtain::~XCCurtain() { destroy(); }
+XCCurtain::~XCCurtain()
+{
+    destroy();
+}
 
 bool XCCurtain::OnInitDialog()
 {
@@ -15,4 +18,7 @@ bool XCCurtain::OnInitDialog()
     return true;
 }
 
-void XCCurtain::OnPaint(platform::DeviceContext& dc) { SplashPicture::EraseBackground(dc, clientRect()); }
+void XCCurtain::OnPaint(platform::DeviceContext& dc)
+{
+    SplashPicture::EraseBackground(dc, clientRect());
+}

@@ -16,14 +16,18 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool HasWildcard(const std::string& name) { return name.find_first_of("*?") != std::string::npos; }
+bool HasWildcard(const std::string& name)
+{
+    return name.find_first_of("*?") != std::string::npos;
+}
 
 // "*.*" means every file, as the player expects from it.
 std::string PatternList(const std::string& patterns)
 {
     std::string out;
     std::string one;
-    auto flush = [&] {
+    auto flush = [&]
+    {
         const std::string p = Trimmed(one);
         one.clear();
         if (p.empty())
@@ -111,8 +115,8 @@ std::vector<std::string> FileDialogNameFilters(const char* filter)
 
 XCFileDialog::XCFileDialog(bool save, const char* defaultExtension, const char* fileName, unsigned flags,
                            const char* filter, platform::Window* parent)
-    : m_save(save), m_defaultExtension(defaultExtension ? defaultExtension : ""), m_fileName(fileName ? fileName : ""),
-      m_flags(flags), m_filter(filter ? filter : ""), m_parent(parent)
+    : m_save(save), m_defaultExtension(defaultExtension ? defaultExtension : ""),
+      m_fileName(fileName ? fileName : ""), m_flags(flags), m_filter(filter ? filter : ""), m_parent(parent)
 {
 }
 
@@ -122,7 +126,8 @@ platform::FileDialogRequest XCFileDialog::Request() const
     request.title = m_save ? "Save As" : "Open";
     std::error_code ec;
     const std::filesystem::path current = std::filesystem::current_path(ec);
-    request.initialPath = FileDialogInitialName(ec ? std::string(".") : current.string(), m_fileName, m_defaultExtension);
+    request.initialPath =
+        FileDialogInitialName(ec ? std::string(".") : current.string(), m_fileName, m_defaultExtension);
     request.nameFilters = FileDialogNameFilters(m_filter);
     // A wildcard name shows the files it matches: it is a filter of its own
     // unless one of the filters already has exactly its patterns.
@@ -144,7 +149,8 @@ platform::FileDialogRequest XCFileDialog::Request() const
 int XCFileDialog::DoModal()
 {
     const platform::FileDialogRequest request = Request();
-    const auto chosen = m_save ? platform::saveFile(request, m_parent) : platform::openFile(request, m_parent);
+    const auto chosen =
+        m_save ? platform::saveFile(request, m_parent) : platform::openFile(request, m_parent);
     if (!chosen || chosen->empty())
         return IDCANCEL;
     m_pathName = chosen->c_str();
@@ -157,8 +163,8 @@ XCFileOpenDialog::XCFileOpenDialog(const char* defaultExtension, const char* fil
 {
 }
 
-XCFileOpenDialog::XCFileOpenDialog(const char*, const char* defaultExtension, const char* fileName, unsigned flags,
-                                   const char* filter, platform::Window* parent)
+XCFileOpenDialog::XCFileOpenDialog(const char*, const char* defaultExtension, const char* fileName,
+                                   unsigned flags, const char* filter, platform::Window* parent)
     : XCFileDialog(false, defaultExtension, fileName, flags, filter, parent)
 {
 }
@@ -169,8 +175,8 @@ XCFileSaveDialog::XCFileSaveDialog(const char* defaultExtension, const char* fil
 {
 }
 
-XCFileSaveDialog::XCFileSaveDialog(const char*, const char* defaultExtension, const char* fileName, unsigned flags,
-                                   const char* filter, platform::Window* parent)
+XCFileSaveDialog::XCFileSaveDialog(const char*, const char* defaultExtension, const char* fileName,
+                                   unsigned flags, const char* filter, platform::Window* parent)
     : XCFileDialog(true, defaultExtension, fileName, flags, filter, parent)
 {
 }

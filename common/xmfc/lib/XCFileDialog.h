@@ -32,8 +32,8 @@ public:
     platform::FileDialogRequest Request() const;
 
 protected:
-    XCFileDialog(bool save, const char* defaultExtension, const char* fileName, unsigned flags, const char* filter,
-                 platform::Window* parent);
+    XCFileDialog(bool save, const char* defaultExtension, const char* fileName, unsigned flags,
+                 const char* filter, platform::Window* parent);
 
 private:
     bool m_save;

@@ -16,8 +16,8 @@ XCSplash::XCSplash(const char* soundFile, const char* pictureFile, int milliseco
 
 XCSplash::XCSplash(const char* templateName, platform::Window* parent, const char* soundFile,
                    const char* pictureFile, int milliseconds)
-    : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare), m_picture(pictureFile),
-      m_milliseconds(milliseconds)
+    : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare),
+      m_picture(pictureFile), m_milliseconds(milliseconds)
 {
     if (soundFile)
         m_player = std::make_unique<MciWavePlayer>(soundFile);
@@ -55,9 +55,15 @@ void XCSplash::OnPaint(platform::DeviceContext& dc)
         setTimer(kTimeoutTimer, m_milliseconds);
 }
 
-void XCSplash::OnKeyDown(unsigned, unsigned, unsigned) { endDialog(IDOK); }
+void XCSplash::OnKeyDown(unsigned, unsigned, unsigned)
+{
+    endDialog(IDOK);
+}
 
-void XCSplash::OnLButtonDown(unsigned, platform::Point) { endDialog(IDOK); }
+void XCSplash::OnLButtonDown(unsigned, platform::Point)
+{
+    endDialog(IDOK);
+}
 
 void XCSplash::OnTimer(int id)
 {

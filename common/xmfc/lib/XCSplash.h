@@ -18,8 +18,8 @@ public:
     // On the template "BlankDialog", without an owner. The sound's device
     // is opened here when a sound file is given.
     XCSplash(const char* soundFile, const char* pictureFile, int milliseconds);
-    XCSplash(const char* templateName, platform::Window* parent, const char* soundFile, const char* pictureFile,
-             int milliseconds);
+    XCSplash(const char* templateName, platform::Window* parent, const char* soundFile,
+             const char* pictureFile, int milliseconds);
     ~XCSplash() override;
 
     bool OnInitDialog() override;

@@ -16,9 +16,9 @@ XCSplashDS::XCSplashDS(const char* soundFile, const char* pictureFile, XCSoundDS
 
 XCSplashDS::XCSplashDS(const char* templateName, platform::Window* parent, const char* soundFile,
                        const char* pictureFile, XCSoundDS* player, int milliseconds)
-    : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare), m_picture(pictureFile),
-      m_soundFile(soundFile ? soundFile : ""), m_hasSound(soundFile != nullptr), m_player(player),
-      m_milliseconds(milliseconds)
+    : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare),
+      m_picture(pictureFile), m_soundFile(soundFile ? soundFile : ""), m_hasSound(soundFile != nullptr),
+      m_player(player), m_milliseconds(milliseconds)
 {
 }
 
@@ -51,7 +51,8 @@ void XCSplashDS::OnPaint(platform::DeviceContext& dc)
     {
         // The sound's end, whatever its code, ends the splash; a sound that
         // cannot start leaves the picture up until a key or a click.
-        m_soundId = m_player ? m_player->Play(m_soundFile, new SoundNotify(this, MM_MCINOTIFY, 1, 0), false) : 0;
+        m_soundId =
+            m_player ? m_player->Play(m_soundFile, new SoundNotify(this, MM_MCINOTIFY, 1, 0), false) : 0;
     }
     else if (m_milliseconds != 0)
     {
@@ -59,9 +60,15 @@ void XCSplashDS::OnPaint(platform::DeviceContext& dc)
     }
 }
 
-void XCSplashDS::OnKeyDown(unsigned, unsigned, unsigned) { endDialog(IDOK); }
+void XCSplashDS::OnKeyDown(unsigned, unsigned, unsigned)
+{
+    endDialog(IDOK);
+}
 
-void XCSplashDS::OnLButtonDown(unsigned, platform::Point) { endDialog(IDOK); }
+void XCSplashDS::OnLButtonDown(unsigned, platform::Point)
+{
+    endDialog(IDOK);
+}
 
 void XCSplashDS::OnTimer(int id)
 {

@@ -16,8 +16,8 @@ class XCSplashDS : public platform::Dialog
 public:
     // On the template "BlankDialog", without an owner.
     XCSplashDS(const char* soundFile, const char* pictureFile, XCSoundDS* player, int milliseconds);
-    XCSplashDS(const char* templateName, platform::Window* parent, const char* soundFile, const char* pictureFile,
-               XCSoundDS* player, int milliseconds);
+    XCSplashDS(const char* templateName, platform::Window* parent, const char* soundFile,
+               const char* pictureFile, XCSoundDS* player, int milliseconds);
     ~XCSplashDS() override;
 
     bool OnInitDialog() override;

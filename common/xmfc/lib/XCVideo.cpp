@@ -26,7 +26,8 @@ std::string VideoPath(const char* name)
 XCVideo::XCVideo(const char* templateName, platform::Window* parent, const char* videoFile,
                  const platform::Palette* palette, int forcedSeconds, Callbackk* onStart)
     : platform::Dialog(templateName ? templateName : "VideoDialog", parent, Frame::Bare),
-      m_videoFile(videoFile ? videoFile : ""), m_palette(palette), m_onStart(onStart), m_forcedSeconds(forcedSeconds)
+      m_videoFile(videoFile ? videoFile : ""), m_palette(palette), m_onStart(onStart),
+      m_forcedSeconds(forcedSeconds)
 {
 }
 
@@ -85,7 +86,10 @@ void XCVideo::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
     Dialog::OnKeyDown(key, repeatCount, flags);
 }
 
-void XCVideo::OnLButtonDown(unsigned, platform::Point) { OnOK(); }
+void XCVideo::OnLButtonDown(unsigned, platform::Point)
+{
+    OnOK();
+}
 
 void XCVideo::OnTimer(int id)
 {

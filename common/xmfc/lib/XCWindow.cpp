@@ -84,7 +84,10 @@ XCWindow::XCWindow(const char* fileName) : _filename(fileName ? fileName : "") {
 
 XCWindow::~XCWindow() = default;
 
-bool XCWindow::GameFolderIsReadOnly() const { return IsReadOnlyFile("."); }
+bool XCWindow::GameFolderIsReadOnly() const
+{
+    return IsReadOnlyFile(".");
+}
 
 bool XCWindow::CanClose()
 {
@@ -93,8 +96,8 @@ bool XCWindow::CanClose()
         return true;
     if (!m_modified)
         return true;
-    const int answer =
-        MessageBoxX("Do you want to save the current file?", "File Has Changed", MB_YESNOCANCEL | MB_ICONQUESTION);
+    const int answer = MessageBoxX("Do you want to save the current file?", "File Has Changed",
+                                   MB_YESNOCANCEL | MB_ICONQUESTION);
     UpdateWindow();
     if (answer == IDCANCEL)
         return false;
@@ -177,9 +180,15 @@ void XCWindow::OnClose()
         FrameWindow::OnClose();
 }
 
-bool XCWindow::Read(std::istream&) { return true; }
+bool XCWindow::Read(std::istream&)
+{
+    return true;
+}
 
-bool XCWindow::Write(std::ostream&) { return true; }
+bool XCWindow::Write(std::ostream&)
+{
+    return true;
+}
 
 bool XCWindow::ReadFile()
 {
