@@ -150,6 +150,9 @@ void Sight::BuildCache()
                 static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
                                            (sides & 63u) << 9);
         }
+    m_floatSafeColumns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x)
+        m_floatSafeColumns[static_cast<std::size_t>(x)] = SightRays::IsFloatSafeColumn(x) ? 1 : 0;
     m_cacheGround = ground;
     m_cacheWidth = width;
     m_cacheHeight = height;
@@ -482,18 +485,26 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const int count = ray.count;
 
     // Choices near hex corners are the float test's: each is confirmed when
-    // the walk reaches it, and the line is walked with the float test from
-    // the start when one differs (nothing was found blocked before it).
+    // the walk reaches it (unless the line passes through the corner in a
+    // column where the float test cannot differ), and the line is walked with
+    // the float test from the start when one differs (nothing was found
+    // blocked before it).
     double m = 0;
     double k = 0;
+    bool haveLine = false;
     Line walk = line;
-    if (ray.flags & SightRays::AnyFragile)
-    {
-        walk.dir = DirectionFromIndex(ray.direction);
-        LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
-        if ((ray.flags & SightRays::ObserverFragile) && FloatExitIndex(walk.dir, x1, y1, m, k) != ray.observerExit)
-            return FloatWalk<Report>(walk);
-    }
+    walk.dir = DirectionFromIndex(ray.direction);
+    auto floatExit = [&](int x, int y) {
+        if (!haveLine)
+        {
+            LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
+            haveLine = true;
+        }
+        return FloatExitIndex(walk.dir, x, y, m, k);
+    };
+    if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
+        return FloatWalk<Report>(walk);
+    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
 
     int i = 0;
     for (;;)
@@ -545,7 +556,7 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
                     break;
                 }
             }
-            if (SightRays::IsFragile(s))
+            if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x]))
             {
                 confirm = true;
                 break;
@@ -562,7 +573,7 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
             break;
         // Step i: its hex passed; its way out must be the float test's.
         const SightRays::Step s = steps[i];
-        if (FloatExitIndex(walk.dir, x, y, m, k) != SightRays::ExitIndex(s))
+        if (floatExit(x, y) != SightRays::ExitIndex(s))
             return FloatWalk<Report>(walk);
         const Cell cell = cells[x * rows + y];
         if (i + 1 < count && (cell.Sides() & (1u << SightRays::ExitIndex(s))) &&

@@ -179,6 +179,9 @@ private:
     int m_cacheHeight = 0;
     int m_smokeHeight = 0;
     int m_flyingHeight = 0;
+    // Per column: whether the float test agrees with the table where a line
+    // passes exactly through a corner of the column's hexes.
+    std::vector<std::uint8_t> m_floatSafeColumns;
     // The metres of each level.
     std::array<int, 14> m_metres{};
     // The obstacle of each terrain as it stands and on destroyed terrain.

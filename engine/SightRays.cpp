@@ -64,6 +64,7 @@ struct SideAnswer
 {
     bool crosses;
     bool nearCorner;
+    bool exactCorner;
 };
 
 SideAnswer MeetsSide(int index, int x, int y, Point a, Point b)
@@ -76,12 +77,12 @@ SideAnswer MeetsSide(int index, int x, int y, Point a, Point b)
     const long long fFrom = (from.x - a.x) * dy - (from.y - a.y) * dx;
     const long long fTo = (to.x - a.x) * dy - (to.y - a.y) * dx;
     if (fFrom == fTo)
-        return SideAnswer{false, false};  // parallel: never crosses
+        return SideAnswer{false, false, false};  // parallel: never crosses
     const bool crosses = (fFrom <= 0 && fTo >= 0) || (fFrom >= 0 && fTo <= 0);
     const double t = static_cast<double>(fFrom) / static_cast<double>(fFrom - fTo);
     const double extent = static_cast<double>(std::llabs(to.x - from.x)) * XUnit;
     const double nearest = std::fmin(std::fabs(t), std::fabs(1.0 - t)) * extent;
-    return SideAnswer{crosses, nearest < CornerMargin};
+    return SideAnswer{crosses, nearest < CornerMargin, fFrom == 0 || fTo == 0};
 }
 
 std::int8_t Narrow(int v)
@@ -90,6 +91,25 @@ std::int8_t Narrow(int v)
 }
 
 }  // namespace
+
+bool SightRays::IsFloatSafeColumn(int x)
+{
+    // The corner values exactly as the line test of the hex geometry forms
+    // them. A crossing computed there for a tabled line is within about
+    // 2e-9 of the true corner; 1e-7 leaves room.
+    const double X = HexCentreX(x, 0);
+    const double values[4] = {X - 0.28867513459481287, X + 0.28867513459481287, X - 0.5773502691896257,
+                              X + 0.5773502691896257};
+    for (double v : values)
+    {
+        const float f = static_cast<float>(v);
+        const double below = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, -HUGE_VALF))) / 2;
+        const double above = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, HUGE_VALF))) / 2;
+        if (std::fabs(v - below) <= 1e-7 || std::fabs(v - above) <= 1e-7)
+            return false;
+    }
+    return true;
+}
 
 const SightRays& SightRays::Table()
 {
@@ -147,11 +167,13 @@ void SightRays::Build(int parity, int dx, int dy)
         }
         int exit = 7;
         bool fragile = false;
+        bool nearMiss = false;
         for (const Direction& d : candidates)
         {
             const int index = DirectionIndex(d);
             const SideAnswer answer = MeetsSide(index, x, y, a, b);
             fragile = fragile || answer.nearCorner;
+            nearMiss = nearMiss || (answer.nearCorner && !answer.exactCorner);
             if (answer.crosses)
             {
                 exit = index;
@@ -172,7 +194,8 @@ void SightRays::Build(int parity, int dx, int dy)
             step.dx = Narrow(x - x1);
             step.dy = Narrow(y - y1);
             step.distance = static_cast<std::uint8_t>(HexDistance(x1, y1, x, y));
-            step.sides = static_cast<std::uint8_t>(entry | (exit << 3) | (fragile ? Fragile : 0));
+            step.sides = static_cast<std::uint8_t>(entry | (exit << 3) | (fragile ? Fragile : 0) |
+                                                   (nearMiss ? NearMiss : 0));
             steps.push_back(step);
             ray.minDx = Narrow(std::min<int>(ray.minDx, step.dx));
             ray.maxDx = Narrow(std::max<int>(ray.maxDx, step.dx));

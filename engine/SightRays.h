@@ -35,11 +35,22 @@ public:
         std::uint8_t distance;   // hex distance from the observer
         std::uint8_t sides;      // entry side index | exit side index << 3 | Fragile
     };
-    static constexpr std::uint8_t Fragile = 0x40;  // the exit choice of this hex needs the float test
+    static constexpr std::uint8_t Fragile = 0x40;   // the exit choice of this hex needs the float test
+    static constexpr std::uint8_t NearMiss = 0x80;  // ... because the line passes near a corner, not through one
 
     static int EntryIndex(const Step& s) { return s.sides & 7; }
     static int ExitIndex(const Step& s) { return (s.sides >> 3) & 7; }
     static bool IsFragile(const Step& s) { return (s.sides & Fragile) != 0; }
+    // A fragile choice where the line passes exactly through a hex corner:
+    // the float test then agrees with the table wherever the corner values
+    // of the hex's column are far from a single-precision rounding boundary
+    // (IsFloatSafeColumn).
+    static bool IsExactCorner(const Step& s) { return (s.sides & (Fragile | NearMiss)) == Fragile; }
+
+    // Whether the float test's corner values of the column (the centre plus
+    // and minus the two corner insets) each lie farther than the error of a
+    // crossing from a boundary where single-precision rounding changes.
+    static bool IsFloatSafeColumn(int x);
 
     struct Ray
     {

@@ -23,6 +23,10 @@ struct Comparison
     long long rays = 0;
     long long fragileDisagreements = 0;
     long long firmDisagreements = 0;
+    // Choices at corners the line passes through, in columns whose corner
+    // values are float-safe: these are not confirmed by the layer.
+    long long safeCornerChoices = 0;
+    long long safeCornerDisagreements = 0;
 };
 
 // Walks every tabled ray from (x1, y1) with the float test and compares each
@@ -59,9 +63,13 @@ void CompareFrom(int x1, int y1, Comparison& result)
             {
                 const SightRays::Step& s = steps[i];
                 const int exit = FloatExit(dir, x1 + s.dx, y1 + s.dy, m, k);
+                const bool safeCorner = SightRays::IsExactCorner(s) && SightRays::IsFloatSafeColumn(x1 + s.dx);
+                result.safeCornerChoices += safeCorner ? 1 : 0;
                 if (exit != SightRays::ExitIndex(s))
                 {
-                    if (SightRays::IsFragile(s))
+                    if (safeCorner)
+                        ++result.safeCornerDisagreements;
+                    else if (SightRays::IsFragile(s))
                         ++result.fragileDisagreements;
                     else
                         ++result.firmDisagreements;
@@ -81,9 +89,28 @@ TEST(SightRays, TableWalksMatchTheFloatLineTestAwayFromCorners)
         CompareFrom(p[0], p[1], result);
     EXPECT_GT(result.rays, 50000);
     EXPECT_EQ(result.firmDisagreements, 0);
+    EXPECT_EQ(result.safeCornerDisagreements, 0);
     std::printf("rays %lld, fragile disagreements %lld, tabled %d, fragile rays %d\n", result.rays,
                 result.fragileDisagreements, SightRays::Table().TabledRayCount(),
                 SightRays::Table().FragileRayCount());
+}
+
+// Lines through corners in float-safe columns are walked as the table says
+// in every column a map can have.
+TEST(SightRays, SafeColumnCornersAgreeWithTheFloatTestAcrossTheWidestMap)
+{
+    Comparison result;
+    for (int x = 50; x < 1182 - 50; x += 29)
+        CompareFrom(x, 50 + (x * 7) % 900, result);
+    EXPECT_GT(result.safeCornerChoices, 10000);
+    EXPECT_EQ(result.safeCornerDisagreements, 0);
+    EXPECT_EQ(result.firmDisagreements, 0);
+    int unsafe = 0;
+    for (int x = 0; x < 1182; ++x)
+        unsafe += SightRays::IsFloatSafeColumn(x) ? 0 : 1;
+    EXPECT_LT(unsafe, 1182 / 10);
+    std::printf("columns not float-safe: %d of 1182; corner choices checked %lld\n", unsafe,
+                result.safeCornerChoices);
 }
 
 TEST(SightRays, StepsLeadFromNeighbourToNeighbour)
