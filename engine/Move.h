@@ -143,6 +143,9 @@ protected:
     static bool WeaponHas(const Counter& c, std::uint32_t flags);
     // The side of the hex's nationality; -1 for an empty hex.
     int OccupantSide(int x, int y) const;
+    // The counter's own mobility: not fixed, not immobile, no flyer that
+    // stands on the ground. A refusal leaves its text in the message.
+    bool CanCounterMove(const Counter& counter);
 
 private:
     bool Refuse(const char* text);
@@ -164,7 +167,6 @@ private:
     int HexsideCost(const Counter& counter, int feature, bool scalesCliff) const;
     bool ScalesCliff(HexPos from, HexPos to) const;
     bool CrossesFeature(HexPos from, HexPos to, int feature) const;
-    bool CanCounterMove(const Counter& counter);
 
     bool TurnSelection(Selection& selection, bool clockwise);
     void ChargeTurn(const Selection& selection);
