@@ -154,3 +154,44 @@ String ColumnMarch::Next(Move& engine, HexPos& next, HexPos& from, Selection& se
     selected = LeadingUnit(engine, chosen.hex);
     return engine.MoveUnits(m_destination, selected);
 }
+
+// --- The layer ------------------------------------------------------------------
+
+Column::Column() = default;
+Column::~Column() = default;
+Column::Column(Column&&) noexcept = default;
+Column& Column::operator=(Column&&) noexcept = default;
+
+bool Column::StartScenario(std::istream& in, std::uint32_t ruleFlags)
+{
+    m_march.Clear();
+    return MinPath::StartScenario(in, ruleFlags);
+}
+
+bool Column::ReadScenarioFile(std::istream& in, bool upgrade)
+{
+    m_march.Clear();
+    return MinPath::ReadScenarioFile(in, upgrade);
+}
+
+bool Column::ReadBattleFile(std::istream& in)
+{
+    m_march.Clear();
+    return MinPath::ReadBattleFile(in);
+}
+
+void Column::Reset()
+{
+    m_march.Clear();
+    MinPath::Reset();
+}
+
+String Column::StartColumn(HexPos from, HexPos to, Selection& selected)
+{
+    return m_march.Start(*this, from, to, selected);
+}
+
+String Column::NextColumnUnit(HexPos& next, HexPos& from, Selection& selected)
+{
+    return m_march.Next(*this, next, from, selected);
+}

@@ -2,9 +2,12 @@
 
 #include "HexPos.h"
 #include "List.h"
+#include "MinPath.h"
 #include "Selection.h"
 #include "String.h"
 
+#include <cstdint>
+#include <iosfwd>
 #include <vector>
 
 class CompoundItem;
@@ -59,4 +62,36 @@ private:
     HexPos m_current;
     HexPos m_destination;
     List<HexPos> m_visited;
+};
+
+// The engine layer of column movement. The command layer starts a column
+// with its first move and then asks, step by step, for the next unit to move,
+// playing sounds and checking mines and opportunity fire between the steps.
+class Column : public MinPath
+{
+public:
+    Column();
+    ~Column() override;
+    Column(Column&&) noexcept;
+    Column& operator=(Column&&) noexcept;
+
+    // --- Chain steps: no column outlives a battle -----------------------------
+
+    bool StartScenario(std::istream& in, std::uint32_t ruleFlags);
+    bool ReadScenarioFile(std::istream& in, bool upgrade);
+    bool ReadBattleFile(std::istream& in);
+    void Reset();
+    using MinPath::Reset;
+
+    // A column whose first unit in "from" moves to the adjacent "to"; the
+    // movement text ("" on success). See ColumnMarch::Start.
+    String StartColumn(HexPos from, HexPos to, Selection& selected);
+    // The next unit of the column moves; next is its hex, (-1, -1) when the
+    // column has ended. See ColumnMarch::Next.
+    String NextColumnUnit(HexPos& next, HexPos& from, Selection& selected);
+
+    const ColumnMarch& March() const { return m_march; }
+
+private:
+    ColumnMarch m_march;
 };

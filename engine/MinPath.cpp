@@ -478,3 +478,127 @@ int PathMover::Find(Move& engine, PathSearch& search, Random& random, HexPos sta
     PathSearch::Trace(nodes, end, path);
     return left;
 }
+
+// --- The layer ------------------------------------------------------------------
+
+MinPath::MinPath() : m_pathRandom(std::make_unique<StreamRandom>(StreamPathTies))
+{
+    m_search.Size(Width(), Height());
+}
+
+MinPath::~MinPath() = default;
+MinPath::MinPath(MinPath&&) noexcept = default;
+MinPath& MinPath::operator=(MinPath&&) noexcept = default;
+
+bool MinPath::Load()
+{
+    const bool loaded = Scenario::Load();
+    m_search.Size(Width(), Height());
+    return loaded;
+}
+
+void MinPath::ResetSearch()
+{
+    m_mover.Clear();
+    m_nodes.clear();
+    // A fresh chooser from the seed provider: the ties of a battle never
+    // depend on the searches made before it was read.
+    m_pathRandom = std::make_unique<StreamRandom>(StreamPathTies);
+}
+
+bool MinPath::StartScenario(std::istream& in, std::uint32_t ruleFlags)
+{
+    ResetSearch();
+    return Scenario::StartScenario(in, ruleFlags);
+}
+
+bool MinPath::ReadScenarioFile(std::istream& in, bool upgrade)
+{
+    ResetSearch();
+    return Scenario::ReadScenarioFile(in, upgrade);
+}
+
+bool MinPath::ReadBattleFile(std::istream& in)
+{
+    ResetSearch();
+    return Scenario::ReadBattleFile(in);
+}
+
+void MinPath::Reset()
+{
+    ResetSearch();
+    Scenario::Reset();
+}
+
+void MinPath::ReachableHexes(HexPos start, const Selection& selection, List<PathNode>& nodes)
+{
+    nodes.Clear();
+    if (!Contains(start.x, start.y))
+        return;
+    m_mover.SetupForCounters(*this, start, selection, true);
+    m_mover.Reachable(*this, m_search, start, m_nodes);
+    for (const PathNode& node : m_nodes)
+        nodes.Append(node);
+}
+
+void MinPath::TracePath(List<HexPos>& path, const List<PathNode>& nodes, HexPos from, HexPos to)
+{
+    path.Clear();
+    std::vector<const PathNode*> list;
+    for (const ListNode<PathNode>* n = nodes.First(); n; n = n->next)
+        list.push_back(&n->value);
+    std::size_t at = list.size();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i]->x == to.x && list[i]->y == to.y)
+        {
+            at = i;
+            break;
+        }
+    if (at == list.size())
+        return;
+    // A chain longer than the list loops without reaching "from".
+    for (std::size_t walked = 0; walked < list.size(); ++walked)
+    {
+        const PathNode& node = *list[at];
+        path.Prepend(HexPos(node.x, node.y));
+        if (node.x == from.x && node.y == from.y)
+            return;
+        if (node.parent < 0 || static_cast<std::size_t>(node.parent) >= list.size())
+            break;
+        at = static_cast<std::size_t>(node.parent);
+    }
+    path.Clear();
+}
+
+int MinPath::Find(HexPos start, HexPos target, List<HexPos>& path, bool limited)
+{
+    return m_mover.Find(*this, m_search, *m_pathRandom, start, target, limited, m_nodes, path);
+}
+
+int MinPath::FindPath(HexPos start, HexPos target, const Selection& selection, List<HexPos>& path, bool staysDown)
+{
+    path.Clear();
+    if (!Contains(start.x, start.y))
+        return HexDistance(start.x, start.y, target.x, target.y);
+    m_mover.SetupForCounters(*this, start, selection, staysDown);
+    return Find(start, target, path, false);
+}
+
+int MinPath::FindPathLimited(HexPos start, HexPos target, const Selection& selection, List<HexPos>& path,
+                             bool staysDown)
+{
+    path.Clear();
+    if (!Contains(start.x, start.y))
+        return HexDistance(start.x, start.y, target.x, target.y);
+    m_mover.SetupForCounters(*this, start, selection, staysDown);
+    return Find(start, target, path, true);
+}
+
+int MinPath::FindPathForKind(HexPos start, HexPos target, const UnitItem* item, List<HexPos>& path)
+{
+    path.Clear();
+    if (!Contains(start.x, start.y))
+        return HexDistance(start.x, start.y, target.x, target.y);
+    m_mover.SetupForKind(*this, start, item);
+    return Find(start, target, path, false);
+}

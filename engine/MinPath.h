@@ -4,6 +4,7 @@
 #include "Direction.h"
 #include "HexPos.h"
 #include "List.h"
+#include "Scenario.h"
 #include "Selection.h"
 
 #include <cstdint>
@@ -188,4 +189,66 @@ private:
     bool m_riders = false;
     int m_budget = 0;
     int m_movingSide = -1;
+};
+
+// The engine layer of path search: where the selected counters can go with
+// the movement they have left (shown on the map while moving), and a path
+// from a hex to a target hex for a move order, the automatic opponent and
+// column movement. The step costs are the movement layer's checks for one
+// representative counter that stands for the whole selection. Path ties are
+// settled by the layer's own chooser, a stream of its own.
+class MinPath : public Scenario
+{
+public:
+    MinPath();
+    ~MinPath() override;
+    MinPath(MinPath&&) noexcept;
+    MinPath& operator=(MinPath&&) noexcept;
+
+    // The scenario layer's read, then the search marks sized to the map.
+    bool Load() override;
+
+    // --- Chain steps: no search state and no chooser state outlive a battle ---
+
+    bool StartScenario(std::istream& in, std::uint32_t ruleFlags);
+    bool ReadScenarioFile(std::istream& in, bool upgrade);
+    bool ReadBattleFile(std::istream& in);
+    void Reset();
+    using Scenario::Reset;
+
+    // --- Searches ---------------------------------------------------------------
+
+    // Every hex the selected counters of the start hex can reach within the
+    // movement they have left; a unit that has not moved this turn is always
+    // offered its enterable neighbours. Hexes that show active units of the
+    // side not moving are never reached.
+    void ReachableHexes(HexPos start, const Selection& selection, List<PathNode>& nodes);
+    // The hexes from "from" to "to" along the parent links of a reachable
+    // list; empty when "to" is not in it or the chain breaks first.
+    static void TracePath(List<HexPos>& path, const List<PathNode>& nodes, HexPos from, HexPos to);
+    // A path for the selected counters of the start hex to the target, from
+    // the start to the last hex reached; the hex distance still left (0 when
+    // the path reaches the target). Unless staysDown the path is costed for
+    // units that stand up.
+    int FindPath(HexPos start, HexPos target, const Selection& selection, List<HexPos>& path,
+                 bool staysDown = false);
+    // The same with at most 100 steps and relaxed choices when stuck.
+    int FindPathLimited(HexPos start, HexPos target, const Selection& selection, List<HexPos>& path,
+                        bool staysDown = false);
+    // A path for a mover of the item's kind (vehicle, team or leader)
+    // without real counters.
+    int FindPathForKind(HexPos start, HexPos target, const UnitItem* item, List<HexPos>& path);
+
+    // Step costs asked for by the searches since the last reset.
+    std::int64_t PathCostCalls() const { return m_search.CostCalls(); }
+    void ResetPathCostCalls() { m_search.ResetCostCalls(); }
+
+private:
+    void ResetSearch();
+    int Find(HexPos start, HexPos target, List<HexPos>& path, bool limited);
+
+    PathSearch m_search;
+    PathMover m_mover;
+    std::vector<PathNode> m_nodes;
+    std::unique_ptr<Random> m_pathRandom;
 };
