@@ -434,6 +434,19 @@ TEST_F(XCWindowTest, AWriteReplacesTheFileKeepingItsPermissions)
     EXPECT_NE(ProgramLog().find("opening " + path + " for writing"), std::string::npos);
 }
 
+TEST_F(XCWindowTest, AWriteThroughALinkReplacesTheFileLinkedTo)
+{
+    TestPrompts prompts;
+    fs::create_directories(m_root / "saves");
+    WriteText(m_root / "saves" / "real.btl", "old\n");
+    fs::create_symlink(m_root / "saves" / "real.btl", m_root / "link.btl");
+    Document document(Path("link.btl").c_str());
+    EXPECT_TRUE(document.WriteFile());
+    EXPECT_TRUE(fs::is_symlink(m_root / "link.btl"));
+    EXPECT_EQ(ReadText(m_root / "saves" / "real.btl"), "document\n");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"link.btl", "saves"}));
+}
+
 TEST_F(XCWindowTest, AFileThatCannotBeMadeIsAnOpenError)
 {
     struct Row

@@ -47,6 +47,30 @@ std::optional<fs::path> PathForWriting(const char* name)
     return GameFiles::Game().ResolveForWrite(name);
 }
 
+// The file a save replaces: a regular file this program may write (through
+// a link, the file linked to), or a new one in an existing folder. A file
+// the player protected against writing stays protected.
+std::optional<fs::path> FileToReplace(const char* name)
+{
+    auto target = PathForWriting(name);
+    if (!target)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::file_status status = fs::status(*target, ec);
+    if (!fs::exists(status))
+        return fs::is_symlink(fs::symlink_status(*target, ec)) ? std::nullopt : target;
+    if (!fs::is_regular_file(status) || ::access(target->c_str(), W_OK) != 0)
+        return std::nullopt;
+    if (fs::is_symlink(fs::symlink_status(*target, ec)))
+    {
+        const fs::path linked = fs::canonical(*target, ec);
+        if (ec)
+            return std::nullopt;
+        return linked;
+    }
+    return target;
+}
+
 // A new file beside the target, with the permissions a new file gets; none
 // when the folder takes no new file.
 std::optional<fs::path> MakeTemporaryBeside(const fs::path& target)
@@ -182,12 +206,29 @@ void XCWindow::OnClose()
 
 bool XCWindow::Read(std::istream&)
 {
+    TraceScope trace("XCWindow::Read", __FILE__, __LINE__);
     return true;
 }
 
 bool XCWindow::Write(std::ostream&)
 {
+    TraceScope trace("XCWindow::Write", __FILE__, __LINE__);
     return true;
+}
+
+void XCWindow::NewFile()
+{
+    TraceScope trace("XCWindow::NewFile", __FILE__, __LINE__);
+}
+
+void XCWindow::GetOpenData(XCData&)
+{
+    TraceScope trace("XCWindow::GetOpenData", __FILE__, __LINE__);
+}
+
+void XCWindow::GetSaveData(XCData&)
+{
+    TraceScope trace("XCWindow::GetSaveData", __FILE__, __LINE__);
 }
 
 bool XCWindow::ReadFile()
@@ -238,11 +279,8 @@ bool XCWindow::WriteFile()
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
                "in %s(), opening %s for writing", function, name.c_str());
     std::error_code ec;
-    const auto target = name.Length() > 0 ? PathForWriting(name) : std::nullopt;
-    // Only a regular file is replaced.
-    const bool replaceable = target && (!fs::exists(fs::symlink_status(*target, ec)) ||
-                                        fs::is_regular_file(fs::symlink_status(*target, ec)));
-    const auto temp = replaceable ? MakeTemporaryBeside(*target) : std::nullopt;
+    const auto target = name.Length() > 0 ? FileToReplace(name) : std::nullopt;
+    const auto temp = target ? MakeTemporaryBeside(*target) : std::nullopt;
     if (!temp)
     {
         LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
@@ -271,7 +309,7 @@ bool XCWindow::WriteFile()
         return false;
     }
     // The new file keeps the permissions of the one it replaces.
-    if (fs::is_regular_file(*target, ec))
+    if (fs::exists(*target, ec))
         fs::permissions(*temp, fs::status(*target, ec).permissions(), ec);
     fs::rename(*temp, *target, ec);
     if (ec)

@@ -31,13 +31,13 @@ public:
     // Asks for a name and saves.
     virtual void OnFileSaveAs();
     // A new document: nothing here.
-    virtual void NewFile() {}
+    virtual void NewFile();
     // Reads or writes the document; false on a data or write error.
     virtual bool Read(std::istream& in);
     virtual bool Write(std::ostream& out);
     // Fill the Open and the Save dialogs' descriptions: nothing here.
-    virtual void GetOpenData(XCData& /*data*/) {}
-    virtual void GetSaveData(XCData& /*data*/) {}
+    virtual void GetOpenData(XCData& data);
+    virtual void GetSaveData(XCData& data);
 
     // The File menu commands.
     void OnFileNew();
