@@ -26,7 +26,7 @@
 
 #include "../tests/engine/BattleFixtures.h"
 #include "../tests/reference/MinPathReference.h"
-#include "CheckFire.h"
+#include "Column.h"
 #include "HexGeometry.h"
 #include "MinPath.h"
 #include "Random.h"
@@ -36,7 +36,7 @@
 namespace
 {
 
-using Engine = CheckFire;
+using Engine = Column;
 
 std::string FileText(const std::filesystem::path& path)
 {
