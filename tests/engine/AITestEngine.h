@@ -7,6 +7,7 @@
 // values and fog flags that the control layer would set.
 
 #include "AIFire.h"
+#include "TargetDraws.h"
 
 #include "GameNames.h"
 #include "Hex.h"
@@ -20,6 +21,7 @@
 #include "Waypoint.h"
 
 #include <array>
+#include <initializer_list>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -84,7 +86,8 @@ inline const char* const VehiclesText =
     "0 2 20 10 4 6 0 0 0 0 Truck\n"
     "30 4 16 0 6 6 1 0 0 1 Tank\nCarMG\n"      // tracked
     "10 3 16 0 5 6 1 0 0 0 Scout\n"            // tracked, light
-    "0 0 0 4 4 6 0 0 0 0 Hulk\n";              // no crew
+    "0 0 0 4 4 6 0 0 0 0 Hulk\n"               // no crew
+    "30 4 2 0 6 6 1 0 0 0 Crawler\n";          // tracked, two movement points
 
 // Republican (side 0) and Nationalist (side 1): one item of each unit; the
 // tests place as many counters of an item as they need.
@@ -95,7 +98,7 @@ inline const char* const OrderText =
     "W 6 1 Rifle\nW 7 1 MG\nW 8 1 Mortar\nW 9 1 GasMortar\nW 10 1 ATGun\nW 11 1 Piercer\nW 12 1 Bazooka\n"
     "W 13 1 Satchel\nW 14 1 Projector\nW 15 1 Special\nW 16 1 Lamp\nW 17 1 Sniper\nW 18 1 Candle\n"
     "W 19 1 Sapper\nW 20 1 Flamethrower\nW 21 1 Radio\nW 22 1 Howitzer\nW 23 1 Gun\n"
-    "V 25 3 Truck\nV 26 3 Tank\nV 27 3 Scout\nV 28 3 Hulk\n"
+    "V 25 3 Truck\nV 26 3 Tank\nV 27 3 Scout\nV 28 3 Hulk\nV 29 3 Crawler\n"
     "End\n"
     "Nationalist C 50 Enemy\nBegin\n"
     "S 51 8 4 0 0 Enemy Team\nL 52 4 0 0 Enemy Leader\nV 53 3 Tank\nV 54 3 Truck\nV 55 3 Hulk\n"
@@ -110,7 +113,7 @@ inline const std::map<std::string, int>& ItemIds()
         {"bazooka", 12},   {"satchel", 13},   {"projector", 14},   {"special", 15},   {"lamp", 16},
         {"sniper", 17},    {"candle", 18},    {"sapper", 19},      {"flamethrower", 20}, {"radio", 21},
         {"howitzer", 22},  {"gun", 23},       {"truck", 25},       {"tank", 26},      {"scout", 27},
-        {"hulk", 28},      {"enemy", 50},     {"eteam", 51},       {"eleader", 52},   {"etank", 53},
+        {"hulk", 28},      {"crawler", 29},      {"enemy", 50},     {"eteam", 51},       {"eleader", 52},   {"etank", 53},
         {"etruck", 54},    {"ehulk", 55},     {"emg", 56},         {"eradio", 57},    {"ehowitzer", 58},
         {"emortar", 59},   {"erifle", 60},    {"escout", 61},
     };
@@ -340,6 +343,55 @@ inline std::vector<double> DeckPick(int n, int i)
     for (int k = 1; k <= n; ++k)
         draws.push_back(k - 1 == i ? 0.0 : 0.999);
     return draws;
+}
+
+// The draws that make a deck of n slots give the listed slots in that order.
+inline std::vector<double> DeckOrder(int n, const std::vector<int>& slots)
+{
+    std::vector<int> remaining;
+    for (int i = 0; i < n; ++i)
+        remaining.push_back(i);
+    std::vector<double> draws;
+    for (int slot : slots)
+    {
+        int at = 0;
+        while (at < static_cast<int>(remaining.size()) && remaining[static_cast<std::size_t>(at)] != slot)
+            ++at;
+        if (at == static_cast<int>(remaining.size()))
+            throw std::runtime_error("slot not left in the deck");
+        for (double d : DeckPick(static_cast<int>(remaining.size()), at))
+            draws.push_back(d);
+        remaining.erase(remaining.begin() + at);
+    }
+    return draws;
+}
+
+// The whole deck of n slots, the given slot first and the others after it
+// in ascending order.
+inline std::vector<double> DeckFirst(int n, int first)
+{
+    std::vector<int> slots{first};
+    for (int i = 0; i < n; ++i)
+        if (i != first)
+            slots.push_back(i);
+    return DeckOrder(n, slots);
+}
+
+// Named draws for the scripted generator.
+inline std::vector<target_test::Draw> Named(const char* what, const std::vector<double>& values)
+{
+    std::vector<target_test::Draw> draws;
+    for (double v : values)
+        draws.push_back({what, v});
+    return draws;
+}
+
+inline std::vector<target_test::Draw> Joined(std::initializer_list<std::vector<target_test::Draw>> parts)
+{
+    std::vector<target_test::Draw> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 // The scan order a fresh scan takes after SeedRandom(seed): the first draw
