@@ -99,6 +99,8 @@ public:
     // The battle's reset, then a new scan.
     void Reset();
     void Clear() { Reset(); }
+    // The assault layer's Reset(pin) stays reachable beside the chain step.
+    using Column::Reset;
 
 protected:
     // Set by the control layer.

@@ -42,6 +42,8 @@ public:
     bool ReadBattleFile(std::istream& in);
     void Reset();
     void Clear() { Reset(); }
+    // The assault layer's Reset(pin) stays reachable beside the chain step.
+    using AI::Reset;
 
 protected:
     // Tries the six neighbours of the hex in random order for a hex of the

@@ -149,6 +149,8 @@ public:
     // The opponent's reset, then both budgets 0.
     void Reset();
     void Clear() { Reset(); }
+    // The assault layer's Reset(pin) stays reachable beside the chain step.
+    using AIAssault::Reset;
 
 protected:
     // Whether a counter of the hex fits the mode and finds a target; the

@@ -56,7 +56,8 @@ inline const char* const LoadsText =
     "5 0 6 0 6 65536 -1 -1 -1 0 0 Panic\n"         // demoralize
     "50 10 8 0 6 32768 -1 -1 -1 2 0 Ray\n"         // beam, radius 2
     "0 0 1 0 6 32 -1 -1 -1 0 0 Pot\n"              // smoke next door
-    "100 30 6 0 6 16 -1 -1 -1 0 0 HEAT\n";
+    "100 30 6 0 6 16 -1 -1 -1 0 0 HEAT\n"
+    "0 0 5 0 6 32 -1 -1 -1 0 0 Haze\n";           // smoke, direct
 
 // Weapons: assault reliability crew flags picture loads, name, load names.
 inline const char* const WeaponsText =
@@ -78,7 +79,8 @@ inline const char* const WeaponsText =
     "2 6 0 4 0 1 CarMG\nBall\n"                                     // on vehicle
     "0 6 0 64 0 0 Radio\n"                                          // radio
     "3 6 3 1 0 3 Howitzer\nShell\nSmoke\nStar\n"                    // indirect
-    "3 6 3 1 0 1 Gun\nShell\n";                                     // indirect
+    "3 6 3 1 0 1 Gun\nShell\n"                                      // indirect
+    "0 6 1 0 0 1 Smoker\nHaze\n";
 
 // Vehicles: armor crew speed capacity stacking reliability flags sound
 // picture weapons, name, weapon names.
@@ -97,7 +99,7 @@ inline const char* const OrderText =
     "S 2 6 4 0 0 Team\nS 3 3 4 0 0 Crew\nL 4 5 0 0 Leader\n"
     "W 6 1 Rifle\nW 7 1 MG\nW 8 1 Mortar\nW 9 1 GasMortar\nW 10 1 ATGun\nW 11 1 Piercer\nW 12 1 Bazooka\n"
     "W 13 1 Satchel\nW 14 1 Projector\nW 15 1 Special\nW 16 1 Lamp\nW 17 1 Sniper\nW 18 1 Candle\n"
-    "W 19 1 Sapper\nW 20 1 Flamethrower\nW 21 1 Radio\nW 22 1 Howitzer\nW 23 1 Gun\n"
+    "W 19 1 Sapper\nW 20 1 Flamethrower\nW 21 1 Radio\nW 22 1 Howitzer\nW 23 1 Gun\nW 24 1 Smoker\n"
     "V 25 3 Truck\nV 26 3 Tank\nV 27 3 Scout\nV 28 3 Hulk\nV 29 3 Crawler\n"
     "End\n"
     "Nationalist C 50 Enemy\nBegin\n"
@@ -112,7 +114,7 @@ inline const std::map<std::string, int>& ItemIds()
         {"mg", 7},         {"mortar", 8},     {"gasmortar", 9},    {"atgun", 10},     {"piercer", 11},
         {"bazooka", 12},   {"satchel", 13},   {"projector", 14},   {"special", 15},   {"lamp", 16},
         {"sniper", 17},    {"candle", 18},    {"sapper", 19},      {"flamethrower", 20}, {"radio", 21},
-        {"howitzer", 22},  {"gun", 23},       {"truck", 25},       {"tank", 26},      {"scout", 27},
+        {"howitzer", 22},  {"gun", 23},       {"smoker", 24},       {"truck", 25},       {"tank", 26},      {"scout", 27},
         {"hulk", 28},      {"crawler", 29},      {"enemy", 50},     {"eteam", 51},       {"eleader", 52},   {"etank", 53},
         {"etruck", 54},    {"ehulk", 55},     {"emg", 56},         {"eradio", 57},    {"ehowitzer", 58},
         {"emortar", 59},   {"erifle", 60},    {"escout", 61},
@@ -149,7 +151,13 @@ public:
         return Finish();
     }
 
+    using AIFire::FitsFireMode;
+    using AIFire::HexCanFire;
+    using AIFire::PickTarget;
+    using AIFire::WorthAssaultingFrom;
+
     void SetControl(int side, int value) { SetControlValue(side, value); }
+    void SetVisibility(int hexes) { m_visibility = hexes; }
     void SetFog(int side, bool fog) { SetFogFlag(side, fog); }
     void SetTerrain(int x, int y, int terrain) { HexAt(x, y).terrain = terrain; TerrainChanged(); }
     void SetLevel(int x, int y, int level) { HexAt(x, y).level = level; TerrainChanged(); }
