@@ -168,6 +168,10 @@ protected:
     // The first load of the item's first weapon with the flag; -1 for none.
     int FirstLoadWith(const UnitItem* item, std::uint32_t flag) const;
 
+    // The smoke and illumination shots the opponent may still use this phase.
+    int m_smokeBudget = 0;
+    int m_illuminationBudget = 0;
+
 private:
     void ResetFireState();
     void SetBudgets();
@@ -183,8 +187,6 @@ private:
     HexPos m_firerHex;
     HexPos m_targetHex;
     int m_counterIndex = 0;
-    int m_smokeBudget = 0;
-    int m_illuminationBudget = 0;
     // The target chooser and its generator, kept for the life of the layer.
     std::unique_ptr<StreamRandom> m_hexRandom;
     std::unique_ptr<RandomChoice> m_hexChooser;

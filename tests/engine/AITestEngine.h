@@ -158,6 +158,11 @@ public:
 
     void SetControl(int side, int value) { SetControlValue(side, value); }
     void SetVisibility(int hexes) { m_visibility = hexes; }
+    void SetBudgets(int smoke, int illumination)
+    {
+        m_smokeBudget = smoke;
+        m_illuminationBudget = illumination;
+    }
     void SetFog(int side, bool fog) { SetFogFlag(side, fog); }
     void SetTerrain(int x, int y, int terrain) { HexAt(x, y).terrain = terrain; TerrainChanged(); }
     void SetLevel(int x, int y, int level) { HexAt(x, y).level = level; TerrainChanged(); }
