@@ -514,6 +514,8 @@ bool AIFire::ScriptedFire(const Node* counter, HexPos hex)
     if (!counter || !Contains(hex.x, hex.y))
         return false;
     const List<Counter>& stack = StackAt(hex.x, hex.y);
+    if (stack.IndexOf(counter) == 0)
+        return false;
     const Node* crew = nullptr;
     for (const Node* n = counter; n != stack.First() && !crew;)
     {
