@@ -60,6 +60,29 @@ inline int PlainVariant(int x, int y, int n)
     return static_cast<int>(n * next());
 }
 
+// The one-pass uniform choice of a 2D clearing among the cells open on
+// every side of the mask, worked out here draw by draw.
+inline int PlainClearing(int x, int y, int mask)
+{
+    static constexpr int table[67] = {48, 6,  7,  14, 19, 26, 27, 45, 3,  44, 50, 24, 12, 17, 5,  29, 43,
+                                      58, 16, 32, 49, 8,  53, 46, 1,  2,  4,  25, 13, 41, 40, 10, 20, 57,
+                                      17, 5,  15, 54, 63, 9,  36, 18, 33, 47, 31, 61, 11, 59, 39, 60, 57,
+                                      22, 38, 34, 51, 30, 55, 23, 21, 62, 28, 35, 37, 42, 52, 56, 26};
+    std::uint32_t seed = static_cast<std::uint32_t>(x + y);
+    int chosen = 0, k = 1;
+    for (int i = 0; i < 67; ++i)
+    {
+        if ((table[i] & mask) != mask)
+            continue;
+        seed = seed * 1103515245u + 12345u;
+        const double draw = static_cast<double>(seed & 0x7fffffffu) / 2147483648.0;
+        if (1.0 / k > draw)
+            chosen = i;
+        ++k;
+    }
+    return chosen;
+}
+
 // A map in the map file format: terrain and level rows, hexside layers
 // given side by side, labels as lines.
 struct FixtureMap

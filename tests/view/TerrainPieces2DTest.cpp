@@ -33,25 +33,6 @@ int FirstIndex(int mask)
     return 0;
 }
 
-// The one-pass uniform choice among the cells open on every side of the
-// mask, worked out here draw by draw.
-int PlainClearing(int x, int y, int mask)
-{
-    std::uint32_t seed = static_cast<std::uint32_t>(x + y);
-    int chosen = 0, k = 1;
-    for (int i = 0; i < 67; ++i)
-    {
-        if ((kTable2D[static_cast<std::size_t>(i)] & mask) != mask)
-            continue;
-        seed = seed * 1103515245u + 12345u;
-        const double draw = static_cast<double>(seed & 0x7fffffffu) / 2147483648.0;
-        if (1.0 / k > draw)
-            chosen = i;
-        ++k;
-    }
-    return chosen;
-}
-
 class TerrainPieces2DTest : public ::testing::Test
 {
 protected:
