@@ -1,0 +1,100 @@
+// Draws the demo battle's whole map (40 x 30 hexes) in each of the four view
+// modes from the art generated into the build's game folder, and redraws a
+// full-screen view, printing frames per second of each.
+#include "MapDraw.h"
+
+#include "GameFiles.h"
+#include "Map.h"
+#include "Units.h"
+
+#include "gdi/Bitmap.h"
+#include "gdi/DeviceContext.h"
+#include "system/Screen.h"
+#include "window/Application.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+const char* const kModeNames[4] = {"2D", "2D zoom-out", "3D", "3D zoom-out"};
+
+struct Scene
+{
+    Scene()
+    {
+        // Headless: the window is an offscreen one.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        platform::ensureApplication();
+        platform::setScreenRectForTesting(platform::Rect{0, 0, 1920, 1080});
+        const std::filesystem::path game = std::filesystem::path(TORVALE_BINARY_DIR) / "game";
+        GameFiles::SetGameFolder(game);
+        if (!std::filesystem::exists(game / "Map" / "2DNormal100.bmp"))
+            std::fprintf(stderr, "map_draw: no generated art in %s (build the torvale_art target)\n",
+                         game.string().c_str());
+        std::ifstream in(std::string(TORVALE_SOURCE_DIR) + "/data/demo/demo.map");
+        std::string error;
+        if (!static_cast<Map&>(engine).Read(in, &error))
+            std::fprintf(stderr, "map_draw: the demo map cannot be read: %s\n", error.c_str());
+        view = std::make_unique<MapDraw>(engine);
+        view->Create(nullptr, {0, 0, 1920, 1080});
+        platform::processEvents();
+        view->ResetForScenario();
+    }
+    Units engine;
+    std::unique_ptr<MapDraw> view;
+};
+
+Scene& scene()
+{
+    static Scene s;
+    return s;
+}
+
+// The whole map picture of a mode, composed into a map-sized bitmap.
+void BM_WholeMap(benchmark::State& state)
+{
+    Scene& s = scene();
+    const int mode = static_cast<int>(state.range(0));
+    s.view->SetViewMode(mode, 20, 15);
+    platform::Bitmap picture(s.view->MapPixelWidth(), s.view->MapPixelHeight());
+    platform::DeviceContext dc = platform::DeviceContext::forBitmap(picture);
+    const platform::Rect whole{0, 0, picture.width(), picture.height()};
+    for (auto _ : state)
+    {
+        s.view->DrawMapRect(dc, whole);
+        benchmark::DoNotOptimize(picture.pixel(whole.right / 2, whole.bottom / 2));
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(kModeNames[mode]) + ", " + std::to_string(picture.width()) + " x " +
+                   std::to_string(picture.height()));
+}
+
+// A redraw of the whole client area of a full-screen view: compose in the
+// back buffer, copy to the window.
+void BM_FullScreenRedraw(benchmark::State& state)
+{
+    Scene& s = scene();
+    const int mode = static_cast<int>(state.range(0));
+    s.view->SetViewMode(mode, 20, 15);
+    const platform::Rect client = s.view->clientRect();
+    for (auto _ : state)
+        s.view->RedrawAll();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(kModeNames[mode]) + ", client " + std::to_string(client.width()) + " x " +
+                   std::to_string(client.height()));
+}
+
+} // namespace
+
+BENCHMARK(BM_WholeMap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullScreenRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,293 @@
+// The demo battle's map drawn whole in the four view modes from the art the
+// generator draws into the build's game folder. Each probe is a hex centre
+// whose covering pieces are listed here from the map file by hand; the
+// expected colour is the topmost opaque pixel of those pieces, read from the
+// sheet files by this test's own BMP reader.
+//
+// With TORVALE_VIEW_IMAGES set to a folder, the four pictures are written
+// there as BMP files for review.
+
+#include "MapDrawFixture.h"
+
+#include "window/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace mapdraw_test;
+using platform::Bitmap;
+using platform::ColorRef;
+using platform::DeviceContext;
+
+namespace
+{
+
+const std::filesystem::path kGame = std::filesystem::path(TORVALE_BINARY_DIR) / "game";
+
+// One piece that may cover a probe: the sheet file (without size), its
+// full-size cell and where it is centred relative to the hex centre.
+struct Layer
+{
+    std::string file;
+    int sx, sy, w, h;
+    int dx, dy;      // full-size offsets, halved (towards zero) in the zoom-out modes
+    int fixedDy = 0; // pixels, the same in every mode (the ground tile's one pixel)
+    int lift = 0;    // times the 3D piece lift: 19, or 10 in the 3D zoom-out mode
+};
+
+struct Probe
+{
+    const char* what;
+    int x, y, level;
+    std::vector<Layer> layers2D; // topmost first
+    std::vector<Layer> layers3D;
+};
+
+// Cells of the 2D grid (76 x 62) and of the 3D sheets.
+Layer Cell2D(const std::string& file, int column, int row, int dy = 0)
+{
+    return {file, column * 76, row * 62, 76, 62, 0, dy};
+}
+// The ground tile, one pixel below the centre.
+Layer Ground2D(const std::string& file, int column, int row)
+{
+    return {file, column * 76, row * 62, 76, 62, 0, 0, 1};
+}
+// A 3D piece lifted (lift -1) or lowered (+1) by the piece lift.
+Layer Cell3D(const std::string& file, int column, int row, int w, int h, int lift)
+{
+    return {file, column * w, row * h, w, h, 0, 0, 0, lift};
+}
+
+std::vector<Probe> Probes()
+{
+    auto v6 = [](int x, int y) { return PlainVariant(x, y, 6); };
+    std::vector<Probe> probes;
+    // (0,0): clear ground at level 0 with nothing on it.
+    probes.push_back({"clear (0,0)", 0, 0, 0, {Ground2D("2DNormal", v6(0, 0), 0)},
+                      {Cell3D("3DNormal", v6(0, 0), 0, 200, 124, 1)}});
+    // (17,2): the river; land on its UpL (16,1) and DnL (16,2) sides. In 3D
+    // the shore piece E13 (the lower left side) reaches the centre.
+    probes.push_back({"river (17,2)", 17, 2, 0,
+                      {Cell2D("2DSides", 2, 4, -10), Cell2D("2DSides", 4, 4, 10), Cell2D("2DTerrain", v6(17, 2), 2)},
+                      {{"3DEdges", 327, 87, 100, 44, -47, 22}, Cell3D("3DWater", v6(17, 2), 0, 200, 124, 1)}});
+    // (28,1): trees with nothing across.
+    probes.push_back({"trees (28,1)", 28, 1, 0,
+                      {Cell2D("2DTerrain", v6(28, 1), 3 + PlainVariant(28, 1, 2)), Ground2D("2DNormal", v6(28, 1), 0)},
+                      {Cell3D("3DTrees", v6(28, 1), 0, 200, 125, -1), Cell3D("3DNormal", v6(28, 1), 0, 200, 124, 1)}});
+    // (7,15): a village.
+    probes.push_back({"village (7,15)", 7, 15, 0,
+                      {Cell2D("2DTerrain", v6(7, 15), 6), Ground2D("2DNormal", v6(7, 15), 0)},
+                      {Cell3D("3DTerrain", v6(7, 15), 5, 200, 125, -1), Cell3D("3DNormal", v6(7, 15), 0, 200, 124, 1)}});
+    // (33,18): a town.
+    probes.push_back({"town (33,18)", 33, 18, 0,
+                      {Cell2D("2DTerrain", v6(33, 18), 7), Ground2D("2DNormal", v6(33, 18), 0)},
+                      {Cell3D("3DTerrain", v6(33, 18), 4, 200, 125, -1), Cell3D("3DNormal", v6(33, 18), 0, 200, 124, 1)}});
+    // (33,17): the city, with the secondary road through UpR and DnL, the
+    // primary road through DnR and a wall on Up, UpR and UpL (an odd
+    // column draws only the UpL side of a wall in 2D). T2D: 4 -> 26, 22 ->
+    // 51; T3D: 4 -> 17, 22 -> 25.
+    probes.push_back({"city (33,17)", 33, 17, 0,
+                      {Cell2D("2DTerrain", v6(33, 17), 5), Cell2D("2DSides", 2, 2, -10), Cell2D("2DPrimary", 2, 4),
+                       Cell2D("2DSecondary", 3, 8), Ground2D("2DNormal", v6(33, 17), 0)},
+                      {Cell3D("3DTerrain", v6(33, 17), 3, 200, 125, -1),
+                       {"3DSides", 0, 3 * 64, 108, 64, -75, -32},
+                       {"3DSides", 2 * 108, 3 * 64, 108, 64, 75, -32},
+                       {"3DSides", 108, 3 * 64, 108, 64, 0, -43},
+                       Cell3D("3DPrimary", 5, 2, 164, 86, 0),
+                       Cell3D("3DSecondary", 1, 4, 164, 86, 0),
+                       Cell3D("3DNormal", v6(33, 17), 0, 200, 124, 1)}});
+    // (13,5): a field.
+    probes.push_back({"field (13,5)", 13, 5, 0,
+                      {Cell2D("2DTerrain", v6(13, 5), 8), Ground2D("2DNormal", v6(13, 5), 0)},
+                      {Cell3D("3DTerrain", v6(13, 5), 0, 200, 125, -1), Cell3D("3DNormal", v6(13, 5), 0, 200, 124, 1)}});
+    // (18,14): the bridge of the secondary road (UpL and UpR sides) over the
+    // river; land on the UpL, UpR, DnL and DnR sides. The 2D bridge group is
+    // 1 (UpR), the secondary road's columns 3-5; the 3D bridge by UpR.
+    probes.push_back({"bridge (18,14)", 18, 14, 0,
+                      {Cell2D("2DTerrain", 4, 15), Cell2D("2DSides", 2, 4, -10), Cell2D("2DSides", 4, 4, 10),
+                       Cell2D("2DSides", 3, 4, 10), Cell2D("2DSides", 5, 4, -10), Cell2D("2DTerrain", v6(18, 14), 2)},
+                      {Cell3D("3DBridges", 1, 0, 200, 124, -1),
+                       {"3DEdges", 336, 0, 100, 88, 74, 0},
+                       {"3DEdges", 34, 87, 100, 44, 46, 22},
+                       {"3DEdges", 327, 87, 100, 44, -47, 22},
+                       {"3DEdges", 41, 0, 100, 88, -58, 0},
+                       {"3DEdges", 345, 131, 90, 44, -32, -22},
+                       {"3DEdges", 26, 131, 90, 44, 34, -22},
+                       Cell3D("3DWater", v6(18, 14), 0, 200, 124, 1)}});
+    // (36,5): the primary road through Up and Dn on ground of level 1
+    // (T2D index 39, T3D index 2).
+    probes.push_back({"road (36,5)", 36, 5, 1,
+                      {Cell2D("2DPrimary", 3, 6), Ground2D("2DNormal", v6(36, 5), 1)},
+                      {Cell3D("3DPrimary", 2, 0, 164, 86, 0), Cell3D("3DNormal", v6(36, 5), 1, 200, 124, 1)}});
+    // (31,6): the hill top, level 3.
+    probes.push_back({"hill (31,6)", 31, 6, 3, {Ground2D("2DNormal", v6(31, 6), 3)},
+                      {Cell3D("3DNormal", v6(31, 6), 3, 200, 124, 1)}});
+    return probes;
+}
+
+class SheetCache
+{
+public:
+    const SheetFile& Get(const std::string& name)
+    {
+        auto it = m_files.find(name);
+        if (it == m_files.end())
+            it = m_files.emplace(name, std::make_unique<SheetFile>(kGame / "Map" / name)).first;
+        return *it->second;
+    }
+
+private:
+    std::map<std::string, std::unique_ptr<SheetFile>> m_files;
+};
+
+// The topmost opaque pixel of the layers at the hex centre, worked out from
+// the drawing rule: a w x h piece centred on (cx, cy) covers (cx - w/2, cy -
+// h/2) to (cx + w - w/2, cy + h - h/2); the zoom-out modes halve every value
+// and read the "50" files.
+bool Expected(SheetCache& sheets, int mode, int cx, int cy, const std::vector<Layer>& layers, ColorRef& colour,
+              std::string& from)
+{
+    const bool half = mode == 1 || mode == 3;
+    for (const Layer& l : layers)
+    {
+        const int d = half ? 2 : 1;
+        const int w = l.w / d, h = l.h / d, sx = l.sx / d, sy = l.sy / d;
+        const int lift = mode == 3 ? 10 : 19;
+        const int pcx = cx + l.dx / d, pcy = cy + l.dy / d + l.fixedDy + l.lift * lift;
+        const int left = pcx - w / 2, top = pcy - h / 2;
+        if (cx < left || cx >= left + w || cy < top || cy >= top + h)
+            continue;
+        const SheetFile& sheet = sheets.Get(l.file + (half ? "50.bmp" : "100.bmp"));
+        if (!sheet.Ok())
+            return false;
+        const ColorRef c = sheet.Pixel(sx + cx - left, sy + cy - top);
+        if (c != sheet.Key())
+        {
+            colour = c;
+            from = l.file;
+            return true;
+        }
+    }
+    return false;
+}
+
+void WriteBmp24(const std::filesystem::path& path, const Bitmap& b)
+{
+    const int w = b.width(), h = b.height(), stride = (3 * w + 3) & ~3;
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&out](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.put(static_cast<char>(v >> (8 * i)));
+    };
+    out.put('B');
+    out.put('M');
+    put(54 + static_cast<std::uint32_t>(stride * h), 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(static_cast<std::uint32_t>(w), 4);
+    put(static_cast<std::uint32_t>(h), 4);
+    put(1, 2);
+    put(24, 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    std::vector<char> row(static_cast<std::size_t>(stride), 0);
+    for (int y = h - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            const ColorRef c = b.pixel(x, y);
+            row[static_cast<std::size_t>(3 * x)] = static_cast<char>(platform::GetBValue(c));
+            row[static_cast<std::size_t>(3 * x + 1)] = static_cast<char>(platform::GetGValue(c));
+            row[static_cast<std::size_t>(3 * x + 2)] = static_cast<char>(platform::GetRValue(c));
+        }
+        out.write(row.data(), stride);
+    }
+}
+
+class MapDrawDemoTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::ensureApplication();
+        // The normal build draws the art into its game folder; a build
+        // without the generators (the sanitizer build) has none to show.
+        if (!std::filesystem::exists(kGame / "Map" / "2DNormal100.bmp"))
+            GTEST_SKIP() << "no generated art in " << kGame << " (the torvale_art target draws it)";
+        std::ifstream in(std::string(TORVALE_SOURCE_DIR) + "/data/demo/demo.map");
+        std::string error;
+        ASSERT_TRUE(static_cast<Map&>(engine).Read(in, &error)) << error;
+        ASSERT_EQ(engine.Width(), 40);
+        ASSERT_EQ(engine.Height(), 30);
+        view = std::make_unique<TestView>(engine);
+        ASSERT_TRUE(view->Create(nullptr, {0, 0, 840, 640}));
+        platform::processEvents();
+    }
+    void TearDown() override { view.reset(); }
+
+    // The whole map picture of the mode.
+    Bitmap DrawWholeMap(int mode)
+    {
+        view->SetViewMode(mode, 0, 0);
+        Bitmap picture(view->MapPixelWidth(), view->MapPixelHeight());
+        DeviceContext dc = DeviceContext::forBitmap(picture);
+        view->DrawMapRect(dc, {0, 0, picture.width(), picture.height()});
+        return picture;
+    }
+
+    GameFolderScope folder{kGame};
+    Units engine;
+    std::unique_ptr<TestView> view;
+};
+
+} // namespace
+
+TEST_F(MapDrawDemoTest, TheDemoMapShowsTheArtsPiecesAtTheProbesInEveryMode)
+{
+    SheetCache sheets;
+    const char* images = std::getenv("TORVALE_VIEW_IMAGES");
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        const Bitmap picture = DrawWholeMap(mode);
+        ASSERT_EQ(picture.width(), kModes[mode].cs * 41);
+        ASSERT_EQ(picture.height(), kModes[mode].rs * 31 + kModes[mode].tm);
+        if (images)
+            WriteBmp24(std::filesystem::path(images) / ("demo-mode" + std::to_string(mode) + ".bmp"), picture);
+        int checked = 0;
+        for (const Probe& p : Probes())
+        {
+            const int cx = CentreX(mode, p.x), cy = CentreY(mode, p.x, p.y, p.level);
+            ColorRef expected = 0;
+            std::string from;
+            const bool threeD = mode >= 2;
+            ASSERT_TRUE(Expected(sheets, mode, cx, cy, threeD ? p.layers3D : p.layers2D, expected, from))
+                << p.what << " in mode " << mode << ": no listed piece is opaque at the centre";
+            EXPECT_EQ(picture.pixel(cx, cy), expected) << p.what << " in mode " << mode << ", from " << from;
+            ++checked;
+        }
+        EXPECT_EQ(checked, static_cast<int>(Probes().size()));
+    }
+}
+
+TEST_F(MapDrawDemoTest, TheMapIsDrawnTheSameOnEveryRedraw)
+{
+    for (int mode : {0, 2})
+    {
+        const Bitmap first = DrawWholeMap(mode);
+        const Bitmap second = DrawWholeMap(mode);
+        int differences = 0;
+        for (int y = 0; y < first.height(); y += 3)
+            for (int x = 0; x < first.width(); x += 3)
+                differences += first.pixel(x, y) != second.pixel(x, y);
+        EXPECT_EQ(differences, 0) << mode;
+    }
+}
