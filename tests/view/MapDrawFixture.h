@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace mapdraw_test
 {
 
@@ -267,7 +269,9 @@ inline void WriteIndexedBmp(const std::filesystem::path& path, int width, int he
             out.push_back(0);
     }
     std::filesystem::create_directories(path.parent_path());
-    const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
+    // Test programs may write the same file at once: each writes its own
+    // temporary file and renames it into place.
+    const std::filesystem::path temp = path.string() + ".tmp" + std::to_string(getpid());
     {
         std::ofstream f(temp, std::ios::binary);
         f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
