@@ -25,7 +25,6 @@ using Node = ListNode<Counter>;
 // smoke, clearing and gas.
 constexpr std::uint32_t kNotJoiningLoads =
     LoadType::Illumination | LoadType::Smoke | LoadType::Clearing | LoadType::Chemical;
-constexpr std::uint32_t kDetectionLoads = LoadType::Light | LoadType::NeedsVisibleTarget | LoadType::Infrared;
 // The hex flags demolition and clearing with lethality remove.
 constexpr std::uint32_t kDemolitionTargets = 0x4881E;
 constexpr std::uint32_t kClearingTargets = 0x4801E;
@@ -417,7 +416,7 @@ bool AIFire::UseChemical(const Node* counter, HexPos firer, HexPos target)
 bool AIFire::UseDetectionLoad(const Node* counter, HexPos firer, HexPos target)
 {
     const LoadType* load = CurrentLoad(counter->value);
-    if (!LoadHas(load, kDetectionLoads) || !WeaponHas(counter->value, WeaponType::Detection))
+    if (!LoadHas(load, LoadType::DetectionLoads) || !WeaponHas(counter->value, WeaponType::Detection))
         return false;
     const int d = HexDistance(firer.x, firer.y, target.x, target.y);
     if (d < load->minimumRange || d > load->effectiveRange || HexSide(target.x, target.y) == Side())

@@ -31,6 +31,8 @@ public:
         Beam = 0x8000,
         Demoralize = 0x10000,
     };
+    // The loads a detection weapon fires to find hidden units.
+    static constexpr std::uint32_t DetectionLoads = Light | NeedsVisibleTarget | Infrared;
 
     // One record: eleven numbers, one skipped character, the name as the rest
     // of that line. False when the stream failed.

@@ -21,7 +21,6 @@ using namespace countstack;
 
 namespace
 {
-constexpr std::uint32_t kDetectionLoads = LoadType::Light | LoadType::NeedsVisibleTarget | LoadType::Infrared;
 bool IsWaterOrShallow(const Map& map, int ground, HexPos hex)
 {
     if (!map.Contains(hex.x, hex.y))

@@ -14,11 +14,6 @@
 
 using namespace countstack;
 
-namespace
-{
-constexpr std::uint32_t kDetectionLoads = LoadType::Light | LoadType::NeedsVisibleTarget | LoadType::Infrared;
-} // namespace
-
 String Target::SupportFireText(const UnitItem* item, int weapon, int load, HexPos target)
 {
     SetImpactFlag(false);
@@ -61,7 +56,7 @@ String Target::SupportFireText(const UnitItem* item, int weapon, int load, HexPo
 int Target::SupportAtHex(const Shot& shot, HexPos at, int d)
 {
     const LoadType& load = *shot.load;
-    if (shot.weaponType->HasFlag(WeaponType::Detection) && load.HasFlag(kDetectionLoads))
+    if (shot.weaponType->HasFlag(WeaponType::Detection) && load.HasFlag(LoadType::DetectionLoads))
     {
         DetectionEffect(shot, 100.0, HexPos(), at);
         return 0;

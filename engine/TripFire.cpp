@@ -27,12 +27,11 @@ int SideOfCounter(const Counter& c)
 }
 
 constexpr std::uint32_t kMineMask = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
-constexpr std::uint32_t kDetectionLoads = LoadType::Light | LoadType::NeedsVisibleTarget | LoadType::Infrared;
 constexpr int kSides[6] = {Direction::Up, Direction::UpR, Direction::DnR, Direction::Dn, Direction::DnL, Direction::UpL};
 
 bool IsDetectionLoad(const WeaponType* type, const LoadType* load)
 {
-    return type && type->HasFlag(WeaponType::Detection) && load && (load->flags & kDetectionLoads) != 0;
+    return type && type->HasFlag(WeaponType::Detection) && load && (load->flags & LoadType::DetectionLoads) != 0;
 }
 
 } // namespace
