@@ -194,7 +194,7 @@ bool AIFire::HexCanFire(HexPos hex, int mode)
 bool AIFire::FitsFireMode(const Node* counter, HexPos hex, int mode)
 {
     const Counter& c = counter->value;
-    if (!c.IsWeapon())
+    if (mode < 0 || mode > 3 || !c.IsWeapon())
         return false;
     const int side = CounterSide(counter, hex);
     // An automatic side picks the load it fires with later, each load

@@ -90,6 +90,8 @@ TEST(AIFireModes, WhichCountersFitAMode)
         {"automatic: the load is chosen later", "crew mortar#1", 2, 0, true, false, 2, {}, true},
         {"automatic, mode 3: the load it has", "crew mortar#1", 2, 3, true, false, 2, {}, false},
         {"automatic: a weapon without its crew", "mortar#1", 1, 0, true, false, 2, {}, false},
+        {"no such mode", "team.h bazooka", 2, 4, false, true, 1, {}, false},
+        {"no such mode below 0", "team mg", 2, -1, false, false, 2, {}, false},
     };
     for (const ModeRow& row : rows)
     {
