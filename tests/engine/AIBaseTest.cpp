@@ -403,3 +403,38 @@ TEST(AISupport, OnlyTheFirstOverdueEntryOfAnAutomaticSideGetsANewTurn)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(AIPhase, APhaseStartDropsPassedWaypointsAndCallsOverdueSupport)
+{
+    AIEngine engine;
+    ASSERT_TRUE(engine.Build(6, 6));
+    engine.SetTurnNumber(3);
+    engine.SetControl(0, 1);
+    engine.Put(3, 3, "leader radio");
+    engine.AddWaypoint("company", 1, 1, 1);
+    engine.AddWaypoint("company", 2, 2, 2);
+    engine.AddWaypoint("company", 5, 4, 4);
+    SupportEntry& entry = engine.AddSupport("howitzer", 1, 1, 2, 1, 1);
+    engine.StartScanInOrder(0);
+    engine.NextScanHex();
+    SeedRandom(13);
+    List<ArrivalNotice> arrivals;
+    List<int> releases, withdrawals;
+    List<HexPos> hexes;
+    engine.BeginPhase(arrivals, releases, withdrawals, hexes);
+    // The waypoint of step 1 is passed (step 2 is due); step 2 stays until
+    // step 5 is due.
+    std::vector<int> steps;
+    for (const ListNode<Waypoint>* n = engine.CurrentScript().waypoints.First(); n; n = n->next)
+        steps.push_back(n->value.step);
+    EXPECT_EQ(steps, (std::vector<int>{2, 5}));
+    EXPECT_EQ(entry.callState, 4);  // 3 + 1 + floor(r * 1)
+    // A new scan from the first hex of its order.
+    const HexPos first = engine.ScanHex();
+    EXPECT_TRUE(first == HexPos(0, 0) || first == HexPos(5, 0) || first == HexPos(0, 5) || first == HexPos(5, 5));
+}
+
+} // namespace
