@@ -933,7 +933,9 @@ int MapDraw::OnCreate()
     Load2DBase();
     if (Is3DMode())
         Load3DSet();
-    setTimer(kBlinkTimer, kBlinkPeriod);
+    // A view told to keep the outline steady before it existed does not blink.
+    if (m_blinkHotSpot)
+        setTimer(kBlinkTimer, kBlinkPeriod);
     return 0;
 }
 

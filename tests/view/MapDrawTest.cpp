@@ -1005,4 +1005,13 @@ TEST_F(MapDrawTest, ARedrawBeforeTheWindowExistsDoesNothing)
     EXPECT_TRUE(early.composed.empty());
     EXPECT_FALSE(early.Is3DSetLoaded()) << "the 3D set waits for the window";
     EXPECT_EQ(early.ViewMode(), 2);
+    // Made now, it loads the sheets of its mode and ground and keeps the
+    // hot spot steady as it was told.
+    folder = std::make_unique<GameFolderScope>(ProbeArtFolder());
+    ASSERT_TRUE(early.Create(nullptr, {0, 0, 440, 340}));
+    EXPECT_TRUE(early.Is3DSetLoaded());
+    EXPECT_EQ(early.SheetFiles(MapDraw::Sheet2DBase).full->pixel(40, 40), ProbeColour("2DSnow", 0, 0));
+    EXPECT_FALSE(early.isTimerRunning(MapDraw::kBlinkTimer));
+    clock.advance(1500);
+    EXPECT_TRUE(early.HotSpotShown());
 }
