@@ -710,7 +710,8 @@ bool AIMove::FacesArmourToEnemy(HexPos hex, int position, AIMoveResult& result)
     const Node* node = NodeAt(hex, position);
     if (!node || !node->value.IsVehicle() || node->value.HasStatus(Counter::OnGround) || !node->value.GetItem())
         return false;
-    if (node->value.GetItem()->Armor() < Parameter(Parameters::HardVehicleArmorValue))
+    const VehicleType* type = VehicleOf(node->value);
+    if (!type || type->armor < Parameter(Parameters::HardVehicleArmorValue))
         return false;
     const Direction facing = node->value.Facing();
     if (!facing.IsSide())
