@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <map>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -78,6 +80,120 @@ std::string StateText(const Control& engine)
     return out.str();
 }
 
+// What must hold whenever a phase has ended: no moved mark left behind, no
+// live team or leader without men, conditions and spotted values in range,
+// no unit in two places and no weapon with more pieces than it has, loss
+// counts that never fall.
+class CheckingSink : public aiturn_test::RecordingSink
+{
+public:
+    // Starts watching: the pieces of every unit now are the most it may have.
+    void Watch(const Control* engine)
+    {
+        m_engine = engine;
+        m_start = Pieces();
+    }
+
+    void PhaseEnded(bool forced) override
+    {
+        RecordingSink::PhaseEnded(forced);
+        if (m_engine)
+            Check(true);
+    }
+
+    // The checks after an action (the moved marks are the phase's own then).
+    void CheckAction()
+    {
+        if (m_engine)
+            Check(false);
+    }
+
+    std::string problems;
+
+private:
+    void Problem(const std::string& text)
+    {
+        if (problems.size() < 4000)
+            problems += text + " after: " + (lines.empty() ? std::string() : lines.back()) + "\n";
+    }
+    // Units by their item; weapons by their type, since a dropped piece may
+    // join another counter of its type.
+    void Count(const Counter& c, std::map<const void*, int>& pieces)
+    {
+        const UnitItem* item = c.GetItem();
+        if (!item)
+            return;
+        if (c.IsWeapon())
+            pieces[item->GetWeaponType()] += c.Strength();
+        else
+            pieces[item] += 1;
+    }
+    std::map<const void*, int> Pieces()
+    {
+        const Control& e = *m_engine;
+        std::map<const void*, int> pieces;
+        for (int x = 0; x < e.Width(); ++x)
+            for (int y = 0; y < e.Height(); ++y)
+                for (const ListNode<Counter>* n = e.StackAt(x, y).First(); n; n = n->next)
+                    Count(n->value, pieces);
+        for (const ListNode<Reinforcement>* r = e.Reinforcements().First(); r; r = r->next)
+            for (const ListNode<Counter>* n = r->value.counters.First(); n; n = n->next)
+                Count(n->value, pieces);
+        for (int side = 0; side < SideCount; ++side)
+            for (const ListNode<ReinforcementGroup>* g = e.ArrivedList(side).First(); g; g = g->next)
+                for (const ListNode<Counter>* n = g->value.counters.First(); n; n = n->next)
+                    Count(n->value, pieces);
+        return pieces;
+    }
+    void Check(bool phaseEnd)
+    {
+        const Control& e = *m_engine;
+        for (int x = 0; x < e.Width(); ++x)
+            for (int y = 0; y < e.Height(); ++y)
+            {
+                for (int side = 0; side < SideCount; ++side)
+                {
+                    const int v = e.Units::Spotted(side, x, y);
+                    if (v < 0 || v > 2)
+                        Problem("spotted value out of range");
+                }
+                for (const ListNode<Counter>* n = e.StackAt(x, y).First(); n; n = n->next)
+                {
+                    const Counter& c = n->value;
+                    if (phaseEnd && c.HasStatus(AIMove::MovedMark))
+                        Problem("a moved mark is left after the phase");
+                    const bool destroyed = c.HasStatus(Counter::Destroyed);
+                    const UnitItem* item = c.GetItem();
+                    if (!destroyed && item && (item->Kind() == KindTeam || item->Kind() == KindLeader) &&
+                        c.Strength() <= 0)
+                        Problem("a live team or leader without men");
+                    if (c.Condition() > 100 || (!destroyed && c.Condition() < 25))
+                        Problem("a condition out of range");
+                }
+            }
+        for (const auto& [key, count] : Pieces())
+        {
+            const auto start = m_start.find(key);
+            const int most = start == m_start.end() ? 0 : start->second;
+            if (count > most)
+                Problem("a unit in two places or more weapon pieces of a type than at the start");
+        }
+        for (int row = 0; row < LossRowCount; ++row)
+            for (int side = 0; side < SideCount; ++side)
+            {
+                const int now = e.LossCount(row, side);
+                int& before = m_losses[static_cast<std::size_t>(row * 2 + side)];
+                if (now < before)
+                    Problem("a loss count fell");
+                before = now;
+            }
+    }
+
+    const Control* m_engine = nullptr;
+    std::map<const void*, int> m_start;
+    std::array<int, 8> m_losses{};
+};
+
 struct BattleRun
 {
     std::vector<std::string> phaseHashes;
@@ -90,7 +206,7 @@ struct BattleRun
     int lastTurn = 0;
     int actualLastTurn = 0;
     int endControl[2] = {-1, -1};
-    aiturn_test::RecordingSink totals;
+    CheckingSink totals;
 };
 
 constexpr int kMaxSteps = 200000;
@@ -111,11 +227,13 @@ BattleRun PlayDemo(std::uint32_t seed, bool fog)
     run.firstSide = engine->FirstSide();
     run.lastTurn = engine->LastTurn();
     run.actualLastTurn = engine->ActualLastTurn();
+    run.totals.Watch(engine.get());
     PhaseFlow flow(*engine, run.totals);
     AiTurnDriver driver(flow);
     for (; run.steps < kMaxSteps; ++run.steps)
     {
         const AiTurnDriver::StepResult result = driver.Step();
+        run.totals.CheckAction();
         if (result == AiTurnDriver::StepResult::Action)
             continue;
         if (result == AiTurnDriver::StepResult::PhaseEnded || result == AiTurnDriver::StepResult::BattleOver)
@@ -146,6 +264,9 @@ TEST(AiTurnDemoBattle, BothSidesAutomaticPlayToTheEndTheSameWayTwice)
     const BattleRun first = PlayDemo(seed, false);
     ASSERT_EQ(first.failure, "");
     EXPECT_EQ(first.capHits, 0) << "a phase hit the action cap";
+    EXPECT_EQ(first.totals.problems, "");
+    EXPECT_LE(static_cast<int>(first.phaseHashes.size()), 2 * first.actualLastTurn);
+    EXPECT_EQ(first.totals.forcedEnds, first.totals.phaseEnds) << "every phase the opponent ends is told to the others";
     EXPECT_GE(first.victory, 0);
     EXPECT_LE(first.victory, 4);
     EXPECT_EQ(first.endControl[0], 0);
@@ -165,4 +286,22 @@ TEST(AiTurnDemoBattle, BothSidesAutomaticPlayToTheEndTheSameWayTwice)
         std::ofstream(dump) << first.events;
     if (!first.phaseHashes.empty())
         std::printf("ai-battle-hash: %s\n", first.phaseHashes.back().c_str());
+}
+
+TEST(AiTurnDemoBattle, OtherSeedsWithAndWithoutFogEndWithinTheCapsAndKeepTheBattleSound)
+{
+    for (const bool fog : {false, true})
+        for (const std::uint32_t seed : {1u, 77u, 4242u})
+        {
+            SCOPED_TRACE(std::string(fog ? "fog, seed " : "no fog, seed ") + std::to_string(seed));
+            const BattleRun run = PlayDemo(seed, fog);
+            ASSERT_EQ(run.failure, "");
+            EXPECT_EQ(run.capHits, 0);
+            EXPECT_EQ(run.totals.problems, "");
+            EXPECT_GE(run.victory, 0);
+            EXPECT_LE(run.victory, 4);
+            EXPECT_LE(static_cast<int>(run.phaseHashes.size()), 2 * run.actualLastTurn);
+            EXPECT_GT(run.totals.moves, 0);
+            EXPECT_GT(run.totals.fires, 0);
+        }
 }
