@@ -1,14 +1,5 @@
 #include "XCSplashDS.h"
 
-#include "system/Screen.h"
-
-#include "Logging.h"
-
-namespace
-{
-constexpr int kTimeoutTimer = 1;
-}
-
 XCSplashDS::XCSplashDS(const char* soundFile, const char* pictureFile, XCSoundDS* player, int milliseconds)
     : XCSplashDS("BlankDialog", nullptr, soundFile, pictureFile, player, milliseconds)
 {
@@ -16,9 +7,8 @@ XCSplashDS::XCSplashDS(const char* soundFile, const char* pictureFile, XCSoundDS
 
 XCSplashDS::XCSplashDS(const char* templateName, platform::Window* parent, const char* soundFile,
                        const char* pictureFile, XCSoundDS* player, int milliseconds)
-    : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare),
-      m_picture(pictureFile), m_soundFile(soundFile ? soundFile : ""), m_hasSound(soundFile != nullptr),
-      m_player(player), m_milliseconds(milliseconds)
+    : SplashDialog(templateName, parent, pictureFile, milliseconds), m_soundFile(soundFile ? soundFile : ""),
+      m_hasSound(soundFile != nullptr), m_player(player)
 {
 }
 
@@ -28,58 +18,15 @@ XCSplashDS::~XCSplashDS()
     destroy();
 }
 
-bool XCSplashDS::OnInitDialog()
+void XCSplashDS::OnFirstPaint()
 {
-    if (m_picture.IsEmpty())
+    if (!m_hasSound)
     {
-        endDialog(IDCANCEL);
-        return true;
-    }
-    moveWindow(platform::screenRect());
-    return true;
-}
-
-void XCSplashDS::OnPaint(platform::DeviceContext& dc)
-{
-    const platform::Rect client = clientRect();
-    SplashPicture::EraseBackground(dc, client);
-    m_picture.Draw(dc, client);
-    if (!m_firstPaint)
+        StartTimeout();
         return;
-    m_firstPaint = false;
-    if (m_hasSound)
-    {
-        // The sound's end, whatever its code, ends the splash; a sound that
-        // cannot start leaves the picture up until a key or a click.
-        m_soundId =
-            m_player ? m_player->Play(m_soundFile, new SoundNotify(this, MM_MCINOTIFY, 1, 0), false) : 0;
     }
-    else if (m_milliseconds != 0)
-    {
-        setTimer(kTimeoutTimer, m_milliseconds);
-    }
-}
-
-void XCSplashDS::OnKeyDown(unsigned, unsigned, unsigned)
-{
-    endDialog(IDOK);
-}
-
-void XCSplashDS::OnLButtonDown(unsigned, platform::Point)
-{
-    endDialog(IDOK);
-}
-
-void XCSplashDS::OnTimer(int id)
-{
-    if (id == kTimeoutTimer)
-        endDialog(IDCANCEL);
-}
-
-void XCSplashDS::OnMessage(unsigned message, platform::WParam, platform::LParam)
-{
-    if (message == MM_MCINOTIFY)
-        endDialog(IDCANCEL);
+    // The sound's end, whatever its code, ends the splash.
+    m_soundId = m_player ? m_player->Play(m_soundFile, new SoundNotify(this, MM_MCINOTIFY, 1, 0), false) : 0;
 }
 
 void XCSplashDS::OnDestroy()
@@ -92,6 +39,6 @@ void XCSplashDS::OnDestroy()
     }
     else
     {
-        killTimer(kTimeoutTimer);
+        StopTimeout();
     }
 }
