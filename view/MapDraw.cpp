@@ -827,29 +827,31 @@ std::string MapDraw::FindSheetFile(const std::string& file) const
     return files.Exists(plain) ? plain : std::string();
 }
 
+std::shared_ptr<XCBitmap> MapDraw::LoadSheetFile(const std::string& file) const
+{
+    const std::string found = FindSheetFile(file);
+    if (found.empty())
+        return nullptr;
+    const auto path = GameFiles::Game().Resolve(found);
+    if (!path)
+        return nullptr;
+    const Dib dib(path->string().c_str());
+    if (dib.IsEmpty())
+    {
+        // A file that is there but refused counts as missing; the log says
+        // which file and why.
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "MapDraw::LoadSheetFile",
+                   "%s is not drawn: %s\n", found.c_str(), dib.Error().c_str());
+        return nullptr;
+    }
+    return std::make_shared<XCBitmap>(dib);
+}
+
 SheetPair MapDraw::LoadSheetPair(const std::string& name) const
 {
-    auto load = [this](const std::string& file) -> std::shared_ptr<XCBitmap> {
-        const std::string found = FindSheetFile(file);
-        if (found.empty())
-            return nullptr;
-        const auto path = GameFiles::Game().Resolve(found);
-        if (!path)
-            return nullptr;
-        const Dib dib(path->string().c_str());
-        if (dib.IsEmpty())
-        {
-            // A file that is there but refused counts as missing; the log
-            // says which file and why.
-            LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
-                       "MapDraw::LoadSheetPair", "%s is not drawn: %s\n", found.c_str(), dib.Error().c_str());
-            return nullptr;
-        }
-        return std::make_shared<XCBitmap>(dib);
-    };
     SheetPair pair;
-    pair.full = load(name + "100.bmp");
-    pair.half = load(name + "50.bmp");
+    pair.full = LoadSheetFile(name + "100.bmp");
+    pair.half = LoadSheetFile(name + "50.bmp");
     return pair;
 }
 

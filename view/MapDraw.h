@@ -236,6 +236,8 @@ public:
     // Loads "<name>100.bmp" and "<name>50.bmp" from the art-set folder under
     // "Map/", or from "Map/" where the set has no such file.
     SheetPair LoadSheetPair(const std::string& name) const;
+    // One sheet file under the same lookup; null when missing or refused.
+    std::shared_ptr<XCBitmap> LoadSheetFile(const std::string& file) const;
     // The game-folder name of a sheet file under the art-set lookup; empty
     // when neither place has it.
     std::string FindSheetFile(const std::string& file) const;
