@@ -19,6 +19,7 @@
 #include "XCBitmap.h"
 
 #include "gdi/Types.h"
+#include "system/Clock.h"
 #include "system/Screen.h"
 #include "window/Application.h"
 #include "window/WindowTypes.h"
@@ -393,6 +394,7 @@ protected:
         return out;
     }
 
+    platform::ManualClock clock;
     PanelEngine engine;
     std::shared_ptr<XCBitmap> symbols;
     std::unique_ptr<mapdraw_test::GameFolderScope> folder;
