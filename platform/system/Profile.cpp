@@ -13,9 +13,15 @@ namespace platform
 
 namespace
 {
-const char* const kOrganisation = "Kelmarsh";
+const char* const kDefaultOrganisation = "Kelmarsh";
 std::mutex g_mutex;
+std::string g_organisation;
 std::string g_application;
+
+std::string organisationLocked()
+{
+    return g_organisation.empty() ? std::string(kDefaultOrganisation) : g_organisation;
+}
 
 std::string applicationNameLocked()
 {
@@ -27,7 +33,8 @@ std::string applicationNameLocked()
 
 std::unique_ptr<QSettings> open()
 {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QString::fromLatin1(kOrganisation),
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                       QString::fromStdString(organisationLocked()),
                                        QString::fromStdString(applicationNameLocked()));
 }
 
@@ -36,6 +43,18 @@ QString keyOf(const std::string& section, const std::string& key)
     return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(key);
 }
 } // namespace
+
+void Profile::setOrganisation(const std::string& company)
+{
+    std::lock_guard lock(g_mutex);
+    g_organisation = company;
+}
+
+std::string Profile::organisation()
+{
+    std::lock_guard lock(g_mutex);
+    return organisationLocked();
+}
 
 void Profile::setApplicationName(const std::string& name)
 {
@@ -69,7 +88,8 @@ bool Profile::writeInt(const std::string& section, const std::string& key, int v
     return s->status() == QSettings::NoError;
 }
 
-std::string Profile::getString(const std::string& section, const std::string& key, const std::string& defaultValue)
+std::string Profile::getString(const std::string& section, const std::string& key,
+                               const std::string& defaultValue)
 {
     std::lock_guard lock(g_mutex);
     const QVariant v = open()->value(keyOf(section, key));

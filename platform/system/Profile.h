@@ -6,11 +6,14 @@ namespace platform
 {
 
 // The program's settings: integers and texts by section and key, kept per
-// user under the organisation "Kelmarsh" and the application name (the
-// program's name unless set). Tests keep theirs apart with XDG_CONFIG_HOME.
+// user under the organisation (the company word, "Kelmarsh" unless set) and
+// the application name (the program's name unless set). Tests keep theirs
+// apart with XDG_CONFIG_HOME.
 class Profile
 {
 public:
+    static void setOrganisation(const std::string& company);
+    static std::string organisation();
     static void setApplicationName(const std::string& name);
     static std::string applicationName();
 

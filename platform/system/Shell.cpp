@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdio>
@@ -55,6 +57,28 @@ bool openDocument(const std::string& path)
     if (!QCoreApplication::instance())
         return false;
     return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(documentUrl(name))));
+}
+
+bool startDetached(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& workingDirectory)
+{
+    if (program.empty())
+        return false;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(program, ec);
+    if (ec || !std::filesystem::is_regular_file(absolute, ec))
+        return false;
+    const std::string name = absolute.lexically_normal().string();
+    if (g_recorder)
+    {
+        g_recorder->m_programs.push_back(StartedProgram{name, arguments, workingDirectory});
+        return g_recorder->m_startResult;
+    }
+    QStringList list;
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    return QProcess::startDetached(QString::fromStdString(name), list,
+                                   QString::fromStdString(workingDirectory));
 }
 
 } // namespace platform

@@ -19,7 +19,11 @@ protected:
         Profile::setApplicationName("torvale-profile-test");
         Profile::clear();
     }
-    void TearDown() override { Profile::clear(); }
+    void TearDown() override
+    {
+        Profile::clear();
+        Profile::setOrganisation("");
+    }
 };
 } // namespace
 
@@ -50,11 +54,29 @@ TEST_F(ProfileTest, SettingsLiveUnderTheOrganisationInTheConfigFolder)
     ASSERT_NE(config, nullptr) << "tests run with their own configuration folder";
     Profile::writeInt("Options", "Auto Save", 1);
     ASSERT_TRUE(Profile::flush());
-    const std::filesystem::path file = std::filesystem::path(config) / "Kelmarsh" / "torvale-profile-test.conf";
+    const std::filesystem::path file =
+        std::filesystem::path(config) / "Kelmarsh" / "torvale-profile-test.conf";
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_NE(text.str().find("[Options]"), std::string::npos);
     EXPECT_NE(text.str().find("Auto%20Save=1"), std::string::npos) << text.str();
+}
+
+TEST_F(ProfileTest, TheCompanyWordNamesTheFolderOfTheSettings)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    Profile::setOrganisation("Kelmarsh-Other");
+    EXPECT_EQ(Profile::organisation(), "Kelmarsh-Other");
+    Profile::writeInt("Options", "sound", 0);
+    Profile::flush();
+    const std::filesystem::path moved =
+        std::filesystem::path(config) / "Kelmarsh-Other" / "torvale-profile-test.conf";
+    EXPECT_TRUE(std::filesystem::exists(moved)) << moved;
+    Profile::clear();
+    Profile::setOrganisation("");
+    EXPECT_EQ(Profile::organisation(), "Kelmarsh") << "an empty word restores the default";
+    EXPECT_EQ(Profile::getInt("Options", "sound", 1), 1) << "the other company's settings stay apart";
 }
