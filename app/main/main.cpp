@@ -1,7 +1,12 @@
-// The program until the game window exists: it reads the battle named on the
-// command line (the demo battle by default) in the game folder, the current
-// directory, and prints what it holds.
+// The program until the game window exists: the application starts up (its
+// command line, settings key, game folder and logs), and in place of the
+// window the battle the command line names (the demo battle by default) is
+// read from the game folder, the current directory, and printed. At exit a
+// campaign battle goes back to the campaign launcher.
+#include "Application.h"
 #include "Counter.h"
+#include "EditionIdentity.h"
+#include "GameFiles.h"
 #include "GameNames.h"
 #include "Item.h"
 #include "Logging.h"
@@ -13,11 +18,9 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
 
 namespace
 {
@@ -44,6 +47,7 @@ void PrintBattle(const Units& battle)
         std::printf("%s: %d units on the map, %d to arrive\n", SideName(side).c_str(),
                     onMap[static_cast<std::size_t>(side)], scheduled[static_cast<std::size_t>(side)]);
 }
+
 // Whether a window system is there to show message boxes on.
 bool HasDisplay()
 {
@@ -52,44 +56,72 @@ bool HasDisplay()
             return true;
     return false;
 }
+
+// What stands in for the main window: reads the start file and prints it.
+// False, with the reason on standard error, when the command line was bad or
+// the file cannot be read.
+bool PrintStartBattle(const Application& application, const StartValues& start)
+{
+    const char* program = ProgramFileName();
+    if (!application.CommandLineProblems().empty())
+    {
+        for (const std::string& problem : application.CommandLineProblems())
+            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
+        return false;
+    }
+    // A campaign battle's file is named without its ".btc".
+    std::string name = start.scenarioName.Length() > 0 ? start.scenarioName.c_str() : "demo.scn";
+    if (start.campaign && start.scenarioName.Length() > 0)
+        name += ".btc";
+    std::string error;
+    const auto path = GameFiles::Game().Resolve(name, &error);
+    if (!path)
+    {
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", program, name.c_str(), error.c_str());
+        return false;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+    {
+        std::fprintf(stderr, "%s: cannot open %s\n", program, name.c_str());
+        return false;
+    }
+    Undo battle;
+    String readError;
+    const bool read = ReadIntoFreshEngine(
+        battle,
+        [&](Undo& fresh)
+        { return start.openAsBattle ? fresh.ReadBattleFile(in) : fresh.StartScenario(in, 0); },
+        &readError);
+    if (!read)
+    {
+        std::fprintf(stderr, "%s: %s cannot be read: %s\n", program, name.c_str(), readError.c_str());
+        return false;
+    }
+    PrintBattle(battle);
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // The command line belongs to the game: it is taken before anything else
+    // and the window system sees none of it.
+    Application application(Application::StartupOf(argc, argv));
+
     // Logging shows its boxes as message boxes when there is a display;
     // without one they go to standard error.
-    std::unique_ptr<platform::Application> application;
-    if (HasDisplay())
-        application = std::make_unique<platform::Application>(argc, argv);
-    InitProgramName();
-    if (application)
+    std::unique_ptr<platform::Application> windowSystem;
+    int windowArgc = 1;
+    char* windowArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    if (HasDisplay() && windowArgv[0])
+    {
+        windowSystem = std::make_unique<platform::Application>(windowArgc, windowArgv);
         platform::installPrompts();
-    std::error_code ec;
-    const std::string folder = std::filesystem::current_path(ec).string();
-    SetGameHomeDirectory(folder);
-    SetLogFolder(folder);
-    std::filesystem::remove(ProgramLogPath(), ec);
-    std::filesystem::remove(AILogPath(), ec);
+    }
 
-    const char* name = argc > 1 ? argv[1] : "demo.scn";
-    std::ifstream in(name, std::ios::binary);
-    if (!in)
-    {
-        std::fprintf(stderr, "%s: cannot open %s\n", ProgramFileName(), name);
-        std::printf("Torvale: the game window is not built yet.\n");
-        return 1;
-    }
-    Undo battle;
-    String error;
-    const bool read = ReadIntoFreshEngine(
-        battle, [&](Undo& fresh) { return fresh.StartScenario(in, 0); }, &error);
-    if (!read)
-    {
-        std::fprintf(stderr, "%s: %s cannot be read: %s\n", ProgramFileName(), name, error.c_str());
-        std::printf("Torvale: the game window is not built yet.\n");
-        return 1;
-    }
-    PrintBattle(battle);
-    std::printf("Torvale: the game window is not built yet.\n");
-    return 0;
+    const bool started = application.InitInstance([&](const StartValues& start)
+                                                  { return PrintStartBattle(application, start); });
+    std::printf("%s: the game window is not built yet.\n", Edition().title);
+    return application.ExitInstance(started ? 0 : 1);
 }

@@ -1,0 +1,212 @@
+#include "Application.h"
+
+#include "EditionIdentity.h"
+#include "GameFiles.h"
+#include "GameNames.h"
+#include "Logging.h"
+#include "WaitCursor.h"
+#include "system/Profile.h"
+#include "system/Shell.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+Application* g_current = nullptr;
+
+// The game folder as the current directory gives it, without a trailing
+// separator (the root stays "/").
+std::string GameFolderOf(const std::string& directory)
+{
+    std::string folder = directory.empty() ? std::string(".") : directory;
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    return folder;
+}
+
+// A log file left from the last run; one that is not there is no error.
+void RemoveOldLog(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (!ec && fs::exists(status) && !fs::is_directory(status))
+        fs::remove(path, ec);
+}
+
+std::string Joined(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const std::string& word : words)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += word;
+    }
+    return text;
+}
+} // namespace
+
+Application::Startup Application::StartupOf(int argc, const char* const* argv)
+{
+    Startup startup;
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        startup.moduleFileName = self.string();
+    else if (argc > 0 && argv[0])
+        startup.moduleFileName = argv[0];
+    else
+        startup.moduleFileName = "torvale";
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        if (argv[i])
+            arguments.emplace_back(argv[i]);
+    startup.commandLine = Joined(arguments);
+    const fs::path current = fs::current_path(ec);
+    startup.currentDirectory = ec ? std::string(".") : current.string();
+    return startup;
+}
+
+Application::Application(Startup startup) : m_startup(std::move(startup)), m_previous(g_current)
+{
+    g_current = this;
+}
+
+Application::~Application()
+{
+    if (g_current == this)
+        g_current = m_previous;
+}
+
+Application* Application::Current()
+{
+    return g_current;
+}
+
+bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
+{
+    static const char* const name = "Application::InitInstance";
+
+    InitProgramName(m_startup.moduleFileName);
+
+    // The settings live under the company word and the program name.
+    platform::Profile::setOrganisation(CompanyWord);
+    platform::Profile::setApplicationName(ProgramName());
+
+    m_gameFolder = GameFolderOf(m_startup.currentDirectory);
+    SetGameHomeDirectory(m_gameFolder);
+    GameFiles::SetGameFolder(m_gameFolder);
+
+    // The program log and the opponent's log start afresh; the error log
+    // keeps growing.
+    SetLogFolder(m_gameFolder);
+    RemoveOldLog(ProgramLogPath());
+    RemoveOldLog(AILogPath());
+
+    SetLogLevel(1);
+
+    if (_loglevel > 0)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name, "%s %s startup",
+                   ProgramFileName(), Edition().version);
+    if (_loglevel > 0)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
+                   "_GameHomeDirectory is %s", m_gameFolder.c_str());
+    if (_loglevel > 0)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
+                   "command line parameters: %s", m_startup.commandLine.c_str());
+    if (_loglevel > 0)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
+                   "_loglevel is % d, _ai_loglevel is % d", _loglevel, _ai_loglevel);
+
+    m_3DAvailable = GameFiles(m_gameFolder).Exists("Map/3DSymbols100.bmp");
+
+    SetGameIdentity();
+    ParseCommandLine(m_startup.commandLine.c_str());
+
+    const bool made = makeMainWindow && makeMainWindow(m_start);
+    if (_loglevel > 0)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_TRACE, ID_EXITING, __FILE__, __LINE__, name, "exiting %s()",
+                   name);
+    return made;
+}
+
+void Application::SetGameIdentity()
+{
+    const EditionIdentity& edition = Edition();
+    SetSideNames(edition.sideNames[0], edition.sideNames[1]);
+    SetSpecialChargeNations(edition.chargeNations);
+    SetSpecialChargeWord(edition.chargeWord);
+    SetNationalitySideSwap(edition.alternativeSides);
+    m_helpFile = edition.manual;
+}
+
+int Application::ExitInstance(int exitCode)
+{
+    if (m_start.campaign)
+    {
+        WaitCursor wait;
+        if (m_campaign.battleResult != -1 || m_campaign.mailFlag != 0 || m_campaign.score != 0)
+            ReturnToCampaign();
+        else
+            StartLauncher({});
+    }
+    return exitCode;
+}
+
+void Application::ReturnToCampaign()
+{
+    // A lost campaign character: an e-mail battle is reported as ready.
+    if (m_campaign.battleResult == 5)
+        m_campaign.mailFlag = m_campaign.mailFlag != 0 ? 2 : 0;
+    std::vector<std::string> arguments{"-k", std::to_string(m_campaign.battleResult),
+                                       std::to_string(m_campaign.mailFlag), std::to_string(m_campaign.score)};
+    // The name as the command line gave it: one argument, blanks and all.
+    if (m_start.scenarioName.Length() > 0)
+        arguments.emplace_back(m_start.scenarioName.c_str());
+    StartLauncher(arguments);
+}
+
+bool Application::StartLauncher(const std::vector<std::string>& arguments)
+{
+    static const char* const name = "Application::ReturnToCampaign";
+    std::string error;
+    const std::optional<fs::path> launcher = GameFiles(m_gameFolder).Resolve(LauncherName, &error);
+    const std::string command =
+        arguments.empty() ? std::string(LauncherName) : std::string(LauncherName) + " " + Joined(arguments);
+    if (!launcher)
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__, name,
+                   "the campaign launcher cannot be started: %s; it was to be run as: %s", error.c_str(),
+                   command.c_str());
+        return false;
+    }
+    if (!platform::startDetached(launcher->string(), arguments, m_gameFolder))
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, name,
+                   "the campaign launcher %s did not start; it was to be run as: %s",
+                   launcher->string().c_str(), command.c_str());
+        return false;
+    }
+    return true;
+}
+
+void Application::Problem(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    m_problems.emplace_back(text);
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_INFO, __FILE__, __LINE__,
+               "Application::ParseCommandLine", "command line: %s", text);
+}

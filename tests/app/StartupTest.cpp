@@ -1,0 +1,176 @@
+#include "StartupFixture.h"
+
+#include "EditionIdentity.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class StartupTest : public StartupFixture
+{
+};
+
+const char* const kStartupLines =
+    "2024-03-09 14:05:07 torvale: [INFO ID 1] torvale 4.0 startup\n"
+    "2024-03-09 14:05:07 torvale: [INFO ID 1] _GameHomeDirectory is %s\n"
+    "2024-03-09 14:05:07 torvale: [INFO ID 1] command line parameters: -ho My Battle.btl\n"
+    "2024-03-09 14:05:07 torvale: [INFO ID 1] _loglevel is  1, _ai_loglevel is  1\n";
+
+std::string Formatted(const char* format, const std::string& value)
+{
+    char text[4096];
+    std::snprintf(text, sizeof text, format, value.c_str());
+    return text;
+}
+} // namespace
+
+TEST_F(StartupTest, StartUpWritesTheProgramLogAfreshAndKeepsTheErrorLog)
+{
+    Write("torvale.log", "the last run's program log\n");
+    Write("ai.log", "the last run's opponent log\n");
+    Write("error.log", "an old error\n");
+    Application application(StartupWith("-ho My Battle.btl"));
+    ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+
+    const std::string log = Read("torvale.log");
+    EXPECT_EQ(log.find("the last run"), std::string::npos) << "the old program log is deleted";
+    EXPECT_NE(log.find(Formatted(kStartupLines, m_folder.string())), std::string::npos) << log;
+    EXPECT_NE(log.find("[TRACE ID 2012] (Application.cpp, line "), std::string::npos) << log;
+    EXPECT_NE(log.find("Application::InitInstance()) exiting Application::InitInstance()\n"),
+              std::string::npos)
+        << log;
+    EXPECT_FALSE(Exists("ai.log")) << "the opponent log starts afresh";
+    EXPECT_EQ(Read("error.log"), "an old error\n") << "the error log keeps growing";
+    EXPECT_EQ(_loglevel, 1);
+}
+
+TEST_F(StartupTest, LogsAreNamedAfterTheProgramAndLieInTheGameFolder)
+{
+    Application application(Application::Startup{"/opt/bin/torvale-dev.bin", "", m_folder.string() + "/"});
+    ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+    EXPECT_STREQ(ProgramFileName(), "torvale-dev.bin");
+    EXPECT_STREQ(ProgramName(), "torvale-dev");
+    EXPECT_EQ(application.GameFolder(), m_folder.string()) << "without the trailing separator";
+    EXPECT_EQ(GameHomeDirectory(), m_folder.string());
+    EXPECT_EQ(GameFiles::Game().Root(), m_folder);
+    EXPECT_TRUE(Exists("torvale-dev.log"));
+    EXPECT_EQ(fs::path(ProgramLogPath()), m_folder / "torvale-dev.log");
+    EXPECT_EQ(fs::path(ErrorLogPath()), m_folder / "error.log");
+    EXPECT_EQ(fs::path(AILogPath()), m_folder / "ai.log");
+    EXPECT_NE(Read("torvale-dev.log").find("torvale-dev.bin 4.0 startup"), std::string::npos);
+}
+
+TEST_F(StartupTest, SettingsLieUnderTheCompanyWordAndTheProgramName)
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr) << "tests run with their own configuration folder";
+    Application application(StartupWith(""));
+    ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+    EXPECT_EQ(platform::Profile::organisation(), "Kelmarsh");
+    EXPECT_EQ(platform::Profile::applicationName(), "torvale");
+    ASSERT_TRUE(platform::Profile::writeInt("Options", "intro", 0));
+    ASSERT_TRUE(platform::Profile::flush());
+    EXPECT_TRUE(fs::exists(fs::path(config) / "Kelmarsh" / "torvale.conf"));
+    EXPECT_EQ(platform::Profile::getInt("Options", "intro", 1), 0);
+}
+
+TEST_F(StartupTest, TheEditionIdentityIsSetBeforeTheMainWindowIsMade)
+{
+    Application application(StartupWith(""));
+    bool made = false;
+    ASSERT_TRUE(application.InitInstance(
+        [&](const StartValues&)
+        {
+            made = true;
+            EXPECT_STREQ(SideName(0).c_str(), "Republican");
+            EXPECT_STREQ(SideName(1).c_str(), "Nationalist");
+            EXPECT_STREQ(SpecialChargeWord().c_str(), "Berserk");
+            EXPECT_EQ(SpecialChargeNations(), std::vector<int>{41});
+            EXPECT_TRUE(HasBerserkAbility(41));
+            EXPECT_FALSE(HasBerserkAbility(40));
+            EXPECT_FALSE(NationalitySideSwap());
+            return true;
+        }));
+    EXPECT_TRUE(made);
+    EXPECT_STREQ(application.HelpFilePath().c_str(), "torvale.pdf");
+    EXPECT_STREQ(Edition().title, "Torvale");
+    // The side names fit the nationalities that charge and that they fight.
+    EXPECT_EQ(SideOfNationality(41), 0);
+    EXPECT_STREQ(NationalityName(41).c_str(), SideName(0).c_str());
+    EXPECT_EQ(SideOfNationality(40), 1);
+    EXPECT_STREQ(NationalityName(40).c_str(), SideName(1).c_str());
+}
+
+TEST_F(StartupTest, TheMainWindowGetsTheStartValuesOfTheCommandLine)
+{
+    Application application(StartupWith("-x 1 -k 0 57 -e Battle3"));
+    StartValues seen;
+    ASSERT_TRUE(application.InitInstance(
+        [&](const StartValues& start)
+        {
+            seen = start;
+            return true;
+        }));
+    EXPECT_STREQ(seen.scenarioName.c_str(), "Battle3");
+    EXPECT_EQ(seen.startMode, StartPbem);
+    EXPECT_TRUE(seen.campaign);
+    EXPECT_EQ(seen.campaignSide, 0);
+    EXPECT_EQ(seen.campaignCharacter, 57);
+    EXPECT_TRUE(seen.preset);
+    EXPECT_EQ(seen.presetSide, 1);
+    EXPECT_EQ(&application, Application::Current());
+}
+
+TEST_F(StartupTest, AMainWindowThatCannotBeMadeEndsStartUpAfterTheExitLine)
+{
+    Application application(StartupWith(""));
+    EXPECT_FALSE(application.InitInstance([](const StartValues&) { return false; }));
+    EXPECT_NE(Read("torvale.log").find("exiting Application::InitInstance()"), std::string::npos);
+    Application withoutWindow(StartupWith(""));
+    EXPECT_FALSE(withoutWindow.InitInstance({}));
+}
+
+TEST_F(StartupTest, The3DViewsAreAvailableOnlyWithThe3DSymbols)
+{
+    {
+        Application application(StartupWith(""));
+        ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+        EXPECT_FALSE(application.Is3DAvailable());
+    }
+    fs::create_directories(m_folder / "Map" / "3DSymbols100.bmp");
+    {
+        Application application(StartupWith(""));
+        ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+        EXPECT_FALSE(application.Is3DAvailable()) << "a folder of that name is no picture";
+    }
+    fs::remove_all(m_folder / "Map");
+    Write("map/3dsymbols100.BMP", "BM");
+    {
+        Application application(StartupWith(""));
+        ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+        EXPECT_TRUE(application.Is3DAvailable()) << "found as the game folder's files are, in any case";
+    }
+}
+
+TEST_F(StartupTest, ALogFolderEntryThatIsAFolderIsLeftAlone)
+{
+    fs::create_directories(m_folder / "ai.log" / "keep");
+    Application application(StartupWith(""));
+    ASSERT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+    EXPECT_TRUE(fs::is_directory(m_folder / "ai.log" / "keep"));
+}
+
+TEST_F(StartupTest, TheProcessGivesTheArgumentsJoinedByBlanksAndTheCurrentDirectory)
+{
+    const char* argv[] = {"torvale", "-o", "My Battle.btl", nullptr};
+    const Application::Startup startup = Application::StartupOf(3, argv);
+    EXPECT_EQ(startup.commandLine, "-o My Battle.btl");
+    EXPECT_EQ(startup.currentDirectory, fs::current_path().string());
+    EXPECT_EQ(fs::path(startup.moduleFileName).filename(), "test_app") << "the running executable";
+    const char* none[] = {"torvale", nullptr};
+    EXPECT_EQ(Application::StartupOf(1, none).commandLine, "");
+}
