@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 using namespace platform;
 
@@ -16,7 +17,10 @@ class ProfileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Profile::setApplicationName("torvale-profile-test");
+        // Each test has settings of its own: ctest runs them side by side.
+        m_application = std::string("torvale-profile-test-") +
+                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Profile::setApplicationName(m_application);
         Profile::clear();
     }
     void TearDown() override
@@ -24,6 +28,7 @@ protected:
         Profile::clear();
         Profile::setOrganisation("");
     }
+    std::string m_application;
 };
 } // namespace
 
@@ -54,8 +59,7 @@ TEST_F(ProfileTest, SettingsLiveUnderTheOrganisationInTheConfigFolder)
     ASSERT_NE(config, nullptr) << "tests run with their own configuration folder";
     Profile::writeInt("Options", "Auto Save", 1);
     ASSERT_TRUE(Profile::flush());
-    const std::filesystem::path file =
-        std::filesystem::path(config) / "Kelmarsh" / "torvale-profile-test.conf";
+    const std::filesystem::path file = std::filesystem::path(config) / "Kelmarsh" / (m_application + ".conf");
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     std::ifstream in(file);
     std::stringstream text;
@@ -73,7 +77,7 @@ TEST_F(ProfileTest, TheCompanyWordNamesTheFolderOfTheSettings)
     Profile::writeInt("Options", "sound", 0);
     Profile::flush();
     const std::filesystem::path moved =
-        std::filesystem::path(config) / "Kelmarsh-Other" / "torvale-profile-test.conf";
+        std::filesystem::path(config) / "Kelmarsh-Other" / (m_application + ".conf");
     EXPECT_TRUE(std::filesystem::exists(moved)) << moved;
     Profile::clear();
     Profile::setOrganisation("");
