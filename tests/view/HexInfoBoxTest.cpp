@@ -434,6 +434,35 @@ TEST_F(BoxTest, VehiclesShowCapacityFacingAndWreck)
     EXPECT_EQ(Text(box, "Status 0%")->colour, kOrange);
 }
 
+TEST_F(BoxTest, VehicleUnderFogShowsAVagueCrewAndNoCapacity)
+{
+    Counter& truck = engine.Put(0, 2, kTruck);
+    truck.SetStatus2(Counter::TimerArmed);
+    truck.SetStatus(Counter::Fixed);
+    engine.fog = {true, false};
+    const std::vector<PanelDraw> box = Box(Show(0, 2), 0);
+    const std::vector<std::string> lines = {"Truck", std::string(FogOfWarCountText(2).c_str()) + " Men", "Morale ?",
+                                            "Status ?", "Move ?"};
+    EXPECT_EQ(Texts(box), lines) << "no timer, no FIXED, no capacity under fog";
+}
+
+TEST_F(BoxTest, DataIsHiddenWhileTheOtherSidePlaysUnderFogAndTheHexHoldsNoActiveUnit)
+{
+    Counter& truck = engine.Put(0, 2, kTruck);
+    truck.SetStatus(Counter::Destroyed);
+    truck.SetCondition(40);
+    engine.fog = {false, true};
+    ASSERT_FALSE(engine.HexHasActiveUnit(0, 2));
+    std::vector<PanelDraw> box = Box(Show(0, 2), 0);
+    EXPECT_NE(Text(box, "Status ?"), nullptr) << Join(Texts(box));
+    EXPECT_NE(Text(box, "2 Men"), nullptr) << "the own side is not under fog";
+
+    // With an active unit in the hex the data is known.
+    engine.Put(0, 2, kTeam);
+    box = Box(Show(0, 2), 0);
+    EXPECT_NE(Text(box, "Status 0%"), nullptr) << Join(Texts(box));
+}
+
 TEST_F(BoxTest, DetailsModeShowsDataValuesInPlaceOfState)
 {
     Counter& tank = engine.Put(0, 2, kTank);

@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace hexinfo_test;
 using platform::MouseAction;
 using platform::Point;
@@ -457,6 +460,35 @@ TEST_F(SelectionTest, MissingArtDrawsNothingAndTheSelectionStillWorks)
     EXPECT_EQ(panel->HexX(), 0);
     EXPECT_EQ(panel->EntryCount(), 0);
     std::filesystem::remove_all(empty);
+}
+
+TEST_F(SelectionTest, RefusedPictureFilesCountAsMissing)
+{
+    const std::filesystem::path art = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "panel-art-refused";
+    std::filesystem::remove_all(art);
+    WritePanelArt(art);
+    std::ofstream(art / "Info/BlankboxH.bmp", std::ios::binary) << "BM not a picture";
+    std::ofstream(art / "Info/Units.bmp", std::ios::binary) << "";
+    {
+        // A sheet cut short after its header.
+        std::ifstream in(art / "Info/Vehicles.bmp", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        std::ofstream(art / "Info/Vehicles.bmp", std::ios::binary) << bytes.substr(0, 200);
+    }
+    Build(DefaultMap(), art);
+    engine.Put(3, 2, kTeam);
+    engine.Put(3, 2, kTruck);
+    MakeCounting();
+    panel->ShowHex(3, 2);
+    const PanelDrawList list = panel->Compose();
+    EXPECT_TRUE(Pictures(list, PanelPicture::BlankTile).empty());
+    EXPECT_TRUE(Pictures(list, PanelPicture::Units).empty());
+    EXPECT_TRUE(Pictures(list, PanelPicture::Vehicles).empty());
+    EXPECT_EQ(Pictures(list, PanelPicture::UnitFrame).size(), 1u) << "the rest is drawn";
+    EXPECT_EQ(Pictures(list, PanelPicture::TerrainBox).size(), 1u);
+    panel.reset();
+    std::filesystem::remove_all(art);
 }
 
 TEST_F(SelectionTest, BackBufferGrowsWhenTheClientOutgrowsTheScreen)
