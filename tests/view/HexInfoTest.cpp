@@ -491,6 +491,27 @@ TEST_F(SelectionTest, RefusedPictureFilesCountAsMissing)
     std::filesystem::remove_all(art);
 }
 
+TEST_F(SelectionTest, CounterOfNoKnownNationalityHasNoFrame)
+{
+    Build();
+    engine.Put(3, 2, kTeam);
+    engine.Put(3, 2, kRifle);
+    MakeCounting();
+    for (int nationality : {-1, NationalityCount, 1 << 30})
+    {
+        SCOPED_TRACE(nationality);
+        engine.Unit(kRifle)->SetNationality(nationality);
+        panel->ShowHex(3, 2);
+        const PanelDrawList list = panel->Compose();
+        EXPECT_TRUE(Pictures(list, PanelPicture::WeaponFrame).empty());
+        ASSERT_EQ(panel->BoxPlaces().size(), 2u);
+        EXPECT_EQ(panel->BoxPlaces()[1].left, kUnitW);
+        panel->SelectAll();
+        EXPECT_EQ(Selected(), (V{0, 1}));
+    }
+    engine.Unit(kRifle)->SetNationality(kRepublican);
+}
+
 TEST_F(SelectionTest, BackBufferGrowsWhenTheClientOutgrowsTheScreen)
 {
     platform::setScreenRectForTesting(platform::Rect{0, 0, 800, 600});
