@@ -173,6 +173,12 @@ struct BadCounter
     int version;
 };
 
+// The row as the test listings show it: "NoItem: -1 1 1 1 100 0 0 0 0 in version 16".
+void PrintTo(const BadCounter& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.text << " in version " << row.version;
+}
+
 class CounterReadFails : public testing::TestWithParam<BadCounter>
 {
 };

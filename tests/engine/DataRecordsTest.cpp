@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -179,6 +181,19 @@ struct DropCase
     const char* weaponNames;
     const char* vehicleNames;
 };
+
+// The names a list of "A;B;" holds.
+int NameCount(const char* names)
+{
+    return static_cast<int>(std::count(names, names + std::strlen(names), ';'));
+}
+
+// The row as the test listings show it: "NameOnTheNextLine: keeps 2 loads, 0 weapons, 0 vehicles".
+void PrintTo(const DropCase& row, std::ostream* out)
+{
+    *out << row.name << ": keeps " << NameCount(row.loadNames) << " loads, " << NameCount(row.weaponNames)
+         << " weapons, " << NameCount(row.vehicleNames) << " vehicles";
+}
 
 class DataFileDrops : public testing::TestWithParam<DropCase>
 {

@@ -11,6 +11,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -200,6 +202,13 @@ struct ReadCase
     bool ok;
     const char* ids;
 };
+
+// The row as the test listings show it: "EmptyFileFails: fails, keeps 0 items".
+void PrintTo(const ReadCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << (row.ok ? "reads" : "fails") << ", keeps "
+         << std::count(row.ids, row.ids + std::strlen(row.ids), ';') << " items";
+}
 
 class OrderOfBattleRead : public testing::TestWithParam<ReadCase>
 {

@@ -45,6 +45,11 @@ struct ShareCase
     int spent;  // the cargo's spent afterwards
 };
 
+void PrintTo(const ShareCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.cargo << " carried by " << row.carrier << " spends " << row.spent;
+}
+
 class ReduceShareSpentCases : public ::testing::TestWithParam<ShareCase>
 {
 };
@@ -159,6 +164,11 @@ struct UnloadCase
     int position;
     const char* after;
 };
+
+void PrintTo(const UnloadCase& row, std::ostream* out)
+{
+    *out << row.name << ": counter " << row.position << " of " << row.stack << " leaves, giving " << row.after;
+}
 
 class ReduceUnloadCases : public ::testing::TestWithParam<UnloadCase>
 {
@@ -323,6 +333,12 @@ struct LossesCase
     const char* after;
 };
 
+void PrintTo(const LossesCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.stack << (row.split ? " with" : " without") << " split, "
+         << row.draws.size() << " draws, giving " << row.after;
+}
+
 class ReduceApplyLossesCases : public ::testing::TestWithParam<LossesCase>
 {
 };
@@ -452,6 +468,12 @@ struct LandingCase
     bool impact;
     bool selectionKept;
 };
+
+void PrintTo(const LandingCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.stack << " at (" << row.hex.x << ", " << row.hex.y << "), "
+         << row.draws.size() << " draws, giving " << row.after << ", " << row.menLost << " men lost";
+}
 
 class ReduceLandingCases : public ::testing::TestWithParam<LandingCase>
 {

@@ -53,6 +53,14 @@ struct LineCase
     const char* reason;  // "" when the test passes (and the reason stays empty)
 };
 
+void PrintTo(const LineCase& row, std::ostream* out)
+{
+    *out << row.name << ": (" << row.from.x << ", " << row.from.y << ") to (" << row.to.x << ", " << row.to.y
+         << ") " << (row.visible ? "seen" : "not seen");
+    if (!row.visible)
+        *out << ", blocked at (" << row.blocking.x << ", " << row.blocking.y << ")";
+}
+
 std::vector<std::string> Levels(std::initializer_list<std::pair<HexPos, char>> changes)
 {
     std::vector<std::string> rows = FlatLevels;
@@ -494,6 +502,11 @@ struct MotivatorCase
     std::vector<std::string> terrain;
     bool seen;
 };
+
+void PrintTo(const MotivatorCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.helper << (row.seen ? " sees" : " does not see") << " the team";
+}
 
 class SightMotivatorCases : public ::testing::TestWithParam<MotivatorCase>
 {

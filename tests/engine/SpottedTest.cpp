@@ -47,6 +47,11 @@ struct RebuildCase
     std::vector<Value> expected;
 };
 
+void PrintTo(const RebuildCase& row, std::ostream* out)
+{
+    *out << row.name << ": " << row.expected.size() << " spotted values";
+}
+
 class SpottedRebuildCases : public ::testing::TestWithParam<RebuildCase>
 {
 };
@@ -318,6 +323,12 @@ struct ExposureCase
     int position;
     bool exposed;
 };
+
+void PrintTo(const ExposureCase& row, std::ostream* out)
+{
+    *out << row.name << ": counter " << row.position << " of " << row.stack << " on terrain '" << row.terrain
+         << "' is " << (row.exposed ? "exposed" : "covered");
+}
 
 class SpottedExposureCases : public ::testing::TestWithParam<ExposureCase>
 {
