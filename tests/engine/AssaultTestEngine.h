@@ -2,7 +2,7 @@
 
 // A small engine for the tests of the assault, opportunity-fire and command
 // layers: data records and an order of battle of our own, maps written in the
-// map file format by the tests, and stacks built from short specifications
+// map file format by the tests, and stacks built from short descriptions
 // ("team.p=3 rifle truck", below).
 
 #include "Command.h"
@@ -15,6 +15,7 @@
 #include "Map.h"
 #include "OrderOfBattle.h"
 #include "Parameters.h"
+#include "StackFixture.h"
 #include "UnitItem.h"
 
 #include <array>
@@ -110,9 +111,9 @@ inline const char* const OrderText =
     "End\n"
     "End\n";
 
-inline const std::map<std::string, int>& ItemIds()
+inline const stackfixture::ItemIds& ItemIds()
 {
-    static const std::map<std::string, int> ids = {
+    static const stackfixture::ItemIds ids = {
         {"major", 2},       {"captain", 4},     {"lieutenant", 6},  {"team", 7},          {"section", 8},
         {"sergeant", 9},    {"ensign", 11},     {"squad", 12},      {"rifle", 20},        {"mg", 21},
         {"mortar", 22},     {"atgun", 23},      {"fixedgun", 24},   {"tripflare", 25},    {"searchlight", 26},
@@ -134,21 +135,7 @@ inline const std::map<std::string, int>& ItemIds()
 // level digit per hex, rows top first; levels of 10 metres.
 inline std::string MapText(const std::vector<std::string>& terrain, const std::vector<std::string>& levels = {})
 {
-    const int height = static_cast<int>(terrain.size());
-    const int width = height > 0 ? static_cast<int>(terrain[0].size()) : 0;
-    std::ostringstream out;
-    out << "1 " << width << ' ' << height << " 0\n";
-    for (int level = 0; level < Map::LevelCount; ++level)
-        out << level * 10 << ' ';
-    out << "-1\n0 0\n";
-    for (const std::string& row : terrain)
-        out << row << '\n';
-    for (int y = 0; y < height; ++y)
-        out << (y < static_cast<int>(levels.size()) ? levels[static_cast<std::size_t>(y)]
-                                                    : std::string(static_cast<std::size_t>(width), '0'))
-            << '\n';
-    out << "x\n";
-    return out.str();
+    return stackfixture::MapFileText(terrain, levels);
 }
 
 // A map of Clear hexes.
@@ -158,12 +145,32 @@ inline std::string OpenMap(int width, int height)
                                             std::string(static_cast<std::size_t>(width), ' ')));
 }
 
+// The status letters of the tests: besides the common ones, a assaulting,
+// f fixed, i immobile, l hold fire, k gas masks on, v civilian, u fired upon,
+// o out of command, e placed.
+inline stackfixture::StatusLetters Statuses()
+{
+    return stackfixture::WithCommonStatuses({{'a', Counter::Assaulting},
+                                             {'f', Counter::Fixed},
+                                             {'i', Counter::Immobile},
+                                             {'l', Counter::HoldFire},
+                                             {'k', Counter::GasMask},
+                                             {'v', Counter::Civilian},
+                                             {'u', Counter::UnderFire},
+                                             {'o', Counter::OutOfCommand},
+                                             {'e', Counter::Acted}});
+}
+
 // The engine built up to the given layer, with the test's own controls.
+// Counters are described as an item name, then any of ".flags" (status
+// letters above), "=strength", "#load index", "%condition", "$spent",
+// "^facing": "team.p=3".
 template <class Layer = Command>
-class Engine : public Layer
+class Engine : public stackfixture::StackEngine<Layer>
 {
 public:
-    bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[side] : false; }
+    Engine() : stackfixture::StackEngine<Layer>(ItemIds(), Statuses()) {}
+
     int AIControl(int side) const override { return side == 0 || side == 1 ? control[side] : 0; }
 
     // Data records and order of battle from the texts above, the map from
@@ -171,16 +178,8 @@ public:
     // obstruct (height 20).
     void Build(const std::string& mapText)
     {
-        std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        this->Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(OrderText);
-        std::istringstream map(mapText);
-        if (!this->Order().Read(order))
-            throw std::runtime_error("test order of battle not read");
-        if (!this->Map::Read(map))
-            throw std::runtime_error("test map not read");
-        if (!this->Load())
-            throw std::runtime_error("test engine not loaded");
+        if (const char* failure = this->ReadBattle(LoadsText, WeaponsText, VehiclesText, OrderText, mapText))
+            throw std::runtime_error(failure);
         SetParameter(static_cast<int>(Parameters::TerrainElevations) + TerrainTrees, 20);
         this->SetSide(0);
     }
@@ -190,86 +189,19 @@ public:
         this->m_parameters.SetValue(index, value);
         this->TerrainChanged();
     }
-    void SetVisibility(int visibility) { this->m_visibility = visibility; }
-
-    UnitItem* Unit(const std::string& name) const
-    {
-        auto it = ItemIds().find(name);
-        if (it == ItemIds().end())
-            throw std::runtime_error("no test item " + name);
-        Item* item = const_cast<OrderOfBattle&>(this->Order()).FindById(it->second);
-        if (!item || !item->IsUnit())
-            throw std::runtime_error("test item is no unit: " + name);
-        return static_cast<UnitItem*>(item);
-    }
-
-    // A counter from a specification: an item name, then any of ".flags"
-    // (d destroyed, h hidden, p pinned, m demoralised, x disrupted, g on
-    // ground, c charging, a assaulting, f fixed, i immobile, l hold fire,
-    // k gas masks on, v civilian, u fired upon, o out of command, e placed,
-    // s set up), "=strength", "#load index", "%condition", "$spent",
-    // "^facing".
-    Counter MakeCounter(const std::string& spec) const
-    {
-        std::size_t end = spec.find_first_of(".=#%$^");
-        Counter c(Unit(spec.substr(0, end)));
-        while (end != std::string::npos)
-        {
-            const char kind = spec[end];
-            const std::size_t next = spec.find_first_of(".=#%$^", end + 1);
-            const std::string arg =
-                spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-            if (kind == '.')
-            {
-                for (char f : arg)
-                    c.SetStatus(StatusOf(f));
-            }
-            else
-            {
-                const int value = std::stoi(arg);
-                if (kind == '=')
-                    c.SetStrength(value);
-                else if (kind == '#')
-                    c.SetLoadIndex(value);
-                else if (kind == '%')
-                    c.SetCondition(value);
-                else if (kind == '$')
-                    c.SetSpent(value);
-                else
-                    c.SetFacing(Direction(value));
-            }
-            end = next;
-        }
-        return c;
-    }
-
-    // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
-    List<Counter>& Put(int x, int y, const std::string& specs)
-    {
-        List<Counter>& stack = this->StackAt(x, y);
-        stack.Clear();
-        std::istringstream words(specs);
-        std::string word;
-        while (words >> word)
-            stack.Append(MakeCounter(word));
-        return stack;
-    }
 
     // The stack of a hex as item names with their strength, top first:
     // "team=10 rifle=1".
     std::string Describe(int x, int y) const
     {
-        std::string text;
-        for (const ListNode<Counter>* n = this->StackAt(x, y).First(); n; n = n->next)
-        {
-            if (!text.empty())
-                text += ' ';
-            text += NameOf(n->value.GetItem()) + "=" + std::to_string(n->value.Strength());
-            if (n->value.HasStatus(Counter::Destroyed) && !n->value.IsWeapon())
+        return this->StackText(x, y, [this](const Counter& c) {
+            std::string text = this->TestName(c.GetItem());
+            text += '=';
+            text += std::to_string(c.Strength());
+            if (c.HasStatus(Counter::Destroyed) && !c.IsWeapon())
                 text += "(wreck)";
-        }
-        return text;
+            return text;
+        });
     }
 
     // The counter at a 1-based position.
@@ -281,42 +213,7 @@ public:
         return n->value;
     }
 
-    std::array<bool, 2> fog{false, false};
     std::array<int, 2> control{0, 0};
-
-private:
-    static std::string NameOf(const UnitItem* item)
-    {
-        for (const auto& [name, id] : ItemIds())
-            if (item && item->Id() == id)
-                return name;
-        return "?";
-    }
-
-    static std::uint32_t StatusOf(char f)
-    {
-        switch (f)
-        {
-        case 'd': return Counter::Destroyed;
-        case 'h': return Counter::Hidden;
-        case 'p': return Counter::Pinned;
-        case 'm': return Counter::Demoralized;
-        case 'x': return Counter::Disrupted;
-        case 'g': return Counter::OnGround;
-        case 'c': return Counter::Charging;
-        case 'a': return Counter::Assaulting;
-        case 'f': return Counter::Fixed;
-        case 'i': return Counter::Immobile;
-        case 'l': return Counter::HoldFire;
-        case 'k': return Counter::GasMask;
-        case 'v': return Counter::Civilian;
-        case 'u': return Counter::UnderFire;
-        case 'o': return Counter::OutOfCommand;
-        case 'e': return Counter::Acted;
-        case 's': return Counter::SetUp;
-        }
-        throw std::runtime_error(std::string("no test status ") + f);
-    }
 };
 
 }  // namespace assaulttest

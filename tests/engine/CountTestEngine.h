@@ -3,7 +3,7 @@
 // A small engine for the count, predicate and undo tests: a 6 x 6 map with a
 // few terrains and hexside features, data records of every flag the count
 // layer asks about, and an order of battle with one item of each. Stacks are
-// built from short specifications ("team.p=3 mg truck", below).
+// built from short descriptions ("team.p=3 mg truck", below).
 
 #include "Undo.h"
 
@@ -11,6 +11,7 @@
 #include "Hex.h"
 #include "Item.h"
 #include "OrderOfBattle.h"
+#include "StackFixture.h"
 #include "UnitItem.h"
 
 #include <gtest/gtest.h>
@@ -96,9 +97,9 @@ inline const char* const OrderText =
     "V 56 3 Truck\n"
     "End\n";
 
-inline const std::map<std::string, int>& ItemIds()
+inline const stackfixture::ItemIds& ItemIds()
 {
-    static const std::map<std::string, int> ids = {
+    static const stackfixture::ItemIds ids = {
         {"team", 2},      {"crew", 3},      {"leader", 4},    {"rifle", 5},     {"mg", 6},
         {"gun", 7},       {"hgun", 8},      {"fgun", 9},      {"mask", 10},     {"skis", 11},
         {"radio", 12},    {"sniper", 13},   {"clearer", 14},  {"sweeper", 15},  {"satchel", 16},
@@ -133,24 +134,31 @@ inline const char* const MapText =
     "      \n      \n      \n   (  \n      \n      \n"
     "x\n";
 
+// The status letters of the tests: besides the common ones, a assaulting,
+// v civilian, o hovering, k gas mask on, f hold fire.
+inline stackfixture::StatusLetters Statuses()
+{
+    return stackfixture::WithCommonStatuses({{'a', Counter::Assaulting},
+                                             {'v', Counter::Civilian},
+                                             {'o', Counter::Hovering},
+                                             {'k', Counter::GasMask},
+                                             {'f', Counter::HoldFire}});
+}
+
 // The engine with the test's own controls: fog of war per side, and the
-// protected state that only files set otherwise.
-class TestEngine : public Undo
+// protected state that only files set otherwise. Counters are described as
+// an item name, then any of ".flags" (status letters above), "=strength",
+// "#load index", "%condition", "$spent", "^facing": "team.p=3".
+class TestEngine : public stackfixture::StackEngine<Undo>
 {
 public:
-    bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[side] : false; }
+    TestEngine() : StackEngine(ItemIds(), Statuses()) {}
 
     // Data records, order of battle and map from the texts above; every grid
     // sized by a Load with no file names.
     bool Build()
     {
-        std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(OrderText);
-        std::istringstream map(MapText);
-        if (!Order().Read(order) || !Map::Read(map))
-            return false;
-        if (!Load())
+        if (ReadBattle(LoadsText, WeaponsText, VehiclesText, OrderText, MapText))
             return false;
         // Terrain heights and protection for the terrains of the map.
         SetParameter(int(Parameters::TerrainElevations) + TerrainTrees, 2);
@@ -172,92 +180,7 @@ public:
         m_parameterFile = parameters;
     }
     void SetParameter(int index, int value) { m_parameters.SetValue(index, value); }
-    void SetVisibility(int visibility) { m_visibility = visibility; }
     void SetGasMasks(int side, bool on) { m_gasMasks[SideIndex(side)] = on; }
-
-    UnitItem* Unit(const std::string& name) const
-    {
-        auto it = ItemIds().find(name);
-        if (it == ItemIds().end())
-            throw std::runtime_error("no test item " + name);
-        Item* item = Order().FindById(it->second);
-        return item && item->IsUnit() ? static_cast<UnitItem*>(item) : nullptr;
-    }
-
-    // A counter from a specification: an item name, then any of
-    // ".flags" (d destroyed, h hidden, p pinned, m demoralized, x disrupted,
-    // g on ground, c charging, a assaulting, s set up, v civilian, o hovering,
-    // k gas mask on, f hold fire), "=strength", "#load index", "%condition", "$spent",
-    // "^facing".
-    Counter MakeCounter(const std::string& spec) const
-    {
-        std::size_t end = spec.find_first_of(".=#%$^");
-        Counter c(Unit(spec.substr(0, end)));
-        while (end != std::string::npos)
-        {
-            const char kind = spec[end];
-            std::size_t next = spec.find_first_of(".=#%$^", end + 1);
-            const std::string arg = spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-            if (kind == '.')
-            {
-                for (char f : arg)
-                    c.SetStatus(StatusOf(f));
-            }
-            else
-            {
-                const int value = std::stoi(arg);
-                if (kind == '=')
-                    c.SetStrength(value);
-                else if (kind == '#')
-                    c.SetLoadIndex(value);
-                else if (kind == '%')
-                    c.SetCondition(value);
-                else if (kind == '$')
-                    c.SetSpent(value);
-                else
-                    c.SetFacing(Direction(value));
-            }
-            end = next;
-        }
-        return c;
-    }
-
-    // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
-    List<Counter>& Put(int x, int y, const std::string& specs)
-    {
-        List<Counter>& stack = StackAt(x, y);
-        stack.Clear();
-        std::istringstream words(specs);
-        std::string word;
-        while (words >> word)
-            stack.Append(MakeCounter(word));
-        return stack;
-    }
-
-    std::array<bool, 2> fog{false, false};
-
-private:
-    static std::uint32_t StatusOf(char f)
-    {
-        switch (f)
-        {
-        case 'd': return Counter::Destroyed;
-        case 'h': return Counter::Hidden;
-        case 'p': return Counter::Pinned;
-        case 'm': return Counter::Demoralized;
-        case 'x': return Counter::Disrupted;
-        case 'g': return Counter::OnGround;
-        case 'c': return Counter::Charging;
-        case 'a': return Counter::Assaulting;
-        case 's': return Counter::SetUp;
-        case 'v': return Counter::Civilian;
-        case 'o': return Counter::Hovering;
-        case 'k': return Counter::GasMask;
-        case 'f': return Counter::HoldFire;
-        }
-        throw std::runtime_error(std::string("no test status ") + f);
-    }
 };
 
 }  // namespace counttest

@@ -4,7 +4,7 @@
 // records of every kind of mover and weapon the rules ask about, an order of
 // battle with one item of each for side 0 and a few for side 1, and maps
 // given in the map file format by each test. Stacks are built from short
-// specifications ("rifles.p mg truck", see MakeCounter).
+// descriptions ("rifles.p mg truck", see TestEngine).
 
 #include "CheckFire.h"
 
@@ -12,6 +12,7 @@
 #include "Item.h"
 #include "OrderOfBattle.h"
 #include "Random.h"
+#include "StackFixture.h"
 #include "UnitItem.h"
 #include "VehicleUnit.h"
 #include "WeaponUnit.h"
@@ -114,9 +115,9 @@ inline const char* const OrderText =
     "W 106 1 MG\nV 107 3 Truck\n"
     "End\n";
 
-inline const std::map<std::string, int>& ItemIds()
+inline const stackfixture::ItemIds& ItemIds()
 {
-    static const std::map<std::string, int> ids = {
+    static const stackfixture::ItemIds ids = {
         {"rifles", 2},   {"crew", 3},       {"pair", 4},     {"five", 6},      {"captain", 5},
         {"rifle", 10},   {"mg", 11},        {"mortar", 12},  {"atgun", 13},    {"fgun", 14},
         {"sweeper", 15}, {"grenade", 16},   {"satchel", 17}, {"lamp", 18},     {"bazooka", 19},
@@ -138,23 +139,9 @@ inline const std::map<std::string, int>& ItemIds()
 // layers (letter of the layer, then one row per map row of 32 + mask
 // characters).
 inline std::string MapFile(const std::vector<std::string>& terrain, const std::vector<std::string>& levels = {},
-                           const std::vector<std::pair<char, std::vector<std::string>>>& layers = {})
+                           const std::vector<stackfixture::SideLayer>& layers = {})
 {
-    const std::size_t width = terrain.empty() ? 0 : terrain[0].size();
-    std::ostringstream out;
-    out << "1 " << width << ' ' << terrain.size() << " 0\n0 10 20 30 40 50 60 70 80 90 100 110 120 130 -1\n0 0\n";
-    for (const std::string& row : terrain)
-        out << row << '\n';
-    for (std::size_t y = 0; y < terrain.size(); ++y)
-        out << (levels.empty() ? std::string(width, '0') : levels[y]) << '\n';
-    for (const auto& layer : layers)
-    {
-        out << layer.first << '\n';
-        for (const std::string& row : layer.second)
-            out << row << '\n';
-    }
-    out << "x\n";
-    return out.str();
+    return stackfixture::MapFileText(terrain, levels, layers);
 }
 
 // The character of a hexside mask in a layer row.
@@ -213,26 +200,33 @@ private:
     int m_made = 0;
 };
 
-// The engine with the test's controls.
-class TestEngine : public CheckFire
+// The status letters of the tests: besides the common ones, v civilian,
+// o hovering, k gas mask on, f fixed, i immobile, y making smoke.
+inline stackfixture::StatusLetters Statuses()
+{
+    return stackfixture::WithCommonStatuses({{'v', Counter::Civilian},
+                                             {'o', Counter::Hovering},
+                                             {'k', Counter::GasMask},
+                                             {'f', Counter::Fixed},
+                                             {'i', Counter::Immobile},
+                                             {'y', Counter::MakingSmoke}});
+}
+
+// The engine with the test's controls. Counters are described as an item
+// name ("heli/1": the first weapon of the vehicle item "heli"), then any of
+// ".flags" (status letters above), "=strength", "#load index", "%condition",
+// "$spent", "^facing": "rifles.p=3".
+class TestEngine : public stackfixture::StackEngine<CheckFire>
 {
 public:
-    using Node = ListNode<Counter>;
-
-    bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[static_cast<std::size_t>(side)] : false; }
+    TestEngine() : StackEngine(ItemIds(), Statuses()) {}
 
     // Data records, order of battle and the map; every grid sized by a Load
     // with no file names. The parameters are the defaults with the movement
     // costs below.
     bool Build(const std::string& mapText)
     {
-        std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(OrderText);
-        std::istringstream map(mapText);
-        if (!Order().Read(order) || !Map::Read(map))
-            return false;
-        if (!Load())
+        if (ReadBattle(LoadsText, WeaponsText, VehiclesText, OrderText, mapText))
             return false;
         SetSide(0);
         // Costs of our own for the terrains the fixtures use.
@@ -270,80 +264,6 @@ public:
         m_parameters.SetValue(Parameters::TrackedFeatureCost + feature, tracked);
     }
     void SetParameter(int index, int value) { m_parameters.SetValue(index, value); }
-    void SetVisibility(int visibility) { m_visibility = visibility; }
-
-    UnitItem* Unit(const std::string& name) const
-    {
-        // "heli/1": the first weapon of the vehicle item "heli".
-        const std::size_t slash = name.find('/');
-        auto it = ItemIds().find(name.substr(0, slash));
-        if (it == ItemIds().end())
-            throw std::runtime_error("no test item " + name);
-        Item* item = const_cast<OrderOfBattle&>(Order()).FindById(it->second);
-        if (!item || !item->IsUnit())
-            throw std::runtime_error("no unit item " + name);
-        UnitItem* unit = static_cast<UnitItem*>(item);
-        if (slash == std::string::npos)
-            return unit;
-        const List<WeaponUnit*>* contents = unit->Contents();
-        const int n = std::stoi(name.substr(slash + 1));
-        const ListNode<WeaponUnit*>* w = contents ? contents->FindNth(n) : nullptr;
-        if (!w || n < 1)
-            throw std::runtime_error("no vehicle weapon " + name);
-        return w->value;
-    }
-
-    // A counter from a specification: an item name, then any of ".flags"
-    // (d destroyed, h hidden, p pinned, m demoralized, x disrupted, g on
-    // ground, c charging, s set up, v civilian, o hovering, k gas mask on,
-    // f fixed, i immobile, y making smoke), "=strength", "#load index",
-    // "%condition", "$spent", "^facing".
-    Counter MakeCounter(const std::string& spec) const
-    {
-        std::size_t end = spec.find_first_of(".=#%$^");
-        Counter c(Unit(spec.substr(0, end)));
-        while (end != std::string::npos)
-        {
-            const char kind = spec[end];
-            const std::size_t next = spec.find_first_of(".=#%$^", end + 1);
-            const std::string arg =
-                spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-            if (kind == '.')
-            {
-                for (char f : arg)
-                    c.SetStatus(StatusOf(f));
-            }
-            else
-            {
-                const int value = std::stoi(arg);
-                if (kind == '=')
-                    c.SetStrength(value);
-                else if (kind == '#')
-                    c.SetLoadIndex(value);
-                else if (kind == '%')
-                    c.SetCondition(value);
-                else if (kind == '$')
-                    c.SetSpent(value);
-                else
-                    c.SetFacing(Direction(value));
-            }
-            end = next;
-        }
-        return c;
-    }
-
-    // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
-    List<Counter>& Put(int x, int y, const std::string& specs)
-    {
-        List<Counter>& stack = StackAt(x, y);
-        stack.Clear();
-        std::istringstream words(specs);
-        std::string word;
-        while (words >> word)
-            stack.Append(MakeCounter(word));
-        return stack;
-    }
 
     Node* At(int x, int y, int position) const
     {
@@ -351,50 +271,15 @@ public:
     }
     Counter& CounterAt(int x, int y, int position) { return At(x, y, position)->value; }
 
-    // The item names of a stack, top first, blank-separated.
-    std::string Names(int x, int y) const
-    {
-        std::string names;
-        for (const Node* n = StackAt(x, y).First(); n; n = n->next)
-        {
-            if (!names.empty())
-                names += ' ';
-            names += NameOf(n->value);
-        }
-        return names;
-    }
+    // The item names of a stack, top first, blank-separated; an item the
+    // test has no name for by its own name.
+    std::string Names(int x, int y) const { return StackText(x, y, NameOf); }
 
     static std::string NameOf(const Counter& c)
     {
-        for (const auto& entry : ItemIds())
-            if (c.GetItem() && c.GetItem()->Id() == entry.second)
-                return entry.first;
+        if (const char* name = stackfixture::FindName(ItemIds(), c.GetItem()))
+            return name;
         return c.GetItem() ? std::string(c.GetItem()->Name().c_str()) : "?";
-    }
-
-    std::array<bool, 2> fog{false, false};
-
-private:
-    static std::uint32_t StatusOf(char f)
-    {
-        switch (f)
-        {
-        case 'd': return Counter::Destroyed;
-        case 'h': return Counter::Hidden;
-        case 'p': return Counter::Pinned;
-        case 'm': return Counter::Demoralized;
-        case 'x': return Counter::Disrupted;
-        case 'g': return Counter::OnGround;
-        case 'c': return Counter::Charging;
-        case 's': return Counter::SetUp;
-        case 'v': return Counter::Civilian;
-        case 'o': return Counter::Hovering;
-        case 'k': return Counter::GasMask;
-        case 'f': return Counter::Fixed;
-        case 'i': return Counter::Immobile;
-        case 'y': return Counter::MakingSmoke;
-        }
-        throw std::runtime_error(std::string("no test status ") + f);
     }
 };
 

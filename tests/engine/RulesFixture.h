@@ -3,7 +3,7 @@
 // A small engine for the tests of the sight, spotting and casualty layers:
 // data records and an order of battle of our own, maps written in the map
 // file format by the tests themselves, and stacks built from short
-// specifications ("team.p=3 mortar truck", below).
+// descriptions ("team.p=3 mortar truck", below).
 
 #include <array>
 #include <map>
@@ -20,6 +20,7 @@
 #include "Map.h"
 #include "OrderOfBattle.h"
 #include "Parameters.h"
+#include "StackFixture.h"
 #include "UnitItem.h"
 
 namespace rulestest
@@ -73,9 +74,9 @@ inline const char* const OrderText =
     "V 56 3 Truck\nW 57 1 Horn\n"
     "End\n";
 
-inline const std::map<std::string, int>& ItemIds()
+inline const stackfixture::ItemIds& ItemIds()
 {
-    static const std::map<std::string, int> ids = {
+    static const stackfixture::ItemIds ids = {
         {"team", 2},    {"crew", 3},      {"leader", 4},       {"rifle", 5},   {"mg", 6},
         {"mortar", 7},  {"howitzer", 8},  {"scope", 9},        {"lamp", 10},   {"horn", 11},
         {"whistle", 12}, {"satchel", 13}, {"flag", 14},        {"truck", 15},  {"tank", 16},
@@ -100,21 +101,12 @@ struct SideFeature
 inline std::string MapText(const std::vector<std::string>& terrain, const std::vector<std::string>& levels,
                            const std::vector<SideFeature>& features = {}, int step = 10)
 {
-    const int height = static_cast<int>(terrain.size());
-    const int width = height > 0 ? static_cast<int>(terrain[0].size()) : 0;
-    std::ostringstream out;
-    out << "1 " << width << ' ' << height << " 0\n";
-    for (int level = 0; level < Map::LevelCount; ++level)
-        out << level * step << ' ';
-    out << "-1\n0 0\n";
-    for (const std::string& row : terrain)
-        out << row << '\n';
-    for (int y = 0; y < height; ++y)
-        out << (y < static_cast<int>(levels.size()) ? levels[static_cast<std::size_t>(y)] : std::string(width, '0'))
-            << '\n';
+    const std::size_t height = terrain.size();
+    const std::size_t width = height > 0 ? terrain[0].size() : 0;
+    std::vector<stackfixture::SideLayer> layers;
     for (int layer = 0; layer < HexsideFeatureCount; ++layer)
     {
-        std::vector<std::string> rows(static_cast<std::size_t>(height), std::string(width, ' '));
+        std::vector<std::string> rows(height, std::string(width, ' '));
         bool used = false;
         for (const SideFeature& f : features)
             if (f.feature == layer)
@@ -123,14 +115,10 @@ inline std::string MapText(const std::vector<std::string>& terrain, const std::v
                 c = static_cast<char>(32 + ((c - 32) | f.sides));
                 used = true;
             }
-        if (!used)
-            continue;
-        out << "abcdefghijklmnopqrst"[layer] << '\n';
-        for (const std::string& row : rows)
-            out << row << '\n';
+        if (used)
+            layers.emplace_back("abcdefghijklmnopqrst"[layer], std::move(rows));
     }
-    out << "x\n";
-    return out.str();
+    return stackfixture::MapFileText(terrain, levels, layers, step);
 }
 
 // A level row of one digit repeated.
@@ -145,28 +133,31 @@ inline int TerrainHeightIndex(int terrain)
     return static_cast<int>(Parameters::TerrainElevations) + terrain;
 }
 
+// The status letters of the tests: besides the common ones, f fixed,
+// i immobile, l hold fire.
+inline stackfixture::StatusLetters Statuses()
+{
+    return stackfixture::WithCommonStatuses(
+        {{'f', Counter::Fixed}, {'i', Counter::Immobile}, {'l', Counter::HoldFire}});
+}
+
 // The engine built up to the given layer, with the test's own controls.
+// Counters are described as an item name, then any of ".flags" (status
+// letters above), "=strength", "#load index", "%condition", "$spent",
+// "^facing": "team.p=3".
 template <class Layer>
-class Engine : public Layer
+class Engine : public stackfixture::StackEngine<Layer>
 {
 public:
-    bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[side] : false; }
+    Engine() : stackfixture::StackEngine<Layer>(ItemIds(), Statuses()) {}
 
     // Data records and order of battle from the texts above, the map from
     // the given text; every grid sized by a Load without file names. Terrain
     // heights: Brush 1, Orchard 10, Trees 20, Broken 5, Town 30, City 40.
     void Build(const std::string& mapText)
     {
-        std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        this->Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(OrderText);
-        std::istringstream map(mapText);
-        if (!this->Order().Read(order))
-            throw std::runtime_error("test order of battle not read");
-        if (!this->Map::Read(map))
-            throw std::runtime_error("test map not read");
-        if (!this->Load())
-            throw std::runtime_error("test engine not loaded");
+        if (const char* failure = this->ReadBattle(LoadsText, WeaponsText, VehiclesText, OrderText, mapText))
+            throw std::runtime_error(failure);
         SetParameter(TerrainHeightIndex(TerrainBrush), 1);
         SetParameter(TerrainHeightIndex(TerrainOrchard), 10);
         SetParameter(TerrainHeightIndex(TerrainTrees), 20);
@@ -180,117 +171,20 @@ public:
         this->m_parameters.SetValue(index, value);
         this->TerrainChanged();
     }
-    void SetVisibility(int visibility) { this->m_visibility = visibility; }
-
-    UnitItem* Unit(const std::string& name) const
-    {
-        auto it = ItemIds().find(name);
-        if (it == ItemIds().end())
-            throw std::runtime_error("no test item " + name);
-        Item* item = const_cast<OrderOfBattle&>(this->Order()).FindById(it->second);
-        if (!item || !item->IsUnit())
-            throw std::runtime_error("test item is no unit: " + name);
-        return static_cast<UnitItem*>(item);
-    }
-
-    // A counter from a specification: an item name, then any of ".flags"
-    // (d destroyed, h hidden, p pinned, m demoralized, x disrupted, g on
-    // ground, c charging, f fixed, s set up, i immobile, l hold fire),
-    // "=strength", "%condition", "$spent", "^facing".
-    Counter MakeCounter(const std::string& spec) const
-    {
-        std::size_t end = spec.find_first_of(".=%$^");
-        Counter c(Unit(spec.substr(0, end)));
-        while (end != std::string::npos)
-        {
-            const char kind = spec[end];
-            const std::size_t next = spec.find_first_of(".=%$^", end + 1);
-            const std::string arg =
-                spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-            if (kind == '.')
-            {
-                for (char f : arg)
-                    c.SetStatus(StatusOf(f));
-            }
-            else
-            {
-                const int value = std::stoi(arg);
-                if (kind == '=')
-                    c.SetStrength(value);
-                else if (kind == '%')
-                    c.SetCondition(value);
-                else if (kind == '$')
-                    c.SetSpent(value);
-                else
-                    c.SetFacing(Direction(value));
-            }
-            end = next;
-        }
-        return c;
-    }
-
-    // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
-    List<Counter>& Put(int x, int y, const std::string& specs)
-    {
-        List<Counter>& stack = this->StackAt(x, y);
-        stack.Clear();
-        std::istringstream words(specs);
-        std::string word;
-        while (words >> word)
-            stack.Append(MakeCounter(word));
-        return stack;
-    }
-
-    // The node at a 1-based position of a stack.
-    ListNode<Counter>* NodeAt(int x, int y, int position)
-    {
-        ListNode<Counter>* n = this->StackAt(x, y).First();
-        for (int i = 1; n && i < position; ++i)
-            n = n->next;
-        return n;
-    }
 
     // The item names of a stack, top first, each with its strength when it
     // is not the item's full strength ("team=7 mortar").
     std::string Describe(int x, int y) const
     {
-        std::ostringstream text;
-        for (const ListNode<Counter>* n = this->StackAt(x, y).First(); n; n = n->next)
-        {
-            const char* name = "?";
-            for (const auto& entry : ItemIds())
-                if (n->value.GetItem() && n->value.GetItem()->Id() == entry.second)
-                    name = entry.first.c_str();
-            if (n != this->StackAt(x, y).First())
-                text << ' ';
-            text << name;
-            if (n->value.GetItem() && n->value.Strength() != n->value.GetItem()->Strength())
-                text << '=' << n->value.Strength();
-        }
-        return text.str();
-    }
-
-    std::array<bool, 2> fog{false, false};
-
-private:
-    static std::uint32_t StatusOf(char f)
-    {
-        switch (f)
-        {
-        case 'd': return Counter::Destroyed;
-        case 'h': return Counter::Hidden;
-        case 'p': return Counter::Pinned;
-        case 'm': return Counter::Demoralized;
-        case 'x': return Counter::Disrupted;
-        case 'g': return Counter::OnGround;
-        case 'c': return Counter::Charging;
-        case 'f': return Counter::Fixed;
-        case 's': return Counter::SetUp;
-        case 'i': return Counter::Immobile;
-        case 'l': return Counter::HoldFire;
-        }
-        throw std::runtime_error(std::string("no test status ") + f);
+        return this->StackText(x, y, [this](const Counter& c) {
+            std::string text = this->TestName(c.GetItem());
+            if (c.GetItem() && c.Strength() != c.GetItem()->Strength())
+            {
+                text += '=';
+                text += std::to_string(c.Strength());
+            }
+            return text;
+        });
     }
 };
 

@@ -3,7 +3,7 @@
 // A small battle for the fire tests: data records with one load of each kind
 // the fire rules ask about, weapons and vehicles around them, two forces, an
 // open 10 x 10 map whose hexes the tests change, and stacks built from short
-// specifications ("team=6 mg", below). Every parameter is at its default
+// descriptions ("team=6 mg", below). Every parameter is at its default
 // unless a test sets it.
 
 #include "Target.h"
@@ -12,6 +12,7 @@
 #include "Hex.h"
 #include "Item.h"
 #include "OrderOfBattle.h"
+#include "StackFixture.h"
 #include "UnitItem.h"
 #include "WeaponUnit.h"
 
@@ -105,9 +106,9 @@ inline const char* const FireOrderText =
     "V 56 3 Heli\nV 57 3 Boat\nV 58 3 Ferry\nW 59 1 MG\nW 60 1 Rifle\nW 61 1 Flag\n"
     "End\n";
 
-inline const std::map<std::string, int>& FireItemIds()
+inline const stackfixture::ItemIds& FireItemIds()
 {
-    static const std::map<std::string, int> ids = {
+    static const stackfixture::ItemIds ids = {
         {"team", 2},       {"crew", 3},       {"leader", 4},   {"rifle", 5},    {"mg", 6},
         {"mortar", 7},     {"atgun", 8},      {"bazooka", 9},  {"satchel", 10}, {"belt", 11},
         {"sniper", 12},    {"lamp", 13},      {"flak", 14},    {"projector", 15}, {"special", 16},
@@ -120,14 +121,27 @@ inline const std::map<std::string, int>& FireItemIds()
     return ids;
 }
 
+// The status letters of the fire tests: besides the common ones, i immobile,
+// u vulnerable, w hull down, k gas mask on, o hovering, f fixed.
+inline stackfixture::StatusLetters FireStatuses()
+{
+    return stackfixture::WithCommonStatuses({{'i', Counter::Immobile},
+                                             {'u', Counter::Vulnerable},
+                                             {'w', Counter::HullDown},
+                                             {'k', Counter::GasMask},
+                                             {'o', Counter::Hovering},
+                                             {'f', Counter::Fixed}});
+}
+
 // The engine the fire tests drive: the fire layer on the small battle, with
-// fog of war per side under the test's control.
-class FireEngine : public Target
+// fog of war per side under the test's control. Counters are described as
+// an item name ("tank/2": the second weapon of the tank item), then any of
+// ".flags" (status letters above), "=strength", "#load index", "%condition",
+// "$spent", "^facing": "team.p=3".
+class FireEngine : public stackfixture::StackEngine<Target>
 {
 public:
-    using Node = ListNode<Counter>;
-
-    bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[side] : false; }
+    FireEngine() : StackEngine(FireItemIds(), FireStatuses()) {}
 
     using Target::Protection;
 
@@ -135,10 +149,7 @@ public:
     // level map of the given size, every grid sized to it; side 0 to move.
     bool Build(int width = 10, int height = 10)
     {
-        std::istringstream loads(FireLoadsText), weapons(FireWeaponsText), vehicles(FireVehiclesText);
-        Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(FireOrderText);
-        if (!Order().Read(order))
+        if (!ReadRecords(FireLoadsText, FireWeaponsText, FireVehiclesText, FireOrderText))
             return false;
         Resize(width, height);
         if (!Load())
@@ -152,85 +163,6 @@ public:
     void SetFeature(int x, int y, int feature, int sides) { HexAt(x, y).SetFeature(DirectionMask(sides), feature); }
     void SetParameter(int index, int value) { m_parameters.SetValue(index, value); }
 
-    // An item by name; "tank/2" is the second weapon of the tank item.
-    UnitItem* Unit(const std::string& name) const
-    {
-        const std::size_t slash = name.find('/');
-        if (slash != std::string::npos)
-        {
-            const List<WeaponUnit*>* contents = Unit(name.substr(0, slash))->Contents();
-            const ListNode<WeaponUnit*>* n = contents ? contents->FindNth(std::stoi(name.substr(slash + 1))) : nullptr;
-            if (!n)
-                throw std::runtime_error("no vehicle weapon " + name);
-            return static_cast<UnitItem*>(n->value);
-        }
-        auto it = FireItemIds().find(name);
-        if (it == FireItemIds().end())
-            throw std::runtime_error("no test item " + name);
-        Item* item = Order().FindById(it->second);
-        if (!item || !item->IsUnit())
-            throw std::runtime_error("test item not read: " + name);
-        return static_cast<UnitItem*>(item);
-    }
-
-    // A counter from a specification: an item name, then any of ".flags"
-    // (d destroyed, h hidden, p pinned, m demoralized, x disrupted, g on
-    // ground, c charging, s set up, i immobile, u vulnerable, w hull down,
-    // k gas mask on, o hovering, f fixed), "=strength", "#load index",
-    // "%condition", "$spent", "^facing".
-    Counter MakeCounter(const std::string& spec) const
-    {
-        std::size_t end = spec.find_first_of(".=#%$^");
-        Counter c(Unit(spec.substr(0, end)));
-        while (end != std::string::npos)
-        {
-            const char kind = spec[end];
-            const std::size_t next = spec.find_first_of(".=#%$^", end + 1);
-            const std::string arg = spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
-            if (kind == '.')
-            {
-                for (char f : arg)
-                    c.SetStatus(StatusOf(f));
-            }
-            else
-            {
-                const int value = std::stoi(arg);
-                if (kind == '=')
-                    c.SetStrength(value);
-                else if (kind == '#')
-                    c.SetLoadIndex(value);
-                else if (kind == '%')
-                    c.SetCondition(value);
-                else if (kind == '$')
-                    c.SetSpent(value);
-                else
-                    c.SetFacing(Direction(value));
-            }
-            end = next;
-        }
-        return c;
-    }
-
-    // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
-    List<Counter>& Put(int x, int y, const std::string& specs)
-    {
-        List<Counter>& stack = StackAt(x, y);
-        stack.Clear();
-        std::istringstream words(specs);
-        std::string word;
-        while (words >> word)
-            stack.Append(MakeCounter(word));
-        return stack;
-    }
-
-    Node* NodeAt(int x, int y, int position) const
-    {
-        Node* n = StackAt(x, y).First();
-        for (int i = 1; n && i < position; ++i)
-            n = n->next;
-        return n;
-    }
     Counter& At(int x, int y, int position) const
     {
         Node* n = NodeAt(x, y, position);
@@ -239,52 +171,6 @@ public:
         return n->value;
     }
     int StackSize(int x, int y) const { return StackAt(x, y).Count(); }
-
-    // The item names of a stack, top first, blank-separated.
-    std::string Names(int x, int y) const
-    {
-        std::string text;
-        for (const Node* n = StackAt(x, y).First(); n; n = n->next)
-        {
-            if (!text.empty())
-                text += ' ';
-            text += NameOf(n->value.GetItem());
-        }
-        return text;
-    }
-
-    std::array<bool, 2> fog{false, false};
-
-private:
-    static std::string NameOf(const UnitItem* item)
-    {
-        for (const auto& [name, id] : FireItemIds())
-            if (item && item->Id() == id)
-                return name;
-        return "?";
-    }
-
-    static std::uint32_t StatusOf(char f)
-    {
-        switch (f)
-        {
-        case 'd': return Counter::Destroyed;
-        case 'h': return Counter::Hidden;
-        case 'p': return Counter::Pinned;
-        case 'm': return Counter::Demoralized;
-        case 'x': return Counter::Disrupted;
-        case 'g': return Counter::OnGround;
-        case 'c': return Counter::Charging;
-        case 's': return Counter::SetUp;
-        case 'i': return Counter::Immobile;
-        case 'u': return Counter::Vulnerable;
-        case 'w': return Counter::HullDown;
-        case 'k': return Counter::GasMask;
-        case 'o': return Counter::Hovering;
-        case 'f': return Counter::Fixed;
-        }
-        throw std::runtime_error(std::string("no test status ") + f);
-    }
 };
 
 } // namespace target_test
