@@ -150,15 +150,10 @@ inline std::string OpenMap(int width, int height)
 // o out of command, e placed.
 inline stackfixture::StatusLetters Statuses()
 {
-    return stackfixture::WithCommonStatuses({{'a', Counter::Assaulting},
-                                             {'f', Counter::Fixed},
-                                             {'i', Counter::Immobile},
-                                             {'l', Counter::HoldFire},
-                                             {'k', Counter::GasMask},
-                                             {'v', Counter::Civilian},
-                                             {'u', Counter::UnderFire},
-                                             {'o', Counter::OutOfCommand},
-                                             {'e', Counter::Acted}});
+    return stackfixture::WithCommonStatuses(
+        {{'a', Counter::Assaulting}, {'f', Counter::Fixed}, {'i', Counter::Immobile}, {'l', Counter::HoldFire},
+         {'k', Counter::GasMask}, {'v', Counter::Civilian}, {'u', Counter::UnderFire},
+         {'o', Counter::OutOfCommand}, {'e', Counter::Acted}});
 }
 
 // The engine built up to the given layer, with the test's own controls.

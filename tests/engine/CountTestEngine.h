@@ -138,11 +138,9 @@ inline const char* const MapText =
 // v civilian, o hovering, k gas mask on, f hold fire.
 inline stackfixture::StatusLetters Statuses()
 {
-    return stackfixture::WithCommonStatuses({{'a', Counter::Assaulting},
-                                             {'v', Counter::Civilian},
-                                             {'o', Counter::Hovering},
-                                             {'k', Counter::GasMask},
-                                             {'f', Counter::HoldFire}});
+    return stackfixture::WithCommonStatuses(
+        {{'a', Counter::Assaulting}, {'v', Counter::Civilian}, {'o', Counter::Hovering},
+         {'k', Counter::GasMask}, {'f', Counter::HoldFire}});
 }
 
 // The engine with the test's own controls: fog of war per side, and the

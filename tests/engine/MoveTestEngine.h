@@ -204,12 +204,9 @@ private:
 // o hovering, k gas mask on, f fixed, i immobile, y making smoke.
 inline stackfixture::StatusLetters Statuses()
 {
-    return stackfixture::WithCommonStatuses({{'v', Counter::Civilian},
-                                             {'o', Counter::Hovering},
-                                             {'k', Counter::GasMask},
-                                             {'f', Counter::Fixed},
-                                             {'i', Counter::Immobile},
-                                             {'y', Counter::MakingSmoke}});
+    return stackfixture::WithCommonStatuses(
+        {{'v', Counter::Civilian}, {'o', Counter::Hovering}, {'k', Counter::GasMask}, {'f', Counter::Fixed},
+         {'i', Counter::Immobile}, {'y', Counter::MakingSmoke}});
 }
 
 // The engine with the test's controls. Counters are described as an item

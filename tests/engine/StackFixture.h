@@ -40,8 +40,9 @@ using StatusLetters = std::map<char, std::uint32_t>;
 inline StatusLetters WithCommonStatuses(std::initializer_list<StatusLetters::value_type> own)
 {
     StatusLetters letters = {
-        {'d', Counter::Destroyed}, {'h', Counter::Hidden},   {'p', Counter::Pinned},   {'m', Counter::Demoralized},
-        {'x', Counter::Disrupted}, {'g', Counter::OnGround}, {'c', Counter::Charging}, {'s', Counter::SetUp},
+        {'d', Counter::Destroyed},   {'h', Counter::Hidden},    {'p', Counter::Pinned},
+        {'m', Counter::Demoralized}, {'x', Counter::Disrupted}, {'g', Counter::OnGround},
+        {'c', Counter::Charging},    {'s', Counter::SetUp},
     };
     for (const auto& letter : own)
         letters[letter.first] = letter.second;
@@ -81,7 +82,8 @@ inline const char* FindName(const ItemIds& ids, const UnitItem* item)
 
 // A counter from a description: an item name, then any of ".flags" (status
 // letters), "=strength", "#load index", "%condition", "$spent", "^facing".
-inline Counter ParseCounter(const std::string& wanted, const std::function<UnitItem*(const std::string&)>& unit,
+inline Counter ParseCounter(const std::string& wanted,
+                            const std::function<UnitItem*(const std::string&)>& unit,
                             const StatusLetters& statuses)
 {
     static const char* const marks = ".=#%$^";
@@ -91,7 +93,8 @@ inline Counter ParseCounter(const std::string& wanted, const std::function<UnitI
     {
         const char kind = wanted[end];
         const std::size_t next = wanted.find_first_of(marks, end + 1);
-        const std::string arg = wanted.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+        const std::string arg =
+            wanted.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
         if (kind == '.')
         {
             for (char f : arg)
@@ -128,7 +131,8 @@ using SideLayer = std::pair<char, std::vector<std::string>>;
 // The text of a full map file: terrain rows (one map file letter per hex),
 // level rows (one digit per hex; rows not given are level 0), the hexside
 // layers in the order given, metres per level in steps of `step`.
-inline std::string MapFileText(const std::vector<std::string>& terrain, const std::vector<std::string>& levels,
+inline std::string MapFileText(const std::vector<std::string>& terrain,
+                               const std::vector<std::string>& levels,
                                const std::vector<SideLayer>& layers = {}, int step = 10)
 {
     const std::size_t height = terrain.size();
@@ -155,8 +159,7 @@ inline std::string MapFileText(const std::vector<std::string>& terrain, const st
 // An engine layer with what every test engine has: fog of war per side under
 // the test's control, its visibility, and stacks built from descriptions
 // with the engine's item names and status letters.
-template <class Layer>
-class StackEngine : public Layer
+template <class Layer> class StackEngine : public Layer
 {
 public:
     using Node = ListNode<Counter>;
@@ -175,7 +178,8 @@ public:
     // A counter from a description (see ParseCounter).
     Counter MakeCounter(const std::string& wanted) const
     {
-        return ParseCounter(wanted, [this](const std::string& name) { return Unit(name); }, m_statuses);
+        return ParseCounter(
+            wanted, [this](const std::string& name) { return Unit(name); }, m_statuses);
     }
 
     // Replaces the stack of (x, y) with the counters of a blank-separated
@@ -259,4 +263,4 @@ private:
     StatusLetters m_statuses;
 };
 
-}  // namespace stackfixture
+} // namespace stackfixture

@@ -125,12 +125,9 @@ inline const stackfixture::ItemIds& FireItemIds()
 // u vulnerable, w hull down, k gas mask on, o hovering, f fixed.
 inline stackfixture::StatusLetters FireStatuses()
 {
-    return stackfixture::WithCommonStatuses({{'i', Counter::Immobile},
-                                             {'u', Counter::Vulnerable},
-                                             {'w', Counter::HullDown},
-                                             {'k', Counter::GasMask},
-                                             {'o', Counter::Hovering},
-                                             {'f', Counter::Fixed}});
+    return stackfixture::WithCommonStatuses(
+        {{'i', Counter::Immobile}, {'u', Counter::Vulnerable}, {'w', Counter::HullDown},
+         {'k', Counter::GasMask}, {'o', Counter::Hovering}, {'f', Counter::Fixed}});
 }
 
 // The engine the fire tests drive: the fire layer on the small battle, with
