@@ -158,9 +158,9 @@ TEST(MinPathMover, HeapFormGivesThePlainFormsNodeListsWithTheMovementRules)
         TestEngine e;
         ASSERT_TRUE(e.Build(MapFile(rows, levels, {{'a', trails}})));
         const HexPos start(below(12), below(10));
-        std::ostringstream spec;
-        spec << movers[below(7)] << "^" << (1 << below(6)) << "$" << below(3) * below(9);
-        e.Put(start.x, start.y, spec.str() + (below(2) ? " captain" : ""));
+        std::ostringstream mover;
+        mover << movers[below(7)] << "^" << (1 << below(6)) << "$" << below(3) * below(9);
+        e.Put(start.x, start.y, mover.str() + (below(2) ? " captain" : ""));
         for (int k = 0; k < 4; ++k)
         {
             const int x = below(12), y = below(10);
@@ -171,7 +171,7 @@ TEST(MinPathMover, HeapFormGivesThePlainFormsNodeListsWithTheMovementRules)
         Searcher s(e);
         const Selection selection = Selection::All(start, e.StackAt(start.x, start.y).Count());
         ASSERT_EQ(s.Reachable(start, selection), s.PlainReachable(start, selection))
-            << "map " << map << " mover " << spec.str() << " at (" << start.x << "," << start.y << ")";
+            << "map " << map << " mover " << mover.str() << " at (" << start.x << "," << start.y << ")";
     }
 }
 

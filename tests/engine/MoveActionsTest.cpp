@@ -444,10 +444,10 @@ TEST(MoveUnload, CostsAndRefusals)
 namespace
 {
 
-ReinforcementGroup Group(const TestEngine& e, const std::string& specs, HexPos entry, int radius)
+ReinforcementGroup Group(const TestEngine& e, const std::string& layout, HexPos entry, int radius)
 {
     ReinforcementGroup group;
-    std::istringstream words(specs);
+    std::istringstream words(layout);
     std::string word;
     while (words >> word)
         group.counters.Append(e.MakeCounter(word));
