@@ -44,6 +44,14 @@ protected:
         return false;
     }
 
+    // Resolves the prepared assault with the draws of the parts, in order;
+    // every one of them must be drawn.
+    String ResolveWith(std::initializer_list<std::vector<Draw>> parts)
+    {
+        ScriptedDraws draws(target_test::Join(parts));
+        return engine.ResolveText();
+    }
+
     Engine<Command> engine;
 };
 
@@ -215,32 +223,20 @@ std::vector<Draw> Share(const char* what, double share, double round = 0.5, doub
 {
     return {{what, share}, {what, round}, {what, hit}, {what, hitRound}};
 }
-std::vector<Draw> Join(std::initializer_list<std::vector<Draw>> parts)
-{
-    std::vector<Draw> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
 TEST_F(AssaultRules, AttackersWhoLoseMenAgainstUnhurtDefendersStopPinned)
 {
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam.h");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            // Attack loss of 200: 0.48 + 0.5 x 4.32 = 2.64, rounded down; no hit.
-            Rolls("attack", 0.5, 0.9, 0.0, 0.9),
-            // The team: 0.75 x 2 x 2 x 10 / 10 = 3 men.
-            Share("attacking team", 0.75),
-            // Defend loss of 200: 0.24, rounded down to 0.
-            Rolls("defence", 0.0, 0.99, 0.0, 0.99),
-            Share("defending team", 0.5),
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        // Attack loss of 200: 0.48 + 0.5 x 4.32 = 2.64, rounded down; no hit.
+        Rolls("attack", 0.5, 0.9, 0.0, 0.9),
+        // The team: 0.75 x 2 x 2 x 10 / 10 = 3 men.
+        Share("attacking team", 0.75),
+        // Defend loss of 200: 0.24, rounded down to 0.
+        Rolls("defence", 0.0, 0.99, 0.0, 0.99),
+        Share("defending team", 0.5),
+    });
     EXPECT_EQ(text, "3/0");
     const Counter& team = engine.At(kAttacker.x, kAttacker.y, 1);
     EXPECT_EQ(team.Strength(), 7);
@@ -261,11 +257,7 @@ TEST_F(AssaultRules, HeavyArmourMayShockTheAttackIntoFailing)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam etank");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws({Die("shock: half of 4 is below 3", 3)});
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({{Die("shock: half of 4 is below 3", 3)}});
     EXPECT_EQ(text, "X");
     const Counter& team = engine.At(kAttacker.x, kAttacker.y, 1);
     EXPECT_TRUE(team.HasStatus(Counter::Pinned));
@@ -279,21 +271,17 @@ TEST_F(AssaultRules, AnAttackThatStandsTheShockGoesIn)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam etank");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            {Die("shock: half of 4 is at least 2", 2)},
-            // Attack loss of 500: 1.2 down to 1; hit of 2500: 1.5 down to 1.
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.0, 0.5, 0.0),
-            Rolls("defence", 0.0, 0.99, 0.0, 0.99),
-            // The tank: more armour than hard armour takes no share; no hit,
-            // so no immobilisation draw.
-            Share("defending team", 0.5),
-            Share("tank", 0.5),
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        {Die("shock: half of 4 is at least 2", 2)},
+        // Attack loss of 500: 1.2 down to 1; hit of 2500: 1.5 down to 1.
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.0, 0.5, 0.0),
+        Rolls("defence", 0.0, 0.99, 0.0, 0.99),
+        // The tank: more armour than hard armour takes no share; no hit,
+        // so no immobilisation draw.
+        Share("defending team", 0.5),
+        Share("tank", 0.5),
+    });
     EXPECT_EQ(text, "0/0");
 }
 
@@ -302,22 +290,18 @@ TEST_F(AssaultRules, BeatenDefendersRetreatFromTheEnemyAndTheAttackersAdvance)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.5),
-            // Defend loss: 0.24 + 0.5 x 2.16 = 1.32, down to 1.
-            Rolls("defence", 0.5, 0.99, 0.0, 0.99),
-            // 0.75 x 2 x 1 x 10 / 10 = 1.5: the half beats 0.25, 2 men.
-            Share("defending team", 0.75, 0.25),
-            {Die("hold: morale 4 below 5", 5), Die("hold: attacker morale 4 not below 4", 4)},
-            // Neighbours Up (the attackers), UpR (1 from them), DnR (2: taken),
-            // Dn (2: stays with 0.9), DnL (2: replaces with 0.1), UpL (1).
-            {{"retreat tie Dn", 0.9}, {"retreat tie DnL", 0.1}},
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.5),
+        // Defend loss: 0.24 + 0.5 x 2.16 = 1.32, down to 1.
+        Rolls("defence", 0.5, 0.99, 0.0, 0.99),
+        // 0.75 x 2 x 1 x 10 / 10 = 1.5: the half beats 0.25, 2 men.
+        Share("defending team", 0.75, 0.25),
+        {Die("hold: morale 4 below 5", 5), Die("hold: attacker morale 4 not below 4", 4)},
+        // Neighbours Up (the attackers), UpR (1 from them), DnR (2: taken),
+        // Dn (2: stays with 0.9), DnL (2: replaces with 0.1), UpL (1).
+        {{"retreat tie Dn", 0.9}, {"retreat tie DnL", 0.1}},
+    });
     EXPECT_EQ(text, "0/2");
     const HexPos retreat = NeighbourHex(kDefender.x, kDefender.y, Direction(Direction::DnL));
     EXPECT_EQ(engine.Describe(retreat.x, retreat.y), "eteam=8");
@@ -334,17 +318,13 @@ TEST_F(AssaultRules, DefendersWhoHoldKeepTheHex)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.5),
-            Rolls("defence", 0.5, 0.99, 0.0, 0.99),
-            Share("defending team", 0.25, 0.9),
-            {Die("hold: morale 4 at least 4", 4)},
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.5),
+        Rolls("defence", 0.5, 0.99, 0.0, 0.99),
+        Share("defending team", 0.25, 0.9),
+        {Die("hold: morale 4 at least 4", 4)},
+    });
     EXPECT_EQ(text, "0/0");
     EXPECT_EQ(engine.Describe(kDefender.x, kDefender.y), "eteam=10");
     EXPECT_TRUE(engine.At(kAttacker.x, kAttacker.y, 1).HasStatus(Counter::Pinned));
@@ -361,18 +341,14 @@ TEST_F(AssaultRules, DefendersWithNowhereToGoAreDemoralisedOrDieAsChargers)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam esection.m");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.5),
-            Rolls("defence", 0.5, 0.99, 0.0, 0.99),
-            Share("defending team", 0.0),
-            Share("defending section", 0.0),
-            {Die("hold: morale 4 below 6", 6), Die("hold: attacker morale 4 not below 1", 1)},
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.5),
+        Rolls("defence", 0.5, 0.99, 0.0, 0.99),
+        Share("defending team", 0.0),
+        Share("defending section", 0.0),
+        {Die("hold: morale 4 below 6", 6), Die("hold: attacker morale 4 not below 1", 1)},
+    });
     EXPECT_EQ(text, "0/0");
     EXPECT_EQ(engine.Describe(kDefender.x, kDefender.y), "eteam=10") << "the demoralised charger dies";
     EXPECT_TRUE(engine.At(kDefender.x, kDefender.y, 1).HasStatus(Counter::Demoralized));
@@ -388,17 +364,13 @@ TEST_F(AssaultRules, OnlyTheRidersOfADefendingVehicleDieWithIt)
     engine.Put(kDefender.x, kDefender.y, "etankette eteam etruck esection");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
     EXPECT_DOUBLE_EQ(engine.DefenceValue(), 50);
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.5),
-            Rolls("defence", 0.0, 0.99, 0.0, 0.99),
-            Share("tankette", 0.5),
-            Share("truck", 0.5),
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.5),
+        Rolls("defence", 0.0, 0.99, 0.0, 0.99),
+        Share("tankette", 0.5),
+        Share("truck", 0.5),
+    });
     EXPECT_EQ(text, "0/10");
     EXPECT_EQ(engine.Describe(kDefender.x, kDefender.y), "etankette=3 etruck=2 esection=6");
 }
@@ -410,20 +382,16 @@ TEST_F(AssaultRules, ADestroyedAttackingCarrierTakesOnlyItsOwnCargo)
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
     EXPECT_DOUBLE_EQ(engine.AttackValue(), 66);
     EXPECT_EQ(engine.AttackStrength(), 5);
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            // Attack loss of 200: 4.8 down to 4.
-            Rolls("attack", 1.0 - 1e-9, 0.99, 0.0, 0.99),
-            // 0.5 x 2 x 4 x 5 / 5 x 0.25 x (24 / 12) = 2 hits.
-            Share("carrier", 0.5),
-            {{"carrier immobilised? no", 0.5}},
-            {{"its team loses 0.5 x 11 = 5", 0.5}},
-            Rolls("defence", 0.0, 0.99, 0.0, 0.99),
-            Share("defending team", 0.5),
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        // Attack loss of 200: 4.8 down to 4.
+        Rolls("attack", 1.0 - 1e-9, 0.99, 0.0, 0.99),
+        // 0.5 x 2 x 4 x 5 / 5 x 0.25 x (24 / 12) = 2 hits.
+        Share("carrier", 0.5),
+        {{"carrier immobilised? no", 0.5}},
+        {{"its team loses 0.5 x 11 = 5", 0.5}},
+        Rolls("defence", 0.0, 0.99, 0.0, 0.99),
+        Share("defending team", 0.5),
+    });
     EXPECT_EQ(text, "7/0") << "the crew of 2 and 5 men";
     EXPECT_EQ(engine.Describe(kAttacker.x, kAttacker.y), "team=5 truck=2 section=6 apc=0(wreck)");
     EXPECT_TRUE(engine.At(kAttacker.x, kAttacker.y, 1).HasStatus(Counter::Demoralized));
@@ -436,19 +404,15 @@ TEST_F(AssaultRules, OptionalAssaultResultsAverageTwoDefendLosses)
     engine.Put(kAttacker.x, kAttacker.y, "team");
     engine.Put(kDefender.x, kDefender.y, "eteam");
     ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
-    String text;
-    {
-        ScriptedDraws draws(Join({
-            Rolls("attack", 0.0, 0.99, 0.0, 0.99),
-            Share("attacking team", 0.5),
-            // 2 and 1: an odd sum draws for the rounding (0.9: down to 1).
-            {{"defend loss", 1.0 - 1e-9}, {"", 0.99}, {"second defend loss", 0.5}, {"", 0.99}, {"rounding", 0.9}},
-            {{"hit", 0.0}, {"", 0.99}},
-            Share("defending team", 0.5, 0.9),
-            {Die("hold", 1)},
-        }));
-        text = engine.ResolveText();
-    }
+    const String text = ResolveWith({
+        Rolls("attack", 0.0, 0.99, 0.0, 0.99),
+        Share("attacking team", 0.5),
+        // 2 and 1: an odd sum draws for the rounding (0.9: down to 1).
+        {{"defend loss", 1.0 - 1e-9}, {"", 0.99}, {"second defend loss", 0.5}, {"", 0.99}, {"rounding", 0.9}},
+        {{"hit", 0.0}, {"", 0.99}},
+        Share("defending team", 0.5, 0.9),
+        {Die("hold", 1)},
+    });
     EXPECT_EQ(text, "0/1");
 }
 

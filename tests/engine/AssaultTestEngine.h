@@ -190,12 +190,8 @@ public:
     std::string Describe(int x, int y) const
     {
         return this->StackText(x, y, [this](const Counter& c) {
-            std::string text = this->TestName(c.GetItem());
-            text += '=';
-            text += std::to_string(c.Strength());
-            if (c.HasStatus(Counter::Destroyed) && !c.IsWeapon())
-                text += "(wreck)";
-            return text;
+            const bool wreck = c.HasStatus(Counter::Destroyed) && !c.IsWeapon();
+            return this->NameAndStrength(c) + (wreck ? "(wreck)" : "");
         });
     }
 

@@ -177,13 +177,8 @@ public:
     std::string Describe(int x, int y) const
     {
         return this->StackText(x, y, [this](const Counter& c) {
-            std::string text = this->TestName(c.GetItem());
-            if (c.GetItem() && c.Strength() != c.GetItem()->Strength())
-            {
-                text += '=';
-                text += std::to_string(c.Strength());
-            }
-            return text;
+            const bool full = !c.GetItem() || c.Strength() == c.GetItem()->Strength();
+            return full ? this->TestName(c.GetItem()) : this->NameAndStrength(c);
         });
     }
 };

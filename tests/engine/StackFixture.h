@@ -211,6 +211,15 @@ public:
         return name ? name : "?";
     }
 
+    // The short name of a counter's item, then "=strength".
+    std::string NameAndStrength(const Counter& c) const
+    {
+        std::string text = TestName(c.GetItem());
+        text += '=';
+        text += std::to_string(c.Strength());
+        return text;
+    }
+
     // The counters of a stack, top first, each as the given text, blank-separated.
     std::string StackText(int x, int y, const std::function<std::string(const Counter&)>& text) const
     {

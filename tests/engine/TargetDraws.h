@@ -10,6 +10,7 @@
 
 #include "Random.h"
 
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,15 @@ struct Draw
 inline Draw Die(const char* what, int face, int sides = 6)
 {
     return {what, (face - 0.5) / sides};
+}
+
+// The draws of the parts, one after the other.
+inline std::vector<Draw> Join(std::initializer_list<std::vector<Draw>> parts)
+{
+    std::vector<Draw> all;
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 class ScriptedDraws : public Random

@@ -24,14 +24,6 @@ std::vector<Draw> Losses(const char* what)
     return {{what, 0.5}, {what, 0.999}, {what, 0.5}, {what, 0.999}};
 }
 
-std::vector<Draw> Join(std::initializer_list<std::vector<Draw>> parts)
-{
-    std::vector<Draw> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 } // namespace
 
 TEST(TargetPatterns, ExplosionRadiusHitsTheRingAtReducedEffect)

@@ -28,14 +28,6 @@ std::vector<Draw> Vehicle(const char* what, double immobilised = -1.0)
     return d;
 }
 
-std::vector<Draw> Join(std::initializer_list<std::vector<Draw>> parts)
-{
-    std::vector<Draw> all;
-    for (const auto& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
-
 } // namespace
 
 TEST(TargetWalk, OnlyOneVehiclePerHexIsDestroyedByOneShot)
