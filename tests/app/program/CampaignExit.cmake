@@ -1,0 +1,44 @@
+# The program started by the campaign launcher for a campaign battle goes
+# back to the launcher at exit. Run with -DPROGRAM=<torvale> -DGAME_DIR=<the
+# game folder with the demo battle> -DWORK=<a folder of its own>.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+foreach(name Loads.dat Weapons.dat Vehicles.dat demo.map demo.oob demo.par)
+  file(COPY_FILE "${GAME_DIR}/${name}" "${WORK}/${name}")
+endforeach()
+# The campaign's battle, named without its ".btc" on the command line.
+file(COPY_FILE "${GAME_DIR}/demo.scn" "${WORK}/Battle3.btc")
+# A launcher that writes down the arguments it was given.
+file(WRITE "${WORK}/cp_start.exe"
+  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > launched.tmp\nmv launched.tmp launched.txt\n")
+file(CHMOD "${WORK}/cp_start.exe" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+
+execute_process(COMMAND "${PROGRAM}" -k 0 57 Battle3 WORKING_DIRECTORY "${WORK}"
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the program ended with ${result}:\n${output}${errors}")
+endif()
+if(NOT output MATCHES "turn 1 of [0-9]+\n")
+  message(FATAL_ERROR "the campaign battle was not read:\n${output}${errors}")
+endif()
+
+# The launcher runs on its own: wait for what it writes.
+foreach(attempt RANGE 300)
+  if(EXISTS "${WORK}/launched.txt")
+    break()
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E sleep 0.1)
+endforeach()
+if(NOT EXISTS "${WORK}/launched.txt")
+  message(FATAL_ERROR "the campaign launcher was not started")
+endif()
+file(READ "${WORK}/launched.txt" arguments)
+if(NOT arguments STREQUAL "")
+  message(FATAL_ERROR "a battle closed before any result starts the launcher plain, not with: ${arguments}")
+endif()
+
+file(READ "${WORK}/torvale.log" log)
+if(NOT log MATCHES "command line parameters: -k 0 57 Battle3\n")
+  message(FATAL_ERROR "the program log lacks the command line:\n${log}")
+endif()
+message(STATUS "the campaign battle went back to the launcher")
