@@ -463,6 +463,21 @@ TEST_F(BoxTest, DataIsHiddenWhileTheOtherSidePlaysUnderFogAndTheHexHoldsNoActive
     EXPECT_NE(Text(box, "Status 0%"), nullptr) << Join(Texts(box));
 }
 
+TEST_F(BoxTest, MoraleIsMarkedWhileAMotivatorWithinReachSeesTheHex)
+{
+    Counter& team = engine.Put(0, 2, kTeam);
+    engine.Put(0, 2, kHorn);
+    const PanelDrawList list = Show(0, 2);
+    EXPECT_TRUE(panel->SeenFlag());
+    const std::string morale = std::string("Morale ") + QualityLetter(engine.EffectiveMorale(team)).c_str() + "!";
+    EXPECT_NE(Text(Box(list, 0), morale), nullptr) << Join(Texts(Box(list, 0)));
+    EXPECT_NE(Text(Box(list, 1), "+++"), nullptr) << Join(Texts(Box(list, 1)));
+    // Without the motivator the mark goes.
+    engine.StackAt(0, 2).Remove(engine.StackAt(0, 2).Last());
+    Show(0, 2);
+    EXPECT_FALSE(panel->SeenFlag());
+}
+
 TEST_F(BoxTest, DetailsModeShowsDataValuesInPlaceOfState)
 {
     Counter& tank = engine.Put(0, 2, kTank);

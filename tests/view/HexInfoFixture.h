@@ -57,7 +57,8 @@ inline const char* const WeaponsText = "1 6 0 0 0 1 Rifle\nBall\n"
                                        "5 6 0 16 4 1 Satchel\nCharge\n"        // single use
                                        "2 6 0 4 5 1 CarMG\nBall\n"             // on vehicle
                                        "0 6 0 65536 6 2 Launcher\nRocket\nBall\n" // never divided, two loads
-                                       "0 6 0 0 1000000 1 Oddity\nBall\n";     // a picture off every sheet
+                                       "0 6 0 0 1000000 1 Oddity\nBall\n"      // a picture off every sheet
+                                       "0 5 0 131104 7 0 Horn\n";               // motivator with its own picture
 
 // Vehicles: armor crew speed capacity stacking reliability flags sound
 // picture weapons, name, weapon names.
@@ -73,7 +74,7 @@ inline const char* const OrderText = "2 100\n"
                                      "S 3 6 4 2 3 Armoured Team\n"
                                      "P 4 First Platoon\nBegin\nL 5 5 3 0 Hale\nEnd\n"
                                      "W 6 3 Rifle\nW 7 1 MG\nW 8 1 Howitzer\nW 9 1 BigGun\nW 10 1 Flamer\n"
-                                     "W 11 1 Satchel\nW 12 1 CarMG\nW 13 1 Launcher\nW 14 1 Oddity\n"
+                                     "W 11 1 Satchel\nW 12 1 CarMG\nW 13 1 Launcher\nW 14 1 Oddity\nW 18 1 Horn\n"
                                      "V 15 4 Truck\nV 16 4 Tank\nV 17 4 Sub\n"
                                      "End\n"
                                      "Nationalist C 50 Enemy\nBegin\n"
@@ -98,6 +99,7 @@ enum ItemId
     kTruck = 15,
     kTank = 16,
     kSub = 17,
+    kHorn = 18,
     kEnemyTeam = 51,
     kEnemyLeader = 52,
     kEnemyRifle = 53,
