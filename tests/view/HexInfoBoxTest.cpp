@@ -478,6 +478,21 @@ TEST_F(BoxTest, MoraleIsMarkedWhileAMotivatorWithinReachSeesTheHex)
     EXPECT_FALSE(panel->SeenFlag());
 }
 
+TEST_F(BoxTest, DetailsModeListsTheLoadOfGunsAndTheFurtherLoads)
+{
+    engine.Put(0, 2, kTeam);
+    engine.Put(0, 2, kHowitzer);
+    engine.Put(0, 2, kLauncher);
+    const PanelDrawList list = Show(0, 2, true);
+    const std::string reliability = std::string("Reliability ") + GradeLetter(6).c_str();
+    const std::vector<std::string> howitzer = {"Shell",     "Crew 4 (4)", reliability, "Range 20",
+                                               "Minimum 2", "Leth 30",    "Pen 5",     "Radius 2"};
+    EXPECT_EQ(Texts(Box(list, 1)), howitzer);
+    const std::vector<std::string> launcher = {"Rocket", "+1", "Rel " + std::string(GradeLetter(6).c_str()),
+                                               "Rng 6", "Leth 40", "Pen 12"};
+    EXPECT_EQ(Texts(Box(list, 2)), launcher);
+}
+
 TEST_F(BoxTest, DetailsModeShowsDataValuesInPlaceOfState)
 {
     Counter& tank = engine.Put(0, 2, kTank);
