@@ -512,6 +512,27 @@ TEST_F(SelectionTest, CounterOfNoKnownNationalityHasNoFrame)
     engine.Unit(kRifle)->SetNationality(kRepublican);
 }
 
+TEST_F(SelectionTest, PaintAndSizeComposeThePanelAgainWithoutTheCallback)
+{
+    Build();
+    engine.Put(3, 2, kTeam);
+    MakeCounting(600);
+    panel->ShowHex(3, 2);
+    const int before = changes;
+    {
+        platform::DeviceContext dc = panel->clientDC();
+        dc.fillSolidRect(panel->clientRect(), RGB(1, 2, 3));
+    }
+    panel->Invalidate();
+    panel->UpdateWindow();
+    EXPECT_EQ(Front(5, 124), FrameColour(kRepublican, 0, false));
+    EXPECT_EQ(Front(kUnitW + 2, 124), kTerrainColour);
+    // A wider panel shows more of the blank tiles at once.
+    SetClient(800, HexInfo::kPanelHeight);
+    EXPECT_EQ(Front(790, 124), kBlankColour);
+    EXPECT_EQ(changes, before);
+}
+
 TEST_F(SelectionTest, BackBufferGrowsWhenTheClientOutgrowsTheScreen)
 {
     platform::setScreenRectForTesting(platform::Rect{0, 0, 800, 600});
