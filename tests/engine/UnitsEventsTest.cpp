@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "BattleFixtures.h"
+#include "UnitsFixture.h"
 #include "Item.h"
 #include "UnitItem.h"
 
@@ -17,19 +17,12 @@ using battle_fixtures::TempGameFolder;
 namespace
 {
 
-class UnitsEventsTest : public ::testing::Test
+class UnitsEventsTest : public battle_fixtures::UnitsFixture
 {
 protected:
-    void SetUp() override
-    {
-        InstallBattleData(folder);
-        units = std::make_unique<Units>();
-        std::istringstream in(BasicScenario());
-        ASSERT_TRUE(units->ReadScenarioFile(in, true)) << units->ReadError();
-    }
+    UnitsEventsTest() : UnitsFixture("events") {}
 
-    Item* ItemOf(int id) { return units->Order().FindById(id); }
-    Counter Make(int id) { return Counter(static_cast<UnitItem*>(ItemOf(id))); }
+    Counter Make(int id) { return Counter(Unit(id)); }
 
     Reinforcement Group(int id, Date date, int chance, HexPos entry)
     {
@@ -40,9 +33,6 @@ protected:
         r.counters.Append(Make(id));
         return r;
     }
-
-    TempGameFolder folder{"events"};
-    std::unique_ptr<Units> units;
 };
 
 TEST_F(UnitsEventsTest, ArrivalDependsOnTheChanceDraw)

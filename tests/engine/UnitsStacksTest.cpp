@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "BattleFixtures.h"
+#include "UnitsFixture.h"
 #include "HexGeometry.h"
 #include "Item.h"
 #include "UnitItem.h"
@@ -19,21 +19,14 @@ using battle_fixtures::TempGameFolder;
 namespace
 {
 
-class UnitsStacksTest : public ::testing::Test
+class UnitsStacksTest : public battle_fixtures::UnitsFixture
 {
 protected:
-    void SetUp() override
-    {
-        InstallBattleData(folder);
-        units = std::make_unique<Units>();
-        std::istringstream in(BasicScenario());
-        ASSERT_TRUE(units->ReadScenarioFile(in, true)) << units->ReadError();
-    }
+    UnitsStacksTest() : UnitsFixture("stacks") {}
 
-    Item* ItemOf(int id) { return units->Order().FindById(id); }
     Counter Make(int id, int facing = Direction::Up)
     {
-        Counter counter(static_cast<UnitItem*>(ItemOf(id)));
+        Counter counter(Unit(id));
         counter.SetFacing(facing);
         return counter;
     }
@@ -50,9 +43,6 @@ protected:
         units->WriteHexContents(out, x, y);
         return out.str();
     }
-
-    TempGameFolder folder{"stacks"};
-    std::unique_ptr<Units> units;
 };
 
 TEST_F(UnitsStacksTest, TeamAndWeaponsGoAboveATruck)

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "BattleFixtures.h"
+#include "UnitsFixture.h"
 #include "Item.h"
 #include "UnitItem.h"
 
@@ -18,14 +18,10 @@ using battle_fixtures::TempGameFolder;
 namespace
 {
 
-class UnitsTest : public ::testing::Test
+class UnitsTest : public battle_fixtures::UnitsFixture
 {
 protected:
-    void SetUp() override
-    {
-        InstallBattleData(folder);
-        units = std::make_unique<Units>();
-    }
+    UnitsTest() : UnitsFixture("units", false) {}
 
     bool Read(const std::string& text, bool upgrade = true)
     {
@@ -35,16 +31,11 @@ protected:
 
     void ReadBasic() { ASSERT_TRUE(Read(BasicScenario())) << units->ReadError(); }
 
-    UnitItem* Unit(int id) { return static_cast<UnitItem*>(units->Order().FindById(id)); }
-
     Counter Make(int id)
     {
         Counter counter(Unit(id));
         return counter;
     }
-
-    TempGameFolder folder{"units"};
-    std::unique_ptr<Units> units;
 };
 
 TEST_F(UnitsTest, ConstructionDefaults)
