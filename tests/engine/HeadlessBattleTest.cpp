@@ -8,6 +8,7 @@
 // after every phase.
 
 #include "Column.h"
+#include "DemoFolder.h"
 
 #include "GameFiles.h"
 #include "GameNames.h"
@@ -40,34 +41,9 @@
 namespace
 {
 
-const std::string kDemo = std::string(TORVALE_SOURCE_DIR) + "/data/demo";
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class DemoSetting
-{
-public:
-    explicit DemoSetting(std::uint32_t seed) : m_previous(GameFiles::Game().Root())
-    {
-        GameFiles::SetGameFolder(kDemo);
-        SetSeedProvider([seed] { return seed ^ 0xa5a50000u; });
-        SeedRandom(seed);
-    }
-    ~DemoSetting()
-    {
-        GameFiles::SetGameFolder(m_previous);
-        SetSeedProvider(nullptr);
-    }
-    DemoSetting(const DemoSetting&) = delete;
-    DemoSetting& operator=(const DemoSetting&) = delete;
-
-private:
-    std::filesystem::path m_previous;
-};
+using demo_fixture::DemoSetting;
+using demo_fixture::FileText;
+using demo_fixture::kDemo;
 
 using Engine = Column;
 using Node = ListNode<Counter>;
@@ -562,7 +538,7 @@ std::array<std::array<long long, 2>, 4> EngineRows(const Engine& e)
 
 Battle Play(std::uint32_t seed)
 {
-    DemoSetting setting(seed);
+    DemoSetting setting(seed ^ 0xa5a50000u, seed);
     Engine e;
     std::istringstream demo(FileText(kDemo + "/demo.scn"));
     EXPECT_TRUE(e.StartScenario(demo, 0)) << e.ReadError().c_str();

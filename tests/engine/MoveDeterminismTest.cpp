@@ -5,6 +5,7 @@
 // compares the release and sanitizer builds).
 
 #include "CheckFire.h"
+#include "DemoFolder.h"
 
 #include "GameFiles.h"
 #include "GameNames.h"
@@ -26,27 +27,11 @@
 namespace
 {
 
-const std::string kDemo = std::string(TORVALE_SOURCE_DIR) + "/data/demo";
+using demo_fixture::DemoFolder;
+using demo_fixture::FileText;
+using demo_fixture::kDemo;
+
 constexpr std::uint32_t kSeed = 20260517;
-
-// The demo folder is the game folder while the object lives.
-class DemoFolder
-{
-public:
-    DemoFolder() : m_previous(GameFiles::Game().Root()) { GameFiles::SetGameFolder(kDemo); }
-    ~DemoFolder() { GameFiles::SetGameFolder(m_previous); }
-    DemoFolder(const DemoFolder&) = delete;
-    DemoFolder& operator=(const DemoFolder&) = delete;
-
-private:
-    std::filesystem::path m_previous;
-};
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Play
 {

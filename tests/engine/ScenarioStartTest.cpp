@@ -5,6 +5,7 @@
 // search state forgotten by every read.
 
 #include "Column.h"
+#include "DemoFolder.h"
 
 #include "GameFiles.h"
 #include "Item.h"
@@ -25,35 +26,15 @@
 namespace
 {
 
-const std::string kDemo = std::string(TORVALE_SOURCE_DIR) + "/data/demo";
-
-std::string FileText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using demo_fixture::FileText;
+using demo_fixture::kDemo;
 
 // The demo battle's folder is the game folder, and every generator of the
 // rules takes a fixed seed, while the object lives.
-class DemoSetting
+class DemoSetting : public demo_fixture::DemoSetting
 {
 public:
-    DemoSetting() : m_previous(GameFiles::Game().Root())
-    {
-        GameFiles::SetGameFolder(kDemo);
-        SetSeedProvider([] { return 0x5eed0000u; });
-        SeedRandom(4242u);
-    }
-    ~DemoSetting()
-    {
-        GameFiles::SetGameFolder(m_previous);
-        SetSeedProvider(nullptr);
-    }
-    DemoSetting(const DemoSetting&) = delete;
-    DemoSetting& operator=(const DemoSetting&) = delete;
-
-private:
-    std::filesystem::path m_previous;
+    DemoSetting() : demo_fixture::DemoSetting(0x5eed0000u, 4242u) {}
 };
 
 class DemoEngine : public Column
