@@ -44,6 +44,15 @@ protected:
         return false;
     }
 
+    // Puts the attackers and the defenders in their hexes and prepares the
+    // assault of the attackers' top counter: the refusal, empty when ready.
+    String Prepare(const char* attackers, const char* defenders)
+    {
+        engine.Put(kAttacker.x, kAttacker.y, attackers);
+        engine.Put(kDefender.x, kDefender.y, defenders);
+        return engine.AssaultText(Selection(kAttacker, {1}), kDefender);
+    }
+
     // Resolves the prepared assault with the draws of the parts, in order;
     // every one of them must be drawn.
     String ResolveWith(std::initializer_list<std::vector<Draw>> parts)
@@ -185,9 +194,7 @@ TEST_F(AssaultRules, PreparedValuesByKindOfAttacker)
 
 TEST_F(AssaultRules, DefendersCountTheirLeaderAndHoldPrisoners)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam eleader section=3 etank.d");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam eleader section=3 etank.d"), "");
     EXPECT_DOUBLE_EQ(engine.DefenceValue(), 220);
     EXPECT_EQ(engine.DefenceStrength(), 11) << "the wreck takes no part";
     EXPECT_EQ(engine.DefenderMen(), 11);
@@ -225,9 +232,7 @@ std::vector<Draw> Share(const char* what, double share, double round = 0.5, doub
 }
 TEST_F(AssaultRules, AttackersWhoLoseMenAgainstUnhurtDefendersStopPinned)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam.h");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam.h"), "");
     const String text = ResolveWith({
         // Attack loss of 200: 0.48 + 0.5 x 4.32 = 2.64, rounded down; no hit.
         Rolls("attack", 0.5, 0.9, 0.0, 0.9),
@@ -254,9 +259,7 @@ TEST_F(AssaultRules, AttackersWhoLoseMenAgainstUnhurtDefendersStopPinned)
 
 TEST_F(AssaultRules, HeavyArmourMayShockTheAttackIntoFailing)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam etank");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam etank"), "");
     const String text = ResolveWith({{Die("shock: half of 4 is below 3", 3)}});
     EXPECT_EQ(text, "X");
     const Counter& team = engine.At(kAttacker.x, kAttacker.y, 1);
@@ -268,9 +271,7 @@ TEST_F(AssaultRules, HeavyArmourMayShockTheAttackIntoFailing)
 
 TEST_F(AssaultRules, AnAttackThatStandsTheShockGoesIn)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam etank");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam etank"), "");
     const String text = ResolveWith({
         {Die("shock: half of 4 is at least 2", 2)},
         // Attack loss of 500: 1.2 down to 1; hit of 2500: 1.5 down to 1.
@@ -287,9 +288,7 @@ TEST_F(AssaultRules, AnAttackThatStandsTheShockGoesIn)
 
 TEST_F(AssaultRules, BeatenDefendersRetreatFromTheEnemyAndTheAttackersAdvance)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam"), "");
     const String text = ResolveWith({
         Rolls("attack", 0.0, 0.99, 0.0, 0.99),
         Share("attacking team", 0.5),
@@ -315,9 +314,7 @@ TEST_F(AssaultRules, BeatenDefendersRetreatFromTheEnemyAndTheAttackersAdvance)
 
 TEST_F(AssaultRules, DefendersWhoHoldKeepTheHex)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam"), "");
     const String text = ResolveWith({
         Rolls("attack", 0.0, 0.99, 0.0, 0.99),
         Share("attacking team", 0.5),
@@ -338,9 +335,7 @@ TEST_F(AssaultRules, DefendersWithNowhereToGoAreDemoralisedOrDieAsChargers)
         const HexPos n = NeighbourHex(kDefender.x, kDefender.y, Direction(side));
         engine.SetHexFlags(n.x, n.y, HexImpassable);
     }
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam esection.m");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam esection.m"), "");
     const String text = ResolveWith({
         Rolls("attack", 0.0, 0.99, 0.0, 0.99),
         Share("attacking team", 0.5),
@@ -360,9 +355,7 @@ TEST_F(AssaultRules, OnlyTheRidersOfADefendingVehicleDieWithIt)
 {
     // The tankette carries a team outside; the truck behind it carries its
     // own section, which the riders' fate must not reach.
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "etankette eteam etruck esection");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "etankette eteam etruck esection"), "");
     EXPECT_DOUBLE_EQ(engine.DefenceValue(), 50);
     const String text = ResolveWith({
         Rolls("attack", 0.0, 0.99, 0.0, 0.99),
@@ -377,9 +370,7 @@ TEST_F(AssaultRules, OnlyTheRidersOfADefendingVehicleDieWithIt)
 
 TEST_F(AssaultRules, ADestroyedAttackingCarrierTakesOnlyItsOwnCargo)
 {
-    engine.Put(kAttacker.x, kAttacker.y, "apc team truck section");
-    engine.Put(kDefender.x, kDefender.y, "eteam");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("apc team truck section", "eteam"), "");
     EXPECT_DOUBLE_EQ(engine.AttackValue(), 66);
     EXPECT_EQ(engine.AttackStrength(), 5);
     const String text = ResolveWith({
@@ -401,9 +392,7 @@ TEST_F(AssaultRules, ADestroyedAttackingCarrierTakesOnlyItsOwnCargo)
 TEST_F(AssaultRules, OptionalAssaultResultsAverageTwoDefendLosses)
 {
     engine.SetOptionFlags(RuleOptionalAssaultResults);
-    engine.Put(kAttacker.x, kAttacker.y, "team");
-    engine.Put(kDefender.x, kDefender.y, "eteam");
-    ASSERT_EQ(engine.AssaultText(Selection(kAttacker, {1}), kDefender), "");
+    ASSERT_EQ(Prepare("team", "eteam"), "");
     const String text = ResolveWith({
         Rolls("attack", 0.0, 0.99, 0.0, 0.99),
         Share("attacking team", 0.5),
