@@ -55,6 +55,7 @@ void AIMove::ResetMoveState()
     m_tunnelMove = false;
     m_rallyNationality = -1;
     m_offMapLogged = false;
+    m_freeActs.clear();
 }
 
 bool AIMove::StartScenario(std::istream& in, std::uint32_t ruleFlags)
@@ -162,6 +163,7 @@ bool AIMove::NextMove(AIMoveResult& result)
     m_pass = 0;
     StartScan();
     ClearMovedMarks();
+    m_freeActs.clear();
     return false;
 }
 
@@ -409,7 +411,7 @@ bool AIMove::WalkPath(List<HexPos>& path, Selection& movers, AIMoveResult& resul
             const Node* node = NodeAt(current, position);
             if (node && node->value.IsVehicle() && VehicleHasCargo(node) && IsUnloadDue(current, node))
             {
-                UnloadIfDue(current, position, result);
+                UnloadIfDue(current, position, result, false);
                 break;
             }
         }
@@ -515,6 +517,20 @@ bool AIMove::StandUp(Selection& movers)
             any = true;
     }
     return any;
+}
+
+bool AIMove::MayActFree(const Node* node) const
+{
+    int acts = 0;
+    for (const Node* n : m_freeActs)
+        if (n == node)
+            ++acts;
+    return acts < FreeActsPerPhase;
+}
+
+void AIMove::CountFreeAct(const Node* node)
+{
+    m_freeActs.push_back(node);
 }
 
 void AIMove::MarkMoved(const Selection& movers)

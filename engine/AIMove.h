@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <vector>
 
 class Item;
 class UnitItem;
@@ -179,7 +180,10 @@ protected:
     bool TransportWithdraws(HexPos hex, int position, AIMoveResult& result);
     bool ChargesForward(HexPos hex, int position, AIMoveResult& result);
     bool ExitMap(HexPos hex, int position, AIMoveResult& result);
-    bool UnloadIfDue(HexPos hex, int position, AIMoveResult& result);
+    // mayTurn: a boat that must first face land turns (that turn is the
+    // move); after a walk the walk was the move, and it unloads only when it
+    // faces land already.
+    bool UnloadIfDue(HexPos hex, int position, AIMoveResult& result, bool mayTurn = true);
     bool IsUnloadDue(HexPos hex, const Node* vehicle) const;
     bool AirTransportMove(HexPos hex, int position, AIMoveResult& result);
     bool HelicopterMove(HexPos hex, int position, AIMoveResult& result);
@@ -207,6 +211,12 @@ protected:
     Selection VehicleWithCargo(HexPos hex, int position);
     Node* NodeAt(HexPos hex, int position) const;
     static bool HasMark(const Counter& counter, std::uint32_t mark) { return (counter.StatusWord() & mark) != 0; }
+    // Acts in place that cost nothing (turns, rallies without a charge)
+    // could be repeated by every call of the phase: each counter makes at
+    // most FreeActsPerPhase of them.
+    static constexpr int FreeActsPerPhase = 3;
+    bool MayActFree(const Node* node) const;
+    void CountFreeAct(const Node* node);
 
 private:
     void ResetMoveState();
@@ -220,6 +230,8 @@ private:
     int m_rallyNationality = -1;
     // An arrived group off the map is reported once per phase.
     bool m_offMapLogged = false;
+    // The counters that acted in place for free this phase, once per act.
+    std::vector<const Node*> m_freeActs;
     // The chooser of the step away from the enemy and its generator, kept
     // for the life of the layer.
     std::unique_ptr<StreamRandom> m_stepAwayRandom;

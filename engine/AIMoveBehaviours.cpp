@@ -170,7 +170,7 @@ bool AIMove::IsUnloadDue(HexPos hex, const Node* vehicle) const
     return !(VehicleHas(c, VehicleType::Amphibious) && (terrain == TerrainWater || terrain == TerrainShallow));
 }
 
-bool AIMove::UnloadIfDue(HexPos hex, int position, AIMoveResult& result)
+bool AIMove::UnloadIfDue(HexPos hex, int position, AIMoveResult& result, bool mayTurn)
 {
     Node* vehicle = NodeAt(hex, position);
     if (!vehicle || !vehicle->value.IsVehicle() || !VehicleHasCargo(vehicle) || !IsUnloadDue(hex, vehicle))
@@ -214,6 +214,8 @@ bool AIMove::UnloadIfDue(HexPos hex, int position, AIMoveResult& result)
             return false;
         if (!(land == facing))
         {
+            if (!mayTurn)
+                return false;
             Selection turning = movers;
             if (!TurnTowards(turning, facing, land))
                 return false;
@@ -691,10 +693,16 @@ bool AIMove::JoinsOrRallies(HexPos hex, int position, AIMoveResult& result)
     }
 
     const int nationality = leader->Nationality();
+    // A rally that costs the leader nothing could be made by every call.
+    const bool free = Allowance(node->value) / 3 == 0;
+    if (free && !MayActFree(node))
+        return false;
     Selection rallying(hex, {position});
     int rallied = 0;
     if (!Rally(rallying, rallied))
         return false;
+    if (free)
+        CountFreeAct(node);
     result.path.Clear();
     result.path.Append(hex);
     result.counters = rallying;
@@ -712,6 +720,10 @@ bool AIMove::FacesArmourToEnemy(HexPos hex, int position, AIMoveResult& result)
         return false;
     const VehicleType* type = VehicleOf(node->value);
     if (!type || type->armor < Parameter(Parameters::HardVehicleArmorValue))
+        return false;
+    // Turning costs nothing, and a turn of one step can face a worse
+    // neighbour than before: the turns of a phase are counted.
+    if (!MayActFree(node))
         return false;
     const Direction facing = node->value.Facing();
     if (!facing.IsSide())
@@ -731,6 +743,7 @@ bool AIMove::FacesArmourToEnemy(HexPos hex, int position, AIMoveResult& result)
     Selection turning(hex, {position});
     if (!TurnTowards(turning, facing, chosen))
         return false;
+    CountFreeAct(node);
     result.path.Clear();
     result.path.Append(hex);
     result.counters = turning;
@@ -764,6 +777,11 @@ bool AIMove::GoesToGround(Selection& movers)
 
 bool AIMove::StepsOntoObjective(HexPos hex, int position, AIMoveResult& result)
 {
+    // A counter that has made its move does not move twice: from one
+    // objective it would step to the next and back.
+    const Node* node = NodeAt(hex, position);
+    if (!node || node->value.HasStatus(MovedMark))
+        return false;
     for (Direction d : kSides)
     {
         int nx = -1, ny = -1;

@@ -23,8 +23,8 @@ constexpr Direction kSides[6] = {Direction::Up, Direction::UpR, Direction::DnR,
 // Hex flags of fortified ground and of obstacles and mines.
 constexpr std::uint32_t kFortificationFlags = 0x11E0;
 constexpr std::uint32_t kObstacleFlags = 0x4801E;
-// Pinned, demoralised, fixed and committed.
-constexpr std::uint32_t kNotFree = 0x20000E;
+// Pinned, demoralised, fixed, charging and committed.
+constexpr std::uint32_t kNotFree = 0x20000E | Counter::Charging;
 // Fixed guns and radios.
 constexpr std::uint32_t kFirePositionWeapons = 0x1040;
 

@@ -107,6 +107,18 @@ inline const char* const OrderText =
     "W 56 1 MG\nW 57 1 Radio\nW 58 1 Howitzer\nW 59 1 Mortar\nW 60 1 Rifle\nV 61 3 Scout\n"
     "End\n";
 
+// A smaller order whose companies hold platoons: the level the control
+// layer gives default waypoints to.
+inline const char* const PlatoonOrderText =
+    "2 100\n"
+    "Republican C 1 Company\nBegin\n"
+    "P 30 First Platoon\nBegin\nS 31 6 4 0 0 Squad\nEnd\n"
+    "P 32 Second Platoon\nBegin\nS 33 6 4 0 0 Squad\nEnd\n"
+    "End\n"
+    "Nationalist C 50 Enemy\nBegin\n"
+    "P 70 Enemy Platoon\nBegin\nS 71 8 4 0 0 Enemy Squad\nEnd\n"
+    "End\n";
+
 inline const std::map<std::string, int>& ItemIds()
 {
     static const std::map<std::string, int> ids = {
@@ -118,14 +130,18 @@ inline const std::map<std::string, int>& ItemIds()
         {"hulk", 28},      {"crawler", 29},      {"enemy", 50},     {"eteam", 51},       {"eleader", 52},   {"etank", 53},
         {"etruck", 54},    {"ehulk", 55},     {"emg", 56},         {"eradio", 57},    {"ehowitzer", 58},
         {"emortar", 59},   {"erifle", 60},    {"escout", 61},
+        // Items of the orders with platoons (PlatoonOrderText).
+        {"platoon", 30},   {"squad", 31},     {"platoon2", 32},    {"squad2", 33},
+        {"eplatoon", 70},  {"esquad", 71},
     };
     return ids;
 }
 
-// The engine the opponent's tests drive: the opponent's fire layer on the
-// small battle, with the control values and fog flags under the test's
-// control.
-class AIEngine : public AIFire
+// The engine the opponent's tests drive: an opponent layer (the fire layer
+// unless told otherwise) on the small battle, with the control values and
+// fog flags under the test's control.
+template <class Base>
+class AIEngineOf : public Base
 {
 public:
     using Node = ListNode<Counter>;
@@ -135,9 +151,16 @@ public:
     // every grid sized to it; side 0 to move on turn 1 of 10.
     bool Build(int width = 10, int height = 10)
     {
+        return BuildWithOrder(OrderText, width, height);
+    }
+    // The same with an order of battle of the test's own (its items named
+    // in ItemIds).
+    bool BuildWithOrder(const char* orderText, int width = 10, int height = 10)
+    {
+        m_orderText = orderText;
         if (!ReadForces())
             return false;
-        Resize(width, height);
+        this->Resize(width, height);
         return Finish();
     }
     // The same on a map read from its file text (any width).
@@ -146,30 +169,30 @@ public:
         if (!ReadForces())
             return false;
         std::istringstream in(mapText);
-        if (!Map::Read(in))
+        if (!this->Map::Read(in))
             return false;
         return Finish();
     }
 
-    using AIFire::FitsFireMode;
-    using AIFire::HexCanFire;
-    using AIFire::PickTarget;
-    using AIFire::WorthAssaultingFrom;
+    using Base::FitsFireMode;
+    using Base::HexCanFire;
+    using Base::PickTarget;
+    using Base::WorthAssaultingFrom;
 
-    void SetControl(int side, int value) { SetControlValue(side, value); }
-    void SetVisibility(int hexes) { m_visibility = hexes; }
+    void SetControl(int side, int value) { this->SetControlValue(side, value); }
+    void SetVisibility(int hexes) { this->m_visibility = hexes; }
     void SetBudgets(int smoke, int illumination)
     {
-        m_smokeBudget = smoke;
-        m_illuminationBudget = illumination;
+        this->m_smokeBudget = smoke;
+        this->m_illuminationBudget = illumination;
     }
-    void SetFog(int side, bool fog) { SetFogFlag(side, fog); }
-    void SetTerrain(int x, int y, int terrain) { HexAt(x, y).terrain = terrain; TerrainChanged(); }
-    void SetLevel(int x, int y, int level) { HexAt(x, y).level = level; TerrainChanged(); }
-    void SetParameter(int index, int value) { m_parameters.SetValue(index, value); TerrainChanged(); }
+    void SetFog(int side, bool fog) { this->SetFogFlag(side, fog); }
+    void SetTerrain(int x, int y, int terrain) { this->HexAt(x, y).terrain = terrain; this->TerrainChanged(); }
+    void SetLevel(int x, int y, int level) { this->HexAt(x, y).level = level; this->TerrainChanged(); }
+    void SetParameter(int index, int value) { this->m_parameters.SetValue(index, value); this->TerrainChanged(); }
     void SetObjective(int x, int y, int type, int ownerNationality = -1, bool variant = false)
     {
-        Objective& objective = ObjectiveAt(x, y);
+        Objective& objective = this->ObjectiveAt(x, y);
         objective.type = type;
         objective.owner = ownerNationality;
         objective.variant = variant;
@@ -177,10 +200,10 @@ public:
     // Both spotted grids: every hex spotted (2) by both sides.
     void SpotEverything()
     {
-        for (int x = 0; x < Width(); ++x)
-            for (int y = 0; y < Height(); ++y)
+        for (int x = 0; x < this->Width(); ++x)
+            for (int y = 0; y < this->Height(); ++y)
                 for (int side = 0; side < 2; ++side)
-                    SetSpotted(side, x, y, 2);
+                    this->SetSpotted(side, x, y, 2);
     }
 
     UnitItem* Unit(const std::string& name) const
@@ -195,7 +218,7 @@ public:
         auto it = ItemIds().find(name);
         if (it == ItemIds().end())
             throw std::runtime_error("no test item " + name);
-        Item* item = const_cast<OrderOfBattle&>(Order()).FindById(it->second);
+        Item* item = const_cast<OrderOfBattle&>(this->Order()).FindById(it->second);
         if (!item)
             throw std::runtime_error("test item not read: " + name);
         return item;
@@ -245,7 +268,7 @@ public:
     // specification, top first.
     List<Counter>& Put(int x, int y, const std::string& specs)
     {
-        List<Counter>& stack = StackAt(x, y);
+        List<Counter>& stack = this->StackAt(x, y);
         stack.Clear();
         std::istringstream words(specs);
         std::string word;
@@ -256,7 +279,7 @@ public:
 
     Node* NodeAt(int x, int y, int position) const
     {
-        Node* n = StackAt(x, y).First();
+        Node* n = this->StackAt(x, y).First();
         for (int i = 1; n && i < position; ++i)
             n = n->next;
         if (!n)
@@ -273,7 +296,7 @@ public:
         waypoint.step = step;
         waypoint.hex = HexPos(x, y);
         waypoint.flags = flags;
-        CurrentScript().waypoints.Append(waypoint);
+        this->CurrentScript().waypoints.Append(waypoint);
     }
     SupportEntry& AddSupport(const std::string& unit, int shots, int callsLeft, int callState, int delayFrom = 0,
                              int delayTo = 0)
@@ -285,7 +308,7 @@ public:
         entry.delayTo = delayTo;
         entry.callsLeft = callsLeft;
         entry.callState = callState;
-        return Support().Append(entry)->value;
+        return this->Support().Append(entry)->value;
     }
     // A scheduled reinforcement of one counter entering at (x, y).
     void AddReinforcement(const std::string& spec, int x, int y)
@@ -293,17 +316,17 @@ public:
         Reinforcement r;
         r.counters.Append(MakeCounter(spec));
         r.entry = HexPos(x, y);
-        Reinforcements().Append(r);
+        this->Reinforcements().Append(r);
     }
 
     // Every hex of a whole scan from the cursor on, in the order visited.
     std::vector<HexPos> RestOfScan()
     {
         std::vector<HexPos> hexes;
-        for (int guard = 0; ScanHex().IsSet() && guard <= Width() * Height(); ++guard)
+        for (int guard = 0; this->ScanHex().IsSet() && guard <= this->Width() * this->Height(); ++guard)
         {
-            hexes.push_back(ScanHex());
-            NextScanHex();
+            hexes.push_back(this->ScanHex());
+            this->NextScanHex();
         }
         return hexes;
     }
@@ -312,21 +335,23 @@ private:
     bool ReadForces()
     {
         std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        Order().ReadDataFiles(loads, weapons, vehicles);
-        std::istringstream order(OrderText);
-        return Order().Read(order);
+        this->Order().ReadDataFiles(loads, weapons, vehicles);
+        std::istringstream order(m_orderText);
+        return this->Order().Read(order);
     }
     bool Finish()
     {
-        if (!Load())
+        if (!this->Load())
             return false;
-        SetSide(0);
-        SetTurnNumber(1);
-        SetLastTurn(10);
-        SetActualLastTurn(10);
-        StartScan();
+        this->SetSide(0);
+        this->SetTurnNumber(1);
+        this->SetLastTurn(10);
+        this->SetActualLastTurn(10);
+        this->StartScan();
         return true;
     }
+
+    const char* m_orderText = OrderText;
 
     static std::uint32_t StatusOf(char f)
     {
@@ -347,6 +372,8 @@ private:
         throw std::runtime_error(std::string("no test status ") + f);
     }
 };
+
+using AIEngine = AIEngineOf<AIFire>;
 
 // The draws of a deck of n remaining slots that give its i-th remaining slot
 // (from 0): the offer of that slot takes it, every later one fails.

@@ -1,0 +1,393 @@
+// The opponent's movement: the passes and their end, the moved marks, exits
+// and withdrawals, scripted moves to waypoints, holding objectives, the
+// positions a move reports, a fresh start at every phase, and counters that
+// act in place without end.
+
+#include "Control.h"
+
+#include "AITestEngine.h"
+#include "TargetDraws.h"
+
+#include "Objective.h"
+#include "Random.h"
+#include "UnitItem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using Engine = ai_test::AIEngineOf<Control>;
+using target_test::ScriptedDraws;
+
+// Side 0 automatic on a clear 10 x 10 map, turn 1 of 10.
+void Prepare(Engine& engine)
+{
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SetControl(0, 1);
+}
+
+int Nationality(const Engine& engine, const char* item)
+{
+    return engine.Unit(item)->Nationality();
+}
+
+bool AnyMovedMark(const Engine& engine)
+{
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.HasStatus(AIMove::MovedMark))
+                    return true;
+    return false;
+}
+
+TEST(AIMovePasses, ASideWithNothingToMoveEndsAtOnceAndClearsTheMarks)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(3, 3, "team.f mg");
+    engine.Put(6, 6, "eteam");
+    engine.At(3, 3, 1).SetStatus(AIMove::MovedMark);
+    engine.At(6, 6, 1).SetStatus(AIMove::MovedMark);
+    engine.RebuildDistanceGrid();
+    // No counter can move: no draw is made either.
+    ScriptedDraws draws({});
+    AIMoveResult move;
+    EXPECT_FALSE(engine.NextMove(move));
+    EXPECT_TRUE(move.path.IsEmpty());
+    EXPECT_EQ(engine.PassIndex(), 0);
+    EXPECT_FALSE(engine.ResumeHex().IsSet());
+    EXPECT_FALSE(AnyMovedMark(engine));
+    EXPECT_FALSE(engine.ChargeAllowed());
+    // The next call starts the passes again and ends the same way.
+    EXPECT_FALSE(engine.NextMove(move));
+}
+
+TEST(AIMovePasses, AnEmptyPathHasNoFirstOrLastHex)
+{
+    AIMoveResult move;
+    EXPECT_FALSE(move.FirstHex().IsSet());
+    EXPECT_FALSE(move.LastHex().IsSet());
+    Engine engine;
+    Prepare(engine);
+    EXPECT_FALSE(engine.IsHexShownDuringAITurn(move.FirstHex().x, move.FirstHex().y));
+    EXPECT_FALSE(engine.IsHexShownDuringAITurn(engine.Width(), 0));
+}
+
+// --- Exits and withdrawals ---------------------------------------------------------------
+
+struct ExitRow
+{
+    const char* name;
+    const char* stack;
+    bool ownExit;       // the hex is an exit of side 0 (else of side 1)
+    bool moves;
+    int countersLeft;
+};
+
+class AIMoveExit : public ::testing::TestWithParam<ExitRow>
+{
+};
+
+TEST_P(AIMoveExit, OnlyALeavingThatSucceedsIsAMove)
+{
+    const ExitRow& row = GetParam();
+    Engine engine;
+    Prepare(engine);
+    const HexPos hex(4, 4);
+    engine.Put(hex.x, hex.y, row.stack);
+    engine.Put(8, 8, "eteam");
+    engine.SetObjective(hex.x, hex.y, Objective::Exit, Nationality(engine, row.ownExit ? "team" : "eteam"));
+    engine.RebuildDistanceGrid();
+    SeedRandom(3);
+    AIMoveResult move;
+    EXPECT_EQ(engine.NextMove(move), row.moves);
+    if (row.moves)
+    {
+        EXPECT_EQ(move.FirstHex(), hex);
+        EXPECT_EQ(move.LastHex(), hex);
+        EXPECT_TRUE(move.counters.IsEmpty());
+    }
+    else
+    {
+        // The phase has ended: no pass, no resume left behind.
+        EXPECT_EQ(engine.PassIndex(), 0);
+        EXPECT_FALSE(engine.ResumeHex().IsSet());
+    }
+    EXPECT_EQ(engine.StackAt(hex.x, hex.y).Count(), row.countersLeft);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AIMoveExit,
+    ::testing::Values(ExitRow{"a team leaves by its own exit with its weapon", "team mg", true, true, 0},
+                      ExitRow{"an immobile vehicle on its own exit stays and the phase ends", "truck.i", true, false,
+                              1},
+                      ExitRow{"a fixed team on its own exit stays", "team.f", true, false, 1},
+                      ExitRow{"the enemy's exit is no way out", "team", false, false, 1}),
+    [](const ::testing::TestParamInfo<ExitRow>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return name;
+    });
+
+TEST(AIMoveWithdrawal, ADoneTransportOnAnEdgeHexIsTakenOffTheMap)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(0, 5, "truck");
+    engine.At(0, 5, 1).SetStatus(AIMove::TransportDoneMark);
+    engine.Put(8, 5, "eteam");
+    engine.RebuildDistanceGrid();
+    SeedRandom(4);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.LastHex(), HexPos(0, 5));
+    EXPECT_TRUE(engine.StackAt(0, 5).IsEmpty());
+    EXPECT_FALSE(engine.NextMove(move));
+}
+
+TEST(AIMoveWithdrawal, ADoneTransportStepsToTheEdgeAndLeavesThereAtItsNextMove)
+{
+    Engine engine;
+    Prepare(engine);
+    // Unreached by the distance grid (no enemy): the way away is up.
+    engine.Put(5, 1, "truck");
+    engine.At(5, 1, 1).SetStatus(AIMove::TransportDoneMark);
+    engine.RebuildDistanceGrid();
+    SeedRandom(5);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.FirstHex(), HexPos(5, 1));
+    EXPECT_EQ(move.LastHex(), HexPos(5, 0));
+    ASSERT_EQ(engine.StackAt(5, 0).Count(), 1);
+    // The scan resumes at the edge hex, where the transport leaves.
+    EXPECT_EQ(engine.ScanHex(), HexPos(5, 0));
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_TRUE(engine.StackAt(5, 0).IsEmpty());
+    EXPECT_FALSE(engine.NextMove(move));
+}
+
+TEST(AIMoveWithdrawal, ADoneTransportThatCannotLeaveOrStepMakesNoMoveAndNoResume)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(0, 5, "truck.i");
+    engine.At(0, 5, 1).SetStatus(AIMove::TransportDoneMark);
+    engine.Put(8, 5, "eteam");
+    engine.RebuildDistanceGrid();
+    SeedRandom(6);
+    AIMoveResult move;
+    EXPECT_FALSE(engine.NextMove(move));
+    EXPECT_FALSE(engine.ResumeHex().IsSet());
+    EXPECT_EQ(engine.StackAt(0, 5).Count(), 1);
+}
+
+// --- Scripted moves ---------------------------------------------------------------------------
+
+struct WaypointRow
+{
+    const char* name;
+    int turn;
+    int waypointTurn;
+    std::uint32_t flags;
+    bool moves;
+};
+
+class AIMoveWaypoint : public ::testing::TestWithParam<WaypointRow>
+{
+};
+
+TEST_P(AIMoveWaypoint, ATeamWalksOnlyToADueMovementWaypoint)
+{
+    const WaypointRow& row = GetParam();
+    Engine engine;
+    Prepare(engine);
+    engine.SetTurnNumber(row.turn);
+    engine.Put(4, 6, "team");
+    engine.Put(4, 0, "eteam");
+    // Before the team's hex in the first pass's scan (rows from the top).
+    engine.AddWaypoint("company", row.waypointTurn, 4, 5, row.flags);
+    engine.RebuildDistanceGrid();
+    SeedRandom(7);
+    AIMoveResult move;
+    const bool moved = engine.NextMove(move);
+    EXPECT_EQ(moved, row.moves);
+    if (row.moves)
+    {
+        EXPECT_EQ(move.FirstHex(), HexPos(4, 6));
+        EXPECT_EQ(move.LastHex(), HexPos(4, 5));
+        ASSERT_EQ(engine.StackAt(4, 5).Count(), 1);
+        EXPECT_TRUE(engine.At(4, 5, 1).HasStatus(AIMove::MovedMark));
+    }
+    else
+    {
+        EXPECT_EQ(engine.StackAt(4, 6).Count(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AIMoveWaypoint,
+                         ::testing::Values(WaypointRow{"due this turn", 3, 3, 0, true},
+                                           WaypointRow{"due an earlier turn", 5, 2, 0, true},
+                                           WaypointRow{"for a later turn", 11, 12, 0, false},
+                                           WaypointRow{"a fire waypoint", 3, 1, 1, false}),
+                         [](const ::testing::TestParamInfo<WaypointRow>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(AIMoveScript, AWaypointAfterTheHexInTheScanWaitsForALaterPass)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 4, "team");
+    engine.Put(9, 9, "eteam");
+    // Below the team: after it in scan order 0, before it in order 2 (rows
+    // from the bottom).
+    engine.AddWaypoint("company", 1, 4, 5);
+    engine.RebuildDistanceGrid();
+    engine.StartScanInOrder(0);
+    AIMoveResult move;
+    EXPECT_FALSE(engine.ScriptMove(HexPos(4, 4), 1, move));
+    EXPECT_EQ(engine.StackAt(4, 4).Count(), 1);
+    engine.StartScanInOrder(2);
+    SeedRandom(8);
+    EXPECT_TRUE(engine.ScriptMove(HexPos(4, 4), 1, move));
+    EXPECT_EQ(move.LastHex(), HexPos(4, 5));
+}
+
+TEST(AIMoveScript, TheMovedCountersAreNamedByTheirPositionsInTheLastHex)
+{
+    Engine engine;
+    Prepare(engine);
+    // The team and its gun are counters 5 and 6 of the hex; in the empty
+    // hex they reach they are counters 1 and 2.
+    engine.Put(4, 6, "crew.f crew.f crew.f crew.f team mg");
+    engine.Put(4, 0, "eteam");
+    engine.AddWaypoint("company", 1, 4, 5);
+    engine.SetHexFlags(4, 5, HexApMine);
+    engine.RebuildDistanceGrid();
+    SeedRandom(9);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    ASSERT_EQ(move.LastHex(), HexPos(4, 5));
+    EXPECT_EQ(move.counters.Hex(), HexPos(4, 5));
+    EXPECT_EQ(move.counters.Positions(), (std::vector<int>{1, 2}));
+    ASSERT_EQ(engine.StackAt(4, 5).Count(), 2);
+    EXPECT_EQ(engine.At(4, 5, 1).GetItem(), engine.Unit("team"));
+    EXPECT_EQ(engine.StackAt(4, 6).Count(), 4);
+    // A mine that went off there strikes those counters.
+    if (engine.IsMinePending())
+    {
+        const String text = engine.MineAttackText(move.counters);
+        EXPECT_NE(text.Length(), 0);
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_EQ(engine.At(4, 6, p).Strength(), engine.MakeCounter("crew").Strength());
+    }
+}
+
+// --- Holding objectives -----------------------------------------------------------------------
+
+struct HoldRow
+{
+    const char* name;
+    const char* stack;
+    int enemyRow;        // the enemy's row in the team's column
+    bool holds;
+};
+
+class AIMoveHold : public ::testing::TestWithParam<HoldRow>
+{
+};
+
+TEST_P(AIMoveHold, ALoneTeamNearTheEnemyHoldsItsObjective)
+{
+    const HoldRow& row = GetParam();
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 5, row.stack);
+    engine.Put(4, row.enemyRow, "eteam");
+    engine.SetObjective(4, 5, Objective::Held, Nationality(engine, "team"));
+    engine.AddWaypoint("company", 1, 4, 4);
+    engine.RebuildDistanceGrid();
+    EXPECT_EQ(engine.IsHoldHex(HexPos(4, 5)), row.holds);
+    SeedRandom(10);
+    AIMoveResult move;
+    const bool moved = engine.NextMove(move);
+    EXPECT_EQ(moved, !row.holds);
+    if (row.holds)
+        EXPECT_EQ(engine.StackAt(4, 5).Count(), 1);
+    else
+        EXPECT_EQ(move.LastHex(), HexPos(4, 4));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, AIMoveHold,
+                         ::testing::Values(HoldRow{"one team four hexes from the enemy", "team", 9, true},
+                                           HoldRow{"two teams may leave", "team team", 9, false},
+                                           HoldRow{"one team five hexes from the enemy", "team", 0, false}),
+                         [](const ::testing::TestParamInfo<HoldRow>& info) {
+                             std::string name = info.param.name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(AIMoveObjective, ATeamStepsOntoAnEmptyObjectiveOnceAndNotBack)
+{
+    Engine engine;
+    Prepare(engine);
+    // Two neighbouring objectives of nobody, the enemy out of reach of the
+    // distance grid: the team steps onto the other one and stays there.
+    engine.Put(4, 4, "team");
+    engine.SetObjective(4, 4, Objective::Held);
+    engine.SetObjective(4, 5, Objective::Held);
+    engine.RebuildDistanceGrid();
+    SeedRandom(11);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.LastHex(), HexPos(4, 5));
+    EXPECT_FALSE(engine.NextMove(move));
+    EXPECT_EQ(engine.StackAt(4, 5).Count(), 1);
+}
+
+// --- A fresh start every phase ------------------------------------------------------------------
+
+TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
+{
+    Engine engine;
+    Prepare(engine);
+    // The team's waypoint lies after it in the first two passes' scans and
+    // before it in the third's (rows from the bottom).
+    engine.Put(4, 4, "team");
+    engine.Put(9, 9, "eteam");
+    engine.AddWaypoint("company", 1, 4, 5);
+    engine.RebuildDistanceGrid();
+    SeedRandom(12);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(engine.PassIndex(), 2);
+    EXPECT_EQ(move.LastHex(), HexPos(4, 5));
+    EXPECT_TRUE(AnyMovedMark(engine));
+
+    // The phase is left here; the next one begins.
+    List<ArrivalNotice> arrivals;
+    List<int> releases;
+    List<int> withdrawals;
+    List<HexPos> hexes;
+    engine.BeginPhase(arrivals, releases, withdrawals, hexes);
+    EXPECT_EQ(engine.PassIndex(), 0);
+    EXPECT_FALSE(engine.ResumeHex().IsSet());
+    EXPECT_FALSE(AnyMovedMark(engine));
+    EXPECT_TRUE(engine.ChargeAllowed());
+}
+
+} // namespace
