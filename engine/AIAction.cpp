@@ -476,7 +476,9 @@ bool AIAction::TryPickUp(int side, HexPos hex)
         int lowest = 0;
         for (ListNode<Counter>* w = team->next; w && w->value.IsWeapon(); w = w->next)
         {
-            if (!IsLightWeapon(w->value) || !DropsFor(heavyCondition, w->value.Condition()))
+            // A counter whose last piece was dropped stays behind empty.
+            if (w->value.Strength() <= 0 || !IsLightWeapon(w->value) ||
+                !DropsFor(heavyCondition, w->value.Condition()))
                 continue;
             const int lethality = HighestLethality(w->value);
             if (!drop || lethality < lowest)

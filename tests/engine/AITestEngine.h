@@ -190,9 +190,10 @@ public:
     void SetTerrain(int x, int y, int terrain) { this->HexAt(x, y).terrain = terrain; this->TerrainChanged(); }
     void SetLevel(int x, int y, int level) { this->HexAt(x, y).level = level; this->TerrainChanged(); }
     void SetParameter(int index, int value) { this->m_parameters.SetValue(index, value); this->TerrainChanged(); }
-    void SetObjective(int x, int y, int type, int ownerNationality = -1, bool variant = false)
+    void SetObjective(int x, int y, int type, int ownerNationality = -1, bool variant = false, int points = 0)
     {
         Objective& objective = this->ObjectiveAt(x, y);
+        objective.points = points;
         objective.type = type;
         objective.owner = ownerNationality;
         objective.variant = variant;
