@@ -1,0 +1,252 @@
+// The opponent's turn without a window: the driver steps only an automatic
+// side, never runs into the next phase or into itself, ends its phases as
+// forced ones, counts its actions against the phase's cap, and the one-shot
+// run of a manual side never ends the phase.
+
+#include "AiTurnDriver.h"
+#include "Control.h"
+#include "PhaseFlow.h"
+
+#include "AITestEngine.h"
+#include "AiTurnRecordingSink.h"
+
+#include "Random.h"
+#include "UnitItem.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using Engine = ai_test::AIEngineOf<Control>;
+using aiturn_test::RecordingSink;
+using StepResult = AiTurnDriver::StepResult;
+
+std::string BattleText(const Engine& engine)
+{
+    std::ostringstream out;
+    engine.WriteBattleFile(out);
+    return out.str();
+}
+
+// A sink that tries to step the driver again from inside a step, as a
+// presenter pumping its messages could.
+class ReenteringSink : public RecordingSink
+{
+public:
+    AiTurnDriver* driver = nullptr;
+    int reentries = 0;
+    int busy = 0;
+
+    void PhaseEnded(bool forced) override
+    {
+        RecordingSink::PhaseEnded(forced);
+        Reenter();
+    }
+    void MovePlayed(const AIMoveResult& move, const List<HexPos>& redraw) override
+    {
+        RecordingSink::MovePlayed(move, redraw);
+        Reenter();
+    }
+
+private:
+    void Reenter()
+    {
+        if (!driver)
+            return;
+        ++reentries;
+        if (driver->Step() == StepResult::Busy)
+            ++busy;
+    }
+};
+
+// Steps until the battle is over; at most limit steps.
+int StepToTheEnd(AiTurnDriver& driver, int limit)
+{
+    int steps = 0;
+    while (steps < limit)
+    {
+        ++steps;
+        const StepResult result = driver.Step();
+        if (result == StepResult::BattleOver || result == StepResult::Idle)
+            break;
+    }
+    return steps;
+}
+
+TEST(AiTurnDriverBattle, ABattleWhereNobodyCanActRunsToItsEndWithoutRecursion)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Build(8, 8));
+    engine.SetLastTurn(2);
+    engine.SetActualLastTurn(2);
+    engine.Put(1, 1, "team.f");
+    engine.Put(6, 6, "eteam.f");
+    engine.SetAIControl(0, false);
+    engine.SetAIControl(1, false);
+    ReenteringSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    sink.driver = &driver;
+    SeedRandom(21);
+    const int steps = StepToTheEnd(driver, 100);
+    EXPECT_LT(steps, 100);
+    EXPECT_TRUE(flow.BattleOver());
+    EXPECT_EQ(driver.Step(), StepResult::Idle);
+    // Every step from inside a step was refused.
+    EXPECT_GT(sink.reentries, 0);
+    EXPECT_EQ(sink.busy, sink.reentries);
+    // Two turns of two phases, each ended as a forced phase end.
+    EXPECT_EQ(sink.phaseEnds, 4);
+    EXPECT_EQ(sink.forcedEnds, sink.phaseEnds);
+    EXPECT_EQ(sink.CountOf("battle over"), 1);
+    EXPECT_EQ(engine.AIControl(0), 0);
+    EXPECT_EQ(engine.AIControl(1), 0);
+    EXPECT_GE(flow.VictoryResult(), 0);
+    EXPECT_LE(flow.VictoryResult(), 4);
+    EXPECT_EQ(driver.CapHits(), 0);
+    EXPECT_EQ(sink.errors, 0);
+}
+
+TEST(AiTurnDriverSides, AManualSideIsNotSteppedEvenInTheMiddleOfAPhase)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.Put(4, 6, "team");
+    engine.Put(4, 8, "team");
+    engine.Put(4, 0, "eteam");
+    engine.AddWaypoint("company", 1, 4, 5);
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(22);
+    // Manual from the start: nothing happens.
+    const std::string start = BattleText(engine);
+    EXPECT_EQ(driver.Step(), StepResult::Idle);
+    EXPECT_EQ(BattleText(engine), start);
+    EXPECT_TRUE(sink.lines.empty());
+
+    engine.SetAIControl(0, false);
+    ASSERT_EQ(driver.Step(), StepResult::Action);
+    EXPECT_EQ(driver.Stage(), 2);
+    // The player takes the side over in the middle of the phase.
+    engine.SetManual(0);
+    const std::string middle = BattleText(engine);
+    const std::size_t events = sink.lines.size();
+    EXPECT_EQ(driver.Step(), StepResult::Idle);
+    EXPECT_EQ(driver.Step(), StepResult::Idle);
+    EXPECT_EQ(BattleText(engine), middle);
+    EXPECT_EQ(sink.lines.size(), events);
+}
+
+TEST(AiTurnDriverSides, TheOneShotRunOfAManualSideNeverEndsThePhase)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SpotEverything();
+    engine.Put(4, 4, "team mg");
+    engine.Put(4, 6, "eteam");
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(23);
+    driver.Activate();
+    EXPECT_EQ(driver.Stage(), 6);
+    int steps = 0;
+    while (steps < 50 && driver.Step() == StepResult::Action)
+        ++steps;
+    EXPECT_LT(steps, 50);
+    EXPECT_EQ(driver.Stage(), 0);
+    EXPECT_EQ(sink.phaseEnds, 0);
+    EXPECT_EQ(engine.Side(), 0);
+    EXPECT_EQ(driver.Step(), StepResult::Idle);
+    // An automatic side has no one-shot run.
+    engine.SetAIControl(0, false);
+    driver.Activate();
+    EXPECT_NE(driver.Stage(), 6);
+}
+
+TEST(AiTurnDriverPhase, ATankThatCannotAssaultEndsItsPhaseBelowTheCap)
+{
+    // A crawler (two movement points) beside an enemy tank in the open: no
+    // assault can be made, and the phase ends.
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SpotEverything();
+    engine.Put(4, 4, "crawler");
+    engine.Put(4, 5, "etank");
+    engine.SetAIControl(0, false);
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(24);
+    int steps = 0;
+    StepResult result = StepResult::Action;
+    while (steps < 1000 && (result = driver.Step()) == StepResult::Action)
+        ++steps;
+    EXPECT_EQ(result, StepResult::PhaseEnded);
+    EXPECT_EQ(sink.assaults, 0);
+    EXPECT_EQ(driver.CapHits(), 0);
+    EXPECT_EQ(sink.errors, 0);
+    EXPECT_EQ(engine.Side(), 1);
+}
+
+TEST(AiTurnDriverPhase, ThePhaseCapCountsTheSidesCountersAndSupportEntries)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.Put(1, 1, "team mg");
+    engine.Put(2, 2, "leader");
+    engine.Put(8, 8, "eteam eteam");
+    engine.AddSupport("howitzer", 2, 1, 0);
+    EXPECT_EQ(AiTurnDriver::PhaseCap(engine), 20 * 3 + 10 * 1 + 200);
+    engine.SetSide(1);
+    EXPECT_EQ(AiTurnDriver::PhaseCap(engine), 20 * 2 + 200);
+}
+
+TEST(AiTurnDriverPhase, EveryPhaseOfTheDriverEndsForcedAndLeavesNoMovedMark)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SetLastTurn(3);
+    engine.SetActualLastTurn(3);
+    engine.Put(4, 8, "team");
+    engine.Put(6, 8, "team mg");
+    engine.Put(4, 1, "eteam");
+    engine.AddWaypoint("company", 1, 4, 4);
+    engine.AddWaypoint("enemy", 1, 4, 6);
+    engine.SetAIControl(0, false);
+    engine.SetAIControl(1, true);
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(25);
+    int steps = 0;
+    int phases = 0;
+    while (steps < 5000)
+    {
+        ++steps;
+        const StepResult result = driver.Step();
+        if (result == StepResult::PhaseEnded || result == StepResult::BattleOver)
+        {
+            ++phases;
+            for (int x = 0; x < engine.Width(); ++x)
+                for (int y = 0; y < engine.Height(); ++y)
+                    for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                        EXPECT_FALSE(n->value.HasStatus(AIMove::MovedMark)) << "after phase " << phases;
+        }
+        if (result != StepResult::Action && result != StepResult::PhaseEnded)
+            break;
+    }
+    EXPECT_LT(steps, 5000);
+    EXPECT_TRUE(flow.BattleOver());
+    EXPECT_EQ(sink.forcedEnds, sink.phaseEnds);
+    EXPECT_GT(sink.moves, 0);
+    EXPECT_EQ(driver.CapHits(), 0);
+    EXPECT_EQ(sink.errors, 0);
+}
+
+} // namespace
