@@ -67,6 +67,10 @@ public:
     static constexpr int AdjustRadius = 5;
     static constexpr int HelicopterSightLine = 24;
     static constexpr int HelicopterStandOff = 12;
+    // Acts in place that cost nothing (turns, rallies without a charge)
+    // could be repeated by every call of the phase: each counter makes at
+    // most this many of them.
+    static constexpr int FreeActsPerPhase = 3;
 
     AIMove();
     ~AIMove() override;
@@ -211,10 +215,6 @@ protected:
     Selection VehicleWithCargo(HexPos hex, int position);
     Node* NodeAt(HexPos hex, int position) const;
     static bool HasMark(const Counter& counter, std::uint32_t mark) { return (counter.StatusWord() & mark) != 0; }
-    // Acts in place that cost nothing (turns, rallies without a charge)
-    // could be repeated by every call of the phase: each counter makes at
-    // most FreeActsPerPhase of them.
-    static constexpr int FreeActsPerPhase = 3;
     bool MayActFree(const Node* node) const;
     void CountFreeAct(const Node* node);
 

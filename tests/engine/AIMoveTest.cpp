@@ -8,12 +8,14 @@
 #include "AITestEngine.h"
 #include "TargetDraws.h"
 
+#include "HexGeometry.h"
 #include "Objective.h"
 #include "Random.h"
 #include "UnitItem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,79 @@ TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
     EXPECT_FALSE(engine.ResumeHex().IsSet());
     EXPECT_FALSE(AnyMovedMark(engine));
     EXPECT_TRUE(engine.ChargeAllowed());
+}
+
+// --- Acts in place -----------------------------------------------------------------------------------
+
+// The directions, in order, whose neighbour of the hex is nearer the enemy
+// than the neighbour it faces: the candidates of a turn towards the enemy.
+std::vector<Direction> NearerDirections(const Engine& engine, HexPos hex, Direction facing)
+{
+    const auto distance = [&](Direction d) {
+        const HexPos n = NeighbourHex(hex.x, hex.y, d);
+        return engine.Contains(n.x, n.y) ? engine.DistanceAt(n.x, n.y) : AI::Unreached;
+    };
+    std::vector<Direction> nearer;
+    for (int i = 0; i < 6; ++i)
+    {
+        const Direction d = Direction(Direction::Up).Rotate(i);
+        if (distance(d) < distance(facing))
+            nearer.push_back(d);
+    }
+    return nearer;
+}
+
+TEST(AIMoveInPlace, ATankTurnsTowardsTheEnemyAtMostThreeTimesAPhase)
+{
+    Engine engine;
+    Prepare(engine);
+    const HexPos hex(4, 4);
+    engine.Put(hex.x, hex.y, "tank^1");
+    engine.Put(4, 8, "eteam");
+    engine.RebuildDistanceGrid();
+    // Each turn is chosen to lead away again: the candidate farthest from
+    // the facing, and for the opposite one the way round that faces the
+    // farther neighbour, so the tank would turn between Up and UpR for ever.
+    int turns = 0;
+    for (int call = 0; call < 10; ++call)
+    {
+        const Direction facing = engine.At(hex.x, hex.y, 1).Facing();
+        const std::vector<Direction> nearer = NearerDirections(engine, hex, facing);
+        std::vector<target_test::Draw> script;
+        if (turns < AIMove::FreeActsPerPhase && !nearer.empty())
+        {
+            int pick = 0;
+            int farthest = -1;
+            for (std::size_t i = 0; i < nearer.size(); ++i)
+            {
+                const int steps = (DirectionIndex(nearer[i]) - DirectionIndex(facing) + 6) % 6;
+                const int away = std::min(steps, 6 - steps);
+                if (away > farthest)
+                {
+                    farthest = away;
+                    pick = static_cast<int>(i);
+                }
+            }
+            for (double d : ai_test::DeckPick(static_cast<int>(nearer.size()), pick))
+                script.push_back({"direction", d});
+            if (farthest == 3)
+            {
+                const HexPos cw = NeighbourHex(hex.x, hex.y, facing.Rotate(1));
+                const HexPos ccw = NeighbourHex(hex.x, hex.y, facing.Rotate(-1));
+                const bool clockwise = engine.DistanceAt(cw.x, cw.y) >= engine.DistanceAt(ccw.x, ccw.y);
+                script.push_back({"way round", clockwise ? 0.0 : 0.999});
+            }
+        }
+        ScriptedDraws draws(script);
+        AIMoveResult move;
+        if (!engine.NextMove(move))
+            break;
+        EXPECT_EQ(move.FirstHex(), hex);
+        ++turns;
+    }
+    EXPECT_EQ(turns, AIMove::FreeActsPerPhase);
+    // The tank could still turn: the count ended its turning.
+    EXPECT_FALSE(NearerDirections(engine, hex, engine.At(hex.x, hex.y, 1).Facing()).empty());
 }
 
 } // namespace
