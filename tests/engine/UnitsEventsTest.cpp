@@ -9,10 +9,7 @@
 #include "Item.h"
 #include "UnitItem.h"
 
-using battle_fixtures::BasicScenario;
-using battle_fixtures::InstallBattleData;
 using battle_fixtures::SetNextDraw;
-using battle_fixtures::TempGameFolder;
 
 namespace
 {

@@ -11,10 +11,8 @@
 #include "UnitItem.h"
 
 using battle_fixtures::BasicScenario;
-using battle_fixtures::InstallBattleData;
 using battle_fixtures::Replaced;
 using battle_fixtures::SetNextDraw;
-using battle_fixtures::TempGameFolder;
 
 namespace
 {
