@@ -651,12 +651,14 @@ void PeerNetwork::onPlayerFrame(Link* link, const PeerRawFrame& frame)
         return;
     }
     case PeerFrameType::Bye:
-        removePlayer(sender);
-        return;
     case PeerFrameType::Ping:
-        write(link, encodePeerFrame(PeerFrameType::Pong));
-        return;
     case PeerFrameType::Pong:
+        if (!parsePeerEmpty(frame.payload))
+            malformed(link, "payload on a frame that has none", frame.type);
+        else if (frame.type == static_cast<std::uint8_t>(PeerFrameType::Bye))
+            removePlayer(sender);
+        else if (frame.type == static_cast<std::uint8_t>(PeerFrameType::Ping))
+            write(link, encodePeerFrame(PeerFrameType::Pong));
         return;
     default:
         malformed(link, "unexpected frame from a player", frame.type);
@@ -793,13 +795,17 @@ void PeerNetwork::onHostFrame(Link* link, const PeerRawFrame& frame)
         return;
     }
     case PeerFrameType::Bye:
-        dropLink(link);
-        onHostLost();
-        return;
     case PeerFrameType::Ping:
-        write(link, encodePeerFrame(PeerFrameType::Pong));
-        return;
     case PeerFrameType::Pong:
+        if (!parsePeerEmpty(frame.payload))
+            malformed(link, "payload on a frame that has none", frame.type);
+        else if (frame.type == static_cast<std::uint8_t>(PeerFrameType::Bye))
+        {
+            dropLink(link);
+            onHostLost();
+        }
+        else if (frame.type == static_cast<std::uint8_t>(PeerFrameType::Ping))
+            write(link, encodePeerFrame(PeerFrameType::Pong));
         return;
     default:
         malformed(link, "unexpected frame from the host", frame.type);

@@ -1,0 +1,836 @@
+// Peer sessions on loopback: two or three sessions in this process, each on
+// its own network thread, over real sockets; a raw socket plays a hostile
+// peer. Every wait is on a condition, with the event loop running, bounded.
+#include "PlatformTest.h"
+
+#include "Logging.h"
+#include "net/PeerFrame.h"
+#include "net/PeerSession.h"
+#include "system/Profile.h"
+#include "window/Application.h"
+#include "window/Window.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+const PeerGuid kApplication = {0x54, 0x6f, 0x72, 0x76, 0x61, 0x6c, 0x65, 0x2d,
+                               0x74, 0x65, 0x73, 0x74, 0x2d, 0x61, 0x70, 0x70};
+
+// Runs the event loop until the condition holds or the bound passes.
+bool waitUntil(const std::function<bool()>& condition, int boundMs = 10000)
+{
+    const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;)
+    {
+        processEvents();
+        if (condition())
+            return true;
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+struct Joined
+{
+    std::string name;
+    unsigned id;
+    bool operator==(const Joined& o) const { return name == o.name && id == o.id; }
+};
+
+// The window a session notifies: it takes each item from the session as its
+// notice arrives, as the game does, and keeps what it took in order.
+class PeerWindow : public Window
+{
+public:
+    PeerSession* session = nullptr;
+    std::vector<PeerMessage> messages;
+    std::vector<Joined> joined;
+    std::vector<Joined> left;
+    std::vector<unsigned> hostChanges;
+    std::vector<std::string> order; // "message", "joined", "host", "left"
+    int notices = 0;
+    int stale = 0;
+    int missing = 0; // a notice with no item behind it
+    bool lazy = false; // record notices only
+    std::vector<std::pair<unsigned, WParam>> held;
+
+    void OnMessage(unsigned id, WParam w, LParam l) override
+    {
+        ++notices;
+        if (lazy)
+        {
+            held.emplace_back(id, w);
+            return;
+        }
+        if (!session || w != session->generation())
+        {
+            ++stale;
+            return;
+        }
+        switch (id)
+        {
+        case PEER_NOTICE_MESSAGE:
+            if (std::optional<PeerMessage> m = session->popMessage())
+            {
+                messages.push_back(*m);
+                order.push_back("message");
+            }
+            else
+                ++missing;
+            break;
+        case PEER_NOTICE_JOINED:
+        case PEER_NOTICE_LEFT:
+        {
+            std::optional<std::string> name = session->popPlayerName();
+            const unsigned player = session->popPlayerId();
+            if (!name || player == 0 || player != static_cast<unsigned>(l))
+            {
+                ++missing;
+                break;
+            }
+            (id == PEER_NOTICE_JOINED ? joined : left).push_back({*name, player});
+            order.push_back(id == PEER_NOTICE_JOINED ? "joined" : "left");
+            break;
+        }
+        case PEER_NOTICE_HOST_CHANGED:
+            hostChanges.push_back(static_cast<unsigned>(l));
+            order.push_back("host");
+            break;
+        default:
+            break;
+        }
+    }
+
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> out;
+        for (const PeerMessage& m : messages)
+            out.push_back(m.text);
+        return out;
+    }
+    bool has(const std::string& text) const
+    {
+        for (const PeerMessage& m : messages)
+            if (m.text == text)
+                return true;
+        return false;
+    }
+    int count(const std::string& text) const
+    {
+        int n = 0;
+        for (const PeerMessage& m : messages)
+            n += m.text == text;
+        return n;
+    }
+    unsigned senderOf(const std::string& text) const
+    {
+        for (const PeerMessage& m : messages)
+            if (m.text == text)
+                return m.sender;
+        return 0;
+    }
+};
+
+struct Peer
+{
+    explicit Peer(const std::string& name, const PeerGuid& application = kApplication) : name(name)
+    {
+        window.create(nullptr, {0, 0, 16, 16}, 0);
+        session = std::make_unique<PeerSession>(window.handle(), application);
+        window.session = session.get();
+    }
+    ~Peer()
+    {
+        if (session)
+            session->close();
+    }
+    bool prepare()
+    {
+        return session->initialize() && session->createDeviceAddress() && session->setPlayerName(name);
+    }
+    bool host(const std::string& title = "Torvale") { return prepare() && session->host(title); }
+    bool join(const Peer& host)
+    {
+        return prepare() && session->enumHosts("127.0.0.1:" + std::to_string(host.session->listenPort())) &&
+               session->connect();
+    }
+    unsigned id() const { return session->localId(); }
+
+    std::string name;
+    PeerWindow window;
+    std::unique_ptr<PeerSession> session;
+};
+
+// A peer written by hand on a plain socket: it says and reads exactly what a test tells it.
+class RawPeer
+{
+public:
+    explicit RawPeer(unsigned port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+    }
+    ~RawPeer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    bool connected() const { return m_connected; }
+    void send(const Bytes& bytes)
+    {
+        std::size_t at = 0;
+        while (at < bytes.size())
+        {
+            const ssize_t n = ::send(m_fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+    // The next frame, or nothing when the link closed or the bound passed.
+    std::optional<PeerRawFrame> next(int boundMs = 10000)
+    {
+        const auto end = Clock::now() + std::chrono::milliseconds(boundMs);
+        for (;;)
+        {
+            PeerRawFrame f;
+            const PeerFrameReader::Status s = m_reader.next(f);
+            if (s == PeerFrameReader::Status::Frame)
+                return f;
+            if (s != PeerFrameReader::Status::NeedMore && s != PeerFrameReader::Status::Empty)
+                return std::nullopt;
+            if (s == PeerFrameReader::Status::Empty)
+                continue;
+            if (m_closed)
+                return std::nullopt;
+            const int left = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count());
+            if (left <= 0)
+                return std::nullopt;
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, left) <= 0)
+                continue;
+            std::uint8_t buffer[65536];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                m_closed = true;
+            else
+                m_reader.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    // The next frame of the type, skipping pings.
+    std::optional<PeerRawFrame> next(PeerFrameType type, int boundMs = 10000)
+    {
+        for (;;)
+        {
+            std::optional<PeerRawFrame> f = next(boundMs);
+            if (!f || f->type == static_cast<std::uint8_t>(type))
+                return f;
+            if (f->type != static_cast<std::uint8_t>(PeerFrameType::Ping))
+                return f;
+        }
+    }
+    // True when the other side closed the link within the bound (frames before it are read and dropped).
+    bool closedWithin(int boundMs = 10000)
+    {
+        while (next(boundMs))
+        {
+        }
+        return m_closed;
+    }
+    bool closed() const { return m_closed; }
+
+    // Joins as a player; its id, or 0.
+    unsigned hello(const std::string& name, const PeerGuid& application = kApplication)
+    {
+        PeerHello h;
+        h.application = application;
+        h.name = name;
+        send(encodePeerFrame(h));
+        std::optional<PeerRawFrame> f = next();
+        if (!f || f->type != static_cast<std::uint8_t>(PeerFrameType::Welcome))
+            return 0;
+        std::optional<PeerWelcome> w = parsePeerWelcome(f->payload);
+        return w ? w->yourId : 0;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    bool m_closed = false;
+    PeerFrameReader m_reader;
+};
+
+Bytes dataFrame(unsigned from, unsigned to, const std::string& text)
+{
+    PeerData d;
+    d.from = from;
+    d.to = to;
+    d.bytes = text + std::string(1, '\0');
+    return encodePeerFrame(d);
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class PeerSessionTest : public PlatformTest
+{
+protected:
+    void SetUp() override
+    {
+        PlatformTest::SetUp();
+        Profile::setApplicationName("torvale-peer-test");
+        Profile::clear();
+        Profile::writeInt("Network", "port", 0);
+        m_log = std::filesystem::path(TORVALE_BINARY_DIR) / "test-peer-log" /
+                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
+        std::filesystem::create_directories(m_log.parent_path());
+        std::filesystem::remove(m_log);
+        SetLogPaths(m_log.string(), "", "");
+    }
+    void TearDown() override
+    {
+        SetLogPaths("", "", "");
+        Profile::clear();
+    }
+    std::string log() const { return readFile(m_log); }
+
+    std::filesystem::path m_log;
+};
+} // namespace
+
+TEST_F(PeerSessionTest, HostAndCallersGetSmallUniqueIdsAndAJoinedNoticeForEveryOtherPlayer)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    EXPECT_TRUE(host.session->isHost());
+    EXPECT_EQ(host.id(), 1u) << "the host's id is known when it returns";
+    EXPECT_NE(host.session->listenPort(), 0u) << "port 0 takes any free port";
+    ASSERT_TRUE(a.join(host));
+    EXPECT_EQ(a.id(), 2u) << "known when connect returns";
+    EXPECT_EQ(a.session->hostId(), 1u);
+    EXPECT_FALSE(a.session->isHost());
+    ASSERT_TRUE(b.join(host));
+    EXPECT_EQ(b.id(), 3u);
+
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 2 && a.window.joined.size() == 2 && b.window.joined.size() == 2; }));
+    EXPECT_EQ(host.window.joined, (std::vector<Joined>{{"Anna", 2}, {"Bo", 3}}));
+    EXPECT_EQ(a.window.joined, (std::vector<Joined>{{"Host", 1}, {"Bo", 3}}));
+    EXPECT_EQ(b.window.joined, (std::vector<Joined>{{"Host", 1}, {"Anna", 2}}));
+    for (Peer* p : {&host, &a, &b})
+    {
+        EXPECT_EQ(p->window.missing, 0) << p->name << ": every notice has its item";
+        EXPECT_EQ(p->window.stale, 0) << p->name;
+    }
+    EXPECT_NE(host.session->generation(), a.session->generation());
+}
+
+TEST_F(PeerSessionTest, ATextToAllReachesEveryOtherPlayerOnceAndNeverItsSender)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+
+    ASSERT_TRUE(a.session->sendText(0, "c 0 0 from a"));
+    ASSERT_TRUE(host.session->sendText(0, "c 0 0 from host"));
+    ASSERT_TRUE(waitUntil([&] { return b.window.has("c 0 0 from a") && b.window.has("c 0 0 from host"); }));
+    // A fence: sent after the others reached b, it reaches each sender after
+    // anything the first texts could have echoed back.
+    ASSERT_TRUE(b.session->sendText(0, "fence"));
+    ASSERT_TRUE(waitUntil([&] { return a.window.has("fence") && host.window.has("fence"); }));
+
+    EXPECT_EQ(host.window.count("c 0 0 from a"), 1);
+    EXPECT_EQ(host.window.senderOf("c 0 0 from a"), 2u);
+    EXPECT_EQ(a.window.count("c 0 0 from host"), 1);
+    EXPECT_EQ(a.window.senderOf("c 0 0 from host"), 1u);
+    EXPECT_EQ(b.window.count("c 0 0 from a"), 1);
+    EXPECT_EQ(a.window.count("c 0 0 from a"), 0) << "never echoed to its sender";
+    EXPECT_EQ(host.window.count("c 0 0 from host"), 0) << "never echoed to its sender";
+    EXPECT_EQ(b.window.count("fence"), 0);
+    EXPECT_EQ(a.window.senderOf("fence"), 3u);
+}
+
+TEST_F(PeerSessionTest, ATextToOnePlayerReachesThatPlayerOnly)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+
+    ASSERT_TRUE(a.session->sendText(3, "to bo"));
+    ASSERT_TRUE(host.session->sendText(3, "host to bo"));
+    ASSERT_TRUE(a.session->sendText(1, "to host"));
+    ASSERT_TRUE(waitUntil([&] { return b.window.has("to bo") && b.window.has("host to bo") && host.window.has("to host"); }));
+    EXPECT_EQ(b.window.senderOf("to bo"), 2u);
+    EXPECT_EQ(b.window.senderOf("host to bo"), 1u);
+    EXPECT_EQ(host.window.senderOf("to host"), 2u);
+    // Fences from b and host to a, after which nothing meant for others can still come.
+    ASSERT_TRUE(b.session->sendText(2, "fence b"));
+    ASSERT_TRUE(host.session->sendText(2, "fence host"));
+    ASSERT_TRUE(b.session->sendText(1, "fence b to host"));
+    ASSERT_TRUE(waitUntil([&] { return a.window.has("fence b") && a.window.has("fence host") && host.window.has("fence b to host"); }));
+    EXPECT_EQ(a.window.texts(), (std::vector<std::string>{"fence b", "fence host"}));
+    EXPECT_FALSE(host.window.has("to bo"));
+    EXPECT_FALSE(b.window.has("to host"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(a.session->sendText(9, "nobody"));
+    EXPECT_FALSE(a.session->sendText(2, "myself"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Failed sending data: 0x8a5e0008\n"), std::string::npos) << out;
+    EXPECT_EQ(a.session->lastError(), PEER_E_NO_PLAYER);
+}
+
+TEST_F(PeerSessionTest, TextsOfOneSenderArriveInTheOrderSentAndEndAtTheirFirstNul)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+    std::vector<std::string> sent;
+    for (int i = 0; i < 300; ++i)
+    {
+        sent.push_back("h " + std::to_string(i) + std::string(static_cast<std::size_t>(i * 37 % 2000), 'x'));
+        ASSERT_TRUE(a.session->sendText(0, sent.back()));
+    }
+    ASSERT_TRUE(a.session->sendText(0, std::string("cut\0hidden", 10)));
+    ASSERT_TRUE(waitUntil([&] { return b.window.messages.size() == 301 && host.window.messages.size() == 301; }));
+    for (Peer* p : {&host, &b})
+    {
+        std::vector<std::string> got = p->window.texts();
+        EXPECT_EQ(got.back(), "cut");
+        got.pop_back();
+        EXPECT_EQ(got, sent) << p->name;
+    }
+}
+
+TEST_F(PeerSessionTest, TheLargestTextPassesWholeAndALargerOneIsRefusedWithALoggedError)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+    std::string largest(kPeerMaxText, 'x');
+    largest[0] = 's';
+    ASSERT_TRUE(a.session->sendText(0, largest));
+    ASSERT_TRUE(waitUntil([&] { return b.window.messages.size() == 1 && host.window.messages.size() == 1; }));
+    EXPECT_EQ(b.window.messages[0].text.size(), kPeerMaxText);
+    EXPECT_EQ(b.window.messages[0].text, largest);
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(a.session->sendText(0, largest + "y"));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Failed sending data: 0x8a5e0007\n"), std::string::npos) << out;
+    EXPECT_EQ(a.session->lastError(), PEER_E_TOO_LARGE);
+    EXPECT_NE(log().find("over the limit"), std::string::npos) << log();
+}
+
+TEST_F(PeerSessionTest, TheHostStampsTheTrueSenderOverAForgedOne)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    RawPeer raw(host.session->listenPort());
+    ASSERT_TRUE(raw.connected());
+    const unsigned rawId = raw.hello("Mallory");
+    ASSERT_EQ(rawId, 3u);
+    ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 2; }));
+
+    raw.send(dataFrame(2, 0, "claims to be anna"));
+    raw.send(dataFrame(1, 2, "claims to be the host"));
+    ASSERT_TRUE(waitUntil([&] { return host.window.has("claims to be anna") && a.window.has("claims to be the host"); }));
+    EXPECT_EQ(host.window.senderOf("claims to be anna"), rawId);
+    EXPECT_EQ(a.window.senderOf("claims to be anna"), rawId);
+    EXPECT_EQ(a.window.senderOf("claims to be the host"), rawId);
+
+    // What the raw peer receives carries the true sender too.
+    ASSERT_TRUE(a.session->sendText(0, "from anna"));
+    std::optional<PeerRawFrame> f = raw.next(PeerFrameType::Data);
+    ASSERT_TRUE(f);
+    std::optional<PeerData> d = parsePeerData(f->payload);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->from, 2u);
+}
+
+TEST_F(PeerSessionTest, AnOversizeFrameClosesThatLinkOnlyAndThePlayerLeaves)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    RawPeer raw(host.session->listenPort());
+    const unsigned rawId = raw.hello("Mallory");
+    ASSERT_NE(rawId, 0u);
+    const std::uint32_t over = static_cast<std::uint32_t>(kPeerMaxFrameBody + 1);
+    raw.send({static_cast<std::uint8_t>(over), static_cast<std::uint8_t>(over >> 8),
+              static_cast<std::uint8_t>(over >> 16), static_cast<std::uint8_t>(over >> 24),
+              static_cast<std::uint8_t>(PeerFrameType::Data)});
+    EXPECT_TRUE(raw.closedWithin());
+    ASSERT_TRUE(waitUntil([&] { return host.window.left.size() == 1 && a.window.left.size() == 1; }));
+    EXPECT_EQ(host.window.left[0], (Joined{"Mallory", rawId}));
+    EXPECT_EQ(a.window.left[0], (Joined{"Mallory", rawId}));
+    EXPECT_NE(log().find("a frame over 1048576 bytes"), std::string::npos) << log();
+
+    ASSERT_TRUE(a.session->sendText(1, "still here"));
+    ASSERT_TRUE(waitUntil([&] { return host.window.has("still here"); }));
+}
+
+TEST_F(PeerSessionTest, MalformedFramesFromAPlayerAreDroppedAndLoggedAndTheLinkLives)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    RawPeer raw(host.session->listenPort());
+    const unsigned rawId = raw.hello("Mallory");
+    ASSERT_NE(rawId, 0u);
+    PeerHello again;
+    again.application = kApplication;
+    const std::vector<Bytes> hostile = {
+        {0, 0, 0, 0},                                           // no body at all
+        encodePeerFrame(static_cast<PeerFrameType>(0x77)),      // no such type
+        {4, 0, 0, 0, static_cast<std::uint8_t>(PeerFrameType::Data), 1, 2, 3}, // data without its ids
+        encodePeerFrame(again),                                 // a second greeting
+        encodePeerJoined({9, "ghost", "", 1}),                  // only a host announces players
+        dataFrame(rawId, 77, "to nobody"),                      // no such player
+        dataFrame(rawId, rawId, "to itself"),
+        encodePeerFrame(PeerFrameType::Bye, {1, 2}),            // malformed but of a known type
+    };
+    for (const Bytes& frame : hostile)
+        raw.send(frame);
+    raw.send(dataFrame(rawId, 0, "after the noise"));
+    ASSERT_TRUE(waitUntil([&] { return host.window.has("after the noise") && a.window.has("after the noise"); }));
+    EXPECT_EQ(host.window.messages.size(), 1u);
+    EXPECT_EQ(a.window.messages.size(), 1u);
+    EXPECT_TRUE(host.window.left.empty());
+    EXPECT_EQ(a.window.joined.size(), 2u) << "no ghost";
+    const std::string text = log();
+    EXPECT_NE(text.find("empty frame"), std::string::npos) << text;
+    EXPECT_NE(text.find("(type 119)"), std::string::npos) << text;
+    EXPECT_NE(text.find("unreadable data"), std::string::npos) << text;
+    EXPECT_NE(text.find("data for no other player"), std::string::npos) << text;
+}
+
+TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)
+{
+    Peer host("Host");
+    ASSERT_TRUE(host.host());
+    PeerGuid other = kApplication;
+    other[0] ^= 0xFF;
+    struct Case
+    {
+        const char* name;
+        Bytes greeting;
+        const char* reason; // null: closed without an answer
+    };
+    PeerHello newer;
+    newer.application = kApplication;
+    newer.version = kPeerProtocolVersion + 1;
+    PeerHello foreign;
+    foreign.application = other;
+    PeerHello rejoin;
+    rejoin.application = kApplication;
+    rejoin.rejoinId = 5;
+    PeerHello alien;
+    alien.application = kApplication;
+    alien.magic = 0x12345678;
+    Bytes cut = encodePeerFrame(PeerHello());
+    cut[0] = static_cast<std::uint8_t>(cut[0] - 2);
+    cut.resize(cut.size() - 2);
+    const std::vector<Case> cases = {
+        {"another protocol version", encodePeerFrame(newer), "Protocol version 2 is not the host's version 1"},
+        {"another application", encodePeerFrame(foreign), "The host runs a different application"},
+        {"a rejoin of nobody", encodePeerFrame(rejoin), "No such player in this session"},
+        {"a greeting cut short", cut, "The greeting could not be read"},
+        {"another protocol altogether", encodePeerFrame(alien), nullptr},
+        {"data before any greeting", dataFrame(1, 0, "hi"), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        RawPeer raw(host.session->listenPort());
+        raw.send(c.greeting);
+        std::optional<PeerRawFrame> f = raw.next();
+        if (c.reason)
+        {
+            ASSERT_TRUE(f) << c.name;
+            ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject)) << c.name;
+            EXPECT_EQ(parsePeerReject(f->payload)->reason, c.reason) << c.name;
+            EXPECT_NE(log().find(c.reason), std::string::npos) << c.name << ": the host says why as well";
+        }
+        else
+            EXPECT_FALSE(f) << c.name;
+        EXPECT_TRUE(raw.closedWithin()) << c.name;
+    }
+    processEvents();
+    EXPECT_TRUE(host.window.joined.empty());
+}
+
+TEST_F(PeerSessionTest, EnumerationFindsTheHostOnceAndConnectJoinsIt)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host("Ridge Battle"));
+    ASSERT_TRUE(a.prepare());
+    const std::string address = "127.0.0.1:" + std::to_string(host.session->listenPort());
+    ASSERT_TRUE(a.session->enumHosts(address));
+    ASSERT_TRUE(a.session->enumHosts(address));
+    const std::vector<PeerHost> found = a.session->foundHosts();
+    ASSERT_EQ(found.size(), 1u) << "one entry per session";
+    EXPECT_EQ(found[0].sessionName, "Ridge Battle");
+    EXPECT_EQ(found[0].address, "127.0.0.1");
+    EXPECT_EQ(found[0].port, host.session->listenPort());
+    ASSERT_TRUE(a.session->connect());
+    EXPECT_EQ(a.id(), 2u);
+}
+
+TEST_F(PeerSessionTest, EnumerationFailsWhenNothingAnswers)
+{
+    // A port nobody listens on: a host that was there and is gone.
+    unsigned freePort = 0;
+    {
+        Peer gone("Gone");
+        ASSERT_TRUE(gone.host());
+        freePort = gone.session->listenPort();
+    }
+    // A host of another application stays silent.
+    Peer foreign("Foreign", PeerGuid{});
+    ASSERT_TRUE(foreign.host());
+    // A listener that accepts and never says a word.
+    const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len);
+    const unsigned silentPort = ntohs(a.sin_port);
+
+    for (unsigned port : {freePort, foreign.session->listenPort(), silentPort})
+    {
+        Peer caller("Caller");
+        ASSERT_TRUE(caller.prepare());
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(caller.session->enumHosts("127.0.0.1:" + std::to_string(port))) << port;
+        EXPECT_FALSE(caller.session->connect());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Failed Enumerating the Hosts:  0x80004005\n"), std::string::npos) << out;
+        EXPECT_NE(out.find("Failed Duplicating Host Address: 0x80004005\n"), std::string::npos) << out;
+        EXPECT_TRUE(caller.session->foundHosts().empty());
+        EXPECT_EQ(caller.id(), 0u);
+    }
+    ::close(silent);
+}
+
+TEST_F(PeerSessionTest, CallsOutOfOrderOrWithBadInputFailWithTheirDiagnostic)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(PeerSession&)> call;
+        const char* diagnostic;
+    };
+    const std::vector<Case> cases = {
+        {"initialise twice", [](PeerSession& s) { return s.initialize() && s.initialize(); },
+         "Failed Initializing DirectPlay: 0x8A5E0001\n"},
+        {"address before initialising", [](PeerSession& s) { return s.createDeviceAddress(); },
+         "Failed Creating the IDirectPlay8Address Object: 0x8A5E0001\n"},
+        {"address twice", [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.createDeviceAddress(); },
+         "Failed Setting the Service Provider: 0x8A5E0001\n"},
+        {"host without an address", [](PeerSession& s) { return s.initialize() && s.host("x"); },
+         "Failed Hosting: 0x8A5E0001\n"},
+        {"enumerate without an address", [](PeerSession& s) { return s.initialize() && s.enumHosts("localhost:1"); },
+         "Failed Creating Host Address: 0x8A5E0001\n"},
+        {"enumerate an empty address", [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.enumHosts(""); },
+         "Failed Adding Hostname to Host Address: 0x8A5E0002\n"},
+        {"enumerate a name with a blank",
+         [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.enumHosts("a host:1"); },
+         "Failed Adding Hostname to Host Address: 0x8A5E0002\n"},
+        {"enumerate with no port known",
+         [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.enumHosts("localhost"); },
+         "Failed Adding Hostname to Host Address: 0x8A5E0002\n"},
+        {"connect before enumerating", [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.connect(); },
+         "Failed Duplicating Host Address: 0x80004005\n"},
+        {"send before joining", [](PeerSession& s) { return s.initialize() && s.sendText(0, "x"); },
+         "Failed sending data: 0x8a5e0009\n"},
+        {"enumerate while hosting",
+         [](PeerSession& s) { return s.initialize() && s.createDeviceAddress() && s.host("x") && s.enumHosts("localhost:1"); },
+         "Failed Enumerating the Hosts:  0x8A5E0001\n"},
+        {"initialise after close",
+         [](PeerSession& s) {
+             s.close();
+             return s.initialize();
+         },
+         "Failed Initializing DirectPlay: 0x8A5E0001\n"},
+    };
+    for (const Case& c : cases)
+    {
+        PeerWindow window;
+        window.create(nullptr, {0, 0, 8, 8}, 0);
+        PeerSession session(window.handle(), kApplication);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(c.call(session)) << c.name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, c.diagnostic) << c.name;
+    }
+}
+
+TEST_F(PeerSessionTest, ATakenPortFailsHosting)
+{
+    Peer first("First"), second("Second");
+    ASSERT_TRUE(first.host());
+    Profile::writeInt("Network", "port", static_cast<int>(first.session->listenPort()));
+    ASSERT_TRUE(second.prepare());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(second.session->host("Torvale"));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed Hosting: 0x8A5E0003\n");
+    EXPECT_FALSE(second.session->isHost());
+}
+
+TEST_F(PeerSessionTest, ACallerThatClosesLeavesEveryOtherPeerAndHearsNothingMore)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+    ASSERT_TRUE(waitUntil([&] { return b.window.joined.size() == 2 && a.window.joined.size() == 2; }));
+    const int before = b.window.notices;
+    b.session->close();
+    ASSERT_TRUE(waitUntil([&] { return host.window.left.size() == 1 && a.window.left.size() == 1; }));
+    EXPECT_EQ(host.window.left[0], (Joined{"Bo", 3}));
+    EXPECT_EQ(a.window.left[0], (Joined{"Bo", 3}));
+    ASSERT_TRUE(host.session->sendText(0, "after bo"));
+    ASSERT_TRUE(waitUntil([&] { return a.window.has("after bo"); }));
+    EXPECT_EQ(b.window.notices, before) << "nothing after close";
+    EXPECT_FALSE(b.session->popMessage());
+    EXPECT_EQ(b.id(), 0u);
+    EXPECT_TRUE(host.window.hostChanges.empty() && a.window.hostChanges.empty());
+}
+
+TEST_F(PeerSessionTest, CloseSaysGoodbyeLastAndThenEndsTheLink)
+{
+    Peer host("Host");
+    ASSERT_TRUE(host.host());
+    RawPeer raw(host.session->listenPort());
+    ASSERT_NE(raw.hello("Watcher"), 0u);
+    ASSERT_TRUE(host.session->sendText(0, "last words"));
+    host.session->close();
+    std::vector<std::uint8_t> types;
+    while (std::optional<PeerRawFrame> f = raw.next())
+        types.push_back(f->type);
+    EXPECT_TRUE(raw.closed());
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.back(), static_cast<std::uint8_t>(PeerFrameType::Bye)) << "the goodbye is the last frame";
+    EXPECT_EQ(types.front(), static_cast<std::uint8_t>(PeerFrameType::Data));
+    EXPECT_FALSE(host.session->isHost());
+    EXPECT_EQ(host.session->listenPort(), 0u);
+    EXPECT_FALSE(host.session->sendText(0, "x"));
+}
+
+TEST_F(PeerSessionTest, ANoticeHandledAfterCloseCarriesTheOldGenerationAndFindsNothing)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 1; }));
+    // The window records the next notice without taking its item, as one
+    // still on its way when the session closes.
+    host.window.lazy = true;
+    ASSERT_TRUE(a.session->sendText(1, "pending"));
+    ASSERT_TRUE(waitUntil([&] { return !host.window.held.empty(); }));
+    const unsigned old = host.session->generation();
+    host.session->close();
+    EXPECT_EQ(host.window.held[0].first, PEER_NOTICE_MESSAGE);
+    EXPECT_EQ(host.window.held[0].second, old);
+    EXPECT_FALSE(host.session->popMessage()) << "close drops what was queued";
+    Peer next("Next");
+    EXPECT_NE(next.session->generation(), old) << "a later session's window can tell the notice is stale";
+}
+
+TEST_F(PeerSessionTest, WhenTheHostGoesTheOldestRemainingPlayerHostsAndTheOthersRejoinIt)
+{
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+    ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 2 && b.window.joined.size() == 2; }));
+
+    host.session->close();
+    ASSERT_TRUE(waitUntil([&] { return a.window.left.size() == 1 && b.window.left.size() == 1; }));
+    EXPECT_TRUE(a.session->isHost()) << "the lowest remaining id hosts";
+    EXPECT_FALSE(b.session->isHost());
+    EXPECT_EQ(a.session->hostId(), 2u);
+    EXPECT_EQ(b.session->hostId(), 2u);
+    for (Peer* p : {&a, &b})
+    {
+        EXPECT_EQ(p->window.hostChanges, (std::vector<unsigned>{2})) << p->name;
+        EXPECT_EQ(p->window.left, (std::vector<Joined>{{"Host", 1}})) << p->name;
+        EXPECT_EQ(p->window.order.back(), "left") << p->name << ": the host change comes first";
+        EXPECT_EQ(p->window.order[p->window.order.size() - 2], "host") << p->name;
+    }
+
+    ASSERT_TRUE(a.session->sendText(0, "new host speaks"));
+    ASSERT_TRUE(b.session->sendText(0, "bo to all"));
+    ASSERT_TRUE(b.session->sendText(2, "bo to anna"));
+    ASSERT_TRUE(waitUntil([&] { return b.window.has("new host speaks") && a.window.has("bo to all") && a.window.has("bo to anna"); }));
+    EXPECT_EQ(b.window.senderOf("new host speaks"), 2u);
+    EXPECT_EQ(a.window.senderOf("bo to all"), 3u);
+    EXPECT_FALSE(b.window.has("bo to all"));
+
+    // The new host takes new players, and ids go on past every id in use.
+    Peer c("Cai");
+    ASSERT_TRUE(c.join(a));
+    EXPECT_EQ(c.id(), 4u);
+    ASSERT_TRUE(waitUntil([&] { return b.window.joined.size() == 3 && c.window.joined.size() == 2; }));
+    EXPECT_EQ(b.window.joined.back(), (Joined{"Cai", 4}));
+    EXPECT_EQ(c.window.joined, (std::vector<Joined>{{"Anna", 2}, {"Bo", 3}}));
+    for (Peer* p : {&a, &b, &c})
+        EXPECT_EQ(p->window.missing, 0) << p->name;
+}
+
+TEST_F(PeerSessionTest, ALoneCallerWhoseHostGoesHostsAlone)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    host.session->close();
+    ASSERT_TRUE(waitUntil([&] { return a.window.left.size() == 1; }));
+    EXPECT_TRUE(a.session->isHost());
+    EXPECT_EQ(a.window.hostChanges, (std::vector<unsigned>{2}));
+    Peer b("Bo");
+    ASSERT_TRUE(b.join(a));
+    ASSERT_TRUE(b.session->sendText(2, "hello new host"));
+    ASSERT_TRUE(waitUntil([&] { return a.window.has("hello new host"); }));
+}
