@@ -290,6 +290,94 @@ private:
     PeerFrameReader m_reader;
 };
 
+
+// A host written by hand: it listens on a plain socket and, on its own
+// thread, answers one query and one greeting with what the test scripted,
+// then sends the scripted frames.
+class RawHost
+{
+public:
+    RawHost()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_listener, 8);
+        socklen_t len = sizeof a;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ~RawHost()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        ::close(m_listener);
+        if (m_link >= 0)
+            ::close(m_link);
+    }
+    // Serves the query, then the greeting with the welcome bytes, then the frames.
+    void serve(Bytes welcome, std::vector<Bytes> after)
+    {
+        m_thread = std::thread([this, welcome = std::move(welcome), after = std::move(after)] {
+            PeerEnumReply reply;
+            reply.sessionName = "Fake";
+            reply.instance[0] = 1;
+            answerOne(encodePeerFrame(reply), true);
+            m_link = answerOne(welcome, false);
+            for (const Bytes& b : after)
+                sendAll(m_link, b);
+        });
+    }
+    unsigned port = 0;
+
+private:
+    static void sendAll(int fd, const Bytes& b)
+    {
+        std::size_t at = 0;
+        while (at < b.size())
+        {
+            const ssize_t n = ::send(fd, b.data() + at, b.size() - at, MSG_NOSIGNAL);
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+    // Accepts a link, reads its first frame, answers; closes the link when asked.
+    int answerOne(const Bytes& answer, bool close)
+    {
+        pollfd p{m_listener, POLLIN, 0};
+        if (::poll(&p, 1, 10000) <= 0)
+            return -1;
+        const int fd = ::accept(m_listener, nullptr, nullptr);
+        PeerFrameReader reader;
+        PeerRawFrame f;
+        std::uint8_t buffer[4096];
+        while (reader.next(f) != PeerFrameReader::Status::Frame)
+        {
+            pollfd q{fd, POLLIN, 0};
+            if (::poll(&q, 1, 10000) <= 0)
+                break;
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            reader.append(buffer, static_cast<std::size_t>(n));
+        }
+        sendAll(fd, answer);
+        if (close)
+        {
+            ::shutdown(fd, SHUT_WR);
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    int m_listener = -1;
+    int m_link = -1;
+    std::thread m_thread;
+};
+
 Bytes dataFrame(unsigned from, unsigned to, const std::string& text)
 {
     PeerData d;
@@ -833,4 +921,79 @@ TEST_F(PeerSessionTest, ALoneCallerWhoseHostGoesHostsAlone)
     ASSERT_TRUE(b.join(a));
     ASSERT_TRUE(b.session->sendText(2, "hello new host"));
     ASSERT_TRUE(waitUntil([&] { return a.window.has("hello new host"); }));
+}
+
+TEST_F(PeerSessionTest, ACallerDropsWhatAHostileHostSendsAndKeepsWhatIsSound)
+{
+    PeerWelcome welcome;
+    welcome.yourId = 5;
+    welcome.hostId = 1;
+    welcome.players = {{1, "Fake", "", 1}, {2, "Other", "127.0.0.1", 2}};
+    PeerLeft leftUnknown;
+    leftUnknown.id = 9;
+    PeerLeft leftHost;
+    leftHost.id = 1;
+    RawHost fake;
+    fake.serve(encodePeerFrame(welcome), {
+                                             encodePeerJoined({5, "me again", "", 1}),   // the caller itself
+                                             encodePeerJoined({2, "Other twice", "", 1}), // known already
+                                             {3, 0, 0, 0, static_cast<std::uint8_t>(PeerFrameType::Joined), 1, 2},
+                                             dataFrame(7, 0, "from nobody"),
+                                             dataFrame(2, 6, "meant for another"),
+                                             dataFrame(5, 0, "from myself"),
+                                             encodePeerFrame(leftUnknown),
+                                             encodePeerFrame(leftHost),
+                                             encodePeerFrame(static_cast<PeerFrameType>(0x55)),
+                                             dataFrame(2, 5, "sound"),
+                                         });
+    Peer caller("Caller");
+    ASSERT_TRUE(caller.prepare());
+    ASSERT_TRUE(caller.session->enumHosts("127.0.0.1:" + std::to_string(fake.port)));
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(caller.session->connect());
+    EXPECT_EQ(caller.id(), 5u);
+    ASSERT_TRUE(waitUntil([&] { return caller.window.has("sound"); }));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Failed GetPeerInfo: 0x8A5E000A\n"), std::string::npos);
+    EXPECT_EQ(caller.window.texts(), (std::vector<std::string>{"sound"}));
+    EXPECT_EQ(caller.window.joined, (std::vector<Joined>{{"Fake", 1}, {"Other", 2}}));
+    EXPECT_TRUE(caller.window.left.empty());
+    EXPECT_TRUE(caller.window.hostChanges.empty());
+    EXPECT_NE(log().find("data from or to no such player"), std::string::npos) << log();
+}
+
+TEST_F(PeerSessionTest, AnUnreadableWelcomeFailsTheConnection)
+{
+    PeerWelcome welcome;
+    welcome.yourId = 1;
+    welcome.hostId = 1; // the caller named as the host
+    welcome.players = {{1, "Fake", "", 1}};
+    RawHost fake;
+    fake.serve(encodePeerFrame(welcome), {});
+    Peer caller("Caller");
+    ASSERT_TRUE(caller.prepare());
+    ASSERT_TRUE(caller.session->enumHosts("127.0.0.1:" + std::to_string(fake.port)));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(caller.session->connect());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Failed GetPeerInfo: 0x8A5E000A\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Failed Connecting to Host: 0x8a5e000a\n"), std::string::npos) << out;
+    EXPECT_EQ(caller.id(), 0u);
+    EXPECT_FALSE(caller.session->sendText(0, "x"));
+}
+
+TEST_F(PeerSessionTest, ARefusedCallerFailsToConnectAndKeepsTheHostsReason)
+{
+    PeerReject refusal;
+    refusal.reason = "The session is full";
+    RawHost fake;
+    fake.serve(encodePeerFrame(refusal), {});
+    Peer caller("Caller");
+    ASSERT_TRUE(caller.prepare());
+    ASSERT_TRUE(caller.session->enumHosts("127.0.0.1:" + std::to_string(fake.port)));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(caller.session->connect());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed Connecting to Host: 0x8a5e0006\n");
+    EXPECT_EQ(caller.session->lastError(), PEER_E_REJECTED);
+    EXPECT_EQ(caller.session->lastErrorText(), "The session is full");
+    EXPECT_EQ(caller.id(), 0u);
 }
