@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -401,11 +402,12 @@ protected:
     void SetUp() override
     {
         PlatformTest::SetUp();
-        Profile::setApplicationName("torvale-peer-test");
+        // Settings of its own: tests run side by side in several processes.
+        const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        Profile::setApplicationName("torvale-peer-test-" + test);
         Profile::clear();
         Profile::writeInt("Network", "port", 0);
-        m_log = std::filesystem::path(TORVALE_BINARY_DIR) / "test-peer-log" /
-                (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".log");
+        m_log = std::filesystem::path(TORVALE_BINARY_DIR) / "test-peer-log" / (test + ".log");
         std::filesystem::create_directories(m_log.parent_path());
         std::filesystem::remove(m_log);
         SetLogPaths(m_log.string(), "", "");
@@ -479,6 +481,8 @@ TEST_F(PeerSessionTest, ATextToOnePlayerReachesThatPlayerOnly)
     ASSERT_TRUE(host.host());
     ASSERT_TRUE(a.join(host));
     ASSERT_TRUE(b.join(host));
+    // A player can be named once its joined notice has come.
+    ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 2 && b.window.joined.size() == 2; }));
 
     ASSERT_TRUE(a.session->sendText(3, "to bo"));
     ASSERT_TRUE(host.session->sendText(3, "host to bo"));
@@ -492,7 +496,9 @@ TEST_F(PeerSessionTest, ATextToOnePlayerReachesThatPlayerOnly)
     ASSERT_TRUE(host.session->sendText(2, "fence host"));
     ASSERT_TRUE(b.session->sendText(1, "fence b to host"));
     ASSERT_TRUE(waitUntil([&] { return a.window.has("fence b") && a.window.has("fence host") && host.window.has("fence b to host"); }));
-    EXPECT_EQ(a.window.texts(), (std::vector<std::string>{"fence b", "fence host"}));
+    std::vector<std::string> atA = a.window.texts();
+    std::sort(atA.begin(), atA.end()); // two senders: no order between them
+    EXPECT_EQ(atA, (std::vector<std::string>{"fence b", "fence host"}));
     EXPECT_FALSE(host.window.has("to bo"));
     EXPECT_FALSE(b.window.has("to host"));
 
