@@ -392,6 +392,45 @@ TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
     EXPECT_TRUE(engine.ChargeAllowed());
 }
 
+// --- Leaders ---------------------------------------------------------------------------------------
+
+TEST(AIMoveLeader, ALeaderFarFromTheEnemyRalliesItsHexInPlace)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 4, "leader team.p");
+    engine.Put(4, 9, "eteam");
+    engine.RebuildDistanceGrid();
+    ASSERT_GE(engine.DistanceAt(4, 4), 5);
+    // One die for the pinned team: a 1 rallies it.
+    ScriptedDraws draws({target_test::Die("rally", 1)});
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    draws.ExpectUsedUp();
+    EXPECT_EQ(move.rallyNationality, Nationality(engine, "leader"));
+    EXPECT_EQ(move.FirstHex(), HexPos(4, 4));
+    EXPECT_EQ(move.LastHex(), HexPos(4, 4));
+    EXPECT_FALSE(engine.At(4, 4, 2).HasStatus(Counter::Pinned));
+}
+
+TEST(AIMoveLeader, ALeaderNearTheEnemyAwayFromItsTeamsJoinsTheNearest)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 4, "leader");
+    engine.Put(4, 6, "team");
+    engine.Put(6, 4, "eteam");
+    engine.RebuildDistanceGrid();
+    ASSERT_LT(engine.DistanceAt(4, 4), 6);
+    SeedRandom(13);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.rallyNationality, -1);
+    EXPECT_EQ(move.FirstHex(), HexPos(4, 4));
+    EXPECT_TRUE(engine.StackAt(4, 4).IsEmpty());
+    EXPECT_FALSE(move.LastHex() == HexPos(4, 4));
+}
+
 // --- Acts in place -----------------------------------------------------------------------------------
 
 // The directions, in order, whose neighbour of the hex is nearer the enemy

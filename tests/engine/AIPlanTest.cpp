@@ -335,12 +335,18 @@ TEST(AIPlanObjective, AFormationHiddenByFogMeasuresFromAllItsCounters)
 {
     Engine engine;
     ASSERT_TRUE(engine.Build(12, 12));
-    engine.SetControl(1, 1);
-    engine.SetFog(1, true);
+    // The side plays automatic under fog: its unspotted hexes hide their
+    // units.
+    engine.SetControl(0, 1);
+    engine.SetFog(0, true);
     engine.Put(9, 9, "team");
     engine.SetObjective(1, 1, Objective::Held, Nationality(engine, "eteam"));
     engine.SetObjective(9, 8, Objective::Held, Nationality(engine, "eteam"));
     engine.SetObjective(10, 10, Objective::Exit, Nationality(engine, "team"));
+    // The view's centre sees only what the fog shows: nothing of the team.
+    HexPos shown;
+    engine.FormationCentre(shown, engine.ItemNamed("company"));
+    EXPECT_FALSE(shown.IsSet());
     EXPECT_EQ(engine.NearestObjective(engine.ItemNamed("company")), HexPos(9, 8));
     // A formation with nothing on the map and nothing to come has none.
     EXPECT_FALSE(engine.NearestObjective(engine.ItemNamed("enemy")).IsSet());
