@@ -10,6 +10,7 @@
 
 #include "HexGeometry.h"
 #include "Objective.h"
+#include "Parameters.h"
 #include "Random.h"
 #include "UnitItem.h"
 
@@ -411,6 +412,35 @@ TEST(AIMoveLeader, ALeaderFarFromTheEnemyRalliesItsHexInPlace)
     EXPECT_EQ(move.FirstHex(), HexPos(4, 4));
     EXPECT_EQ(move.LastHex(), HexPos(4, 4));
     EXPECT_FALSE(engine.At(4, 4, 2).HasStatus(Counter::Pinned));
+}
+
+TEST(AIMoveLeader, ARallyThatCostsTheLeaderNothingIsMadeAtMostThreeTimesAPhase)
+{
+    Engine engine;
+    Prepare(engine);
+    // Two movement points: a third of them is nothing.
+    engine.SetParameter(Parameters::InfantryAllowance, 2);
+    engine.Put(4, 4, "leader team.p");
+    engine.Put(4, 9, "eteam");
+    engine.RebuildDistanceGrid();
+    int rallies = 0;
+    for (int call = 0; call < 10; ++call)
+    {
+        // Every die fails: the team stays pinned and the leader could rally
+        // again and again.
+        std::vector<target_test::Draw> script;
+        if (rallies < AIMove::FreeActsPerPhase)
+            script.push_back(target_test::Die("rally", 6));
+        ScriptedDraws draws(script);
+        AIMoveResult move;
+        if (!engine.NextMove(move))
+            break;
+        EXPECT_NE(move.rallyNationality, -1);
+        ++rallies;
+    }
+    EXPECT_EQ(rallies, AIMove::FreeActsPerPhase);
+    EXPECT_TRUE(engine.At(4, 4, 2).HasStatus(Counter::Pinned));
+    EXPECT_EQ(engine.At(4, 4, 1).Spent(), 0);
 }
 
 TEST(AIMoveLeader, ALeaderNearTheEnemyAwayFromItsTeamsJoinsTheNearest)
