@@ -1003,3 +1003,59 @@ TEST_F(PeerSessionTest, ARefusedCallerFailsToConnectAndKeepsTheHostsReason)
     EXPECT_EQ(caller.session->lastErrorText(), "The session is full");
     EXPECT_EQ(caller.id(), 0u);
 }
+
+TEST_F(PeerSessionTest, APlayerThatDoesNotRejoinTheNewHostLeaves)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    RawPeer raw(host.session->listenPort());
+    const unsigned rawId = raw.hello("Mallory");
+    ASSERT_EQ(rawId, 3u);
+    ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 2; }));
+    host.session->close();
+    // The raw peer hears the goodbye and stays away; the new host gives up on it.
+    ASSERT_TRUE(waitUntil([&] { return a.window.left.size() == 2; }, 30000));
+    EXPECT_EQ(a.window.left, (std::vector<Joined>{{"Host", 1}, {"Mallory", 3}}));
+    EXPECT_TRUE(a.session->isHost());
+    EXPECT_FALSE(a.session->sendText(3, "gone")) << "no longer in the session";
+}
+
+TEST_F(PeerSessionTest, ACallersPortTakesOnlyRejoinsOfItsSessionsPlayers)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_NE(a.session->listenPort(), 0u) << "a caller listens, to take over when the host goes";
+    {
+        RawPeer raw(a.session->listenPort());
+        PeerEnumQuery query;
+        query.application = kApplication;
+        raw.send(encodePeerFrame(query));
+        EXPECT_FALSE(raw.next()) << "only a host describes its session";
+        EXPECT_TRUE(raw.closed());
+    }
+    {
+        RawPeer raw(a.session->listenPort());
+        PeerHello hello;
+        hello.application = kApplication;
+        hello.name = "Newcomer";
+        raw.send(encodePeerFrame(hello));
+        std::optional<PeerRawFrame> f = raw.next();
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject));
+        EXPECT_EQ(parsePeerReject(f->payload)->reason, "This computer is not hosting a session");
+    }
+    {
+        RawPeer raw(a.session->listenPort());
+        PeerHello hello;
+        hello.application = kApplication;
+        hello.rejoinId = 8;
+        raw.send(encodePeerFrame(hello));
+        std::optional<PeerRawFrame> f = raw.next();
+        ASSERT_TRUE(f);
+        EXPECT_EQ(parsePeerReject(f->payload)->reason, "No session to rejoin");
+    }
+    processEvents();
+    EXPECT_EQ(a.window.joined.size(), 1u);
+}
