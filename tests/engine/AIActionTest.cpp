@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,11 @@ struct LoadRow
     int range;
     int value;
 };
+
+void PrintTo(const LoadRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIAssignmentLoadValue : public ::testing::TestWithParam<LoadRow>
 {
@@ -122,6 +128,11 @@ struct AttackerRow
     bool attacker;
 };
 
+void PrintTo(const AttackerRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class AIAssignmentAttacker : public ::testing::TestWithParam<AttackerRow>
 {
 };
@@ -177,6 +188,11 @@ struct PickUpRow
     bool picksUp;
     std::vector<const char*> dropped;  // left in the hex, in stack order
 };
+
+void PrintTo(const PickUpRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIActionPickUp : public ::testing::TestWithParam<PickUpRow>
 {
@@ -343,6 +359,11 @@ struct OneHexRow
     std::uint32_t flags;
     bool moves;
 };
+
+void PrintTo(const OneHexRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIActionOneHex : public ::testing::TestWithParam<OneHexRow>
 {

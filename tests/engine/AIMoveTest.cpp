@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,11 @@ struct ExitRow
     bool moves;
     int countersLeft;
 };
+
+void PrintTo(const ExitRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIMoveExit : public ::testing::TestWithParam<ExitRow>
 {
@@ -202,6 +208,11 @@ struct WaypointRow
     bool moves;
 };
 
+void PrintTo(const WaypointRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class AIMoveWaypoint : public ::testing::TestWithParam<WaypointRow>
 {
 };
@@ -306,6 +317,11 @@ struct HoldRow
     int enemyRow;        // the enemy's row in the team's column
     bool holds;
 };
+
+void PrintTo(const HoldRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIMoveHold : public ::testing::TestWithParam<HoldRow>
 {

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct TurnRow
     bool draws;        // a plan is made and the draw taken
     bool moves;
 };
+
+void PrintTo(const TurnRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIPlanTurn : public ::testing::TestWithParam<TurnRow>
 {
@@ -143,6 +149,11 @@ struct SideRow
     int control;
 };
 
+void PrintTo(const SideRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class AIPlanSide : public ::testing::TestWithParam<SideRow>
 {
 };
@@ -178,6 +189,11 @@ struct FreeRow
     const char* stack;
     bool free;
 };
+
+void PrintTo(const FreeRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIPlanFree : public ::testing::TestWithParam<FreeRow>
 {
@@ -225,6 +241,11 @@ struct ThreatRow
     int enemyValue;
     int threat;
 };
+
+void PrintTo(const ThreatRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class AIPlanThreat : public ::testing::TestWithParam<ThreatRow>
 {

@@ -17,6 +17,7 @@
 #include <cctype>
 #include <memory>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,6 +106,11 @@ struct TailRow
     bool reads;
     Sides sides;  // when it reads
 };
+
+void PrintTo(const TailRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ControlTailRead : public ::testing::TestWithParam<TailRow>
 {
@@ -308,6 +314,11 @@ struct NoWaypointRow
     bool ownOrders;
     bool manual;
 };
+
+void PrintTo(const NoWaypointRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ControlNoWaypoints : public ::testing::TestWithParam<NoWaypointRow>
 {
