@@ -218,8 +218,11 @@ void ForcesDraw::ResetForScenario()
         m_highlightOrganization = nullptr;
         m_highlightMode = HighlightNone;
     }
-    // Counters of the old battle are gone.
+    // The counters and items of the old battle are gone: highlights that
+    // name them would read freed memory.
     m_highlightUnits.clear();
+    m_commandedOwn.clear();
+    m_commandedOther.clear();
     MapCopy::ResetForScenario();
 }
 

@@ -264,6 +264,9 @@ TEST_F(ForcesDrawTest, CommandedUnitsAreThoseOfTheInnermostOwnFormation)
     own.Append(engine->ItemNamed("platoon"));
     view->SetCommandedHighlight(own, rival);
     EXPECT_TRUE(view->IsHighlighted(other, 6, 3)) << "the innermost own is the platoon itself";
+    // A new battle forgets the formations of the old one.
+    view->ResetForScenario();
+    EXPECT_FALSE(view->IsHighlighted(team, X, Y));
 }
 
 TEST_F(ForcesDrawTest, CompanyColoursComeFromTheNameAndStayColours)
@@ -491,4 +494,33 @@ TEST_F(ForcesDrawTest, TheOverviewMarksEachSidesHexesAndTheObjectives)
         ring = ring || big.pixel(left + dx, midY) == RGB(0, 0, 0);
     EXPECT_TRUE(ring);
     EXPECT_GT(bx, ax);
+}
+
+TEST_F(ForcesDrawTest, TargetUnitsAreTheEnemiesTheSelectedWeaponsCanFireAt)
+{
+    Make(Clear());
+    engine->Add(2, 3, "team");
+    engine->Add(2, 3, "rifle");
+    engine->Add(4, 3, "eteam");
+    engine->Add(5, 5, "other");
+    const ForcesDraw::Node* rifle = engine->StackAt(2, 3).Last();
+    const ForcesDraw::Node* enemy = engine->StackAt(4, 3).First();
+    const ForcesDraw::Node* friendly = engine->StackAt(5, 5).First();
+    ASSERT_TRUE(engine->CanWeaponFireAt(rifle, HexPos(2, 3), HexPos(4, 3))) << "the fixture's shot";
+
+    view->SetTargetHighlight(2, 3);
+    EXPECT_EQ(view->CurrentHighlightMode(), ForcesDraw::HighlightTarget);
+    EXPECT_FALSE(view->IsHighlighted(enemy, 4, 3)) << "no weapon added yet";
+    view->AddHighlightUnit(rifle);
+    view->RedrawAll();
+    EXPECT_TRUE(view->IsHighlighted(enemy, 4, 3));
+    EXPECT_EQ(At(Cx(4, 3) + 25, Cy(4, 3)), ArtColour(ArtNation1, 1, 0));
+    EXPECT_FALSE(view->IsHighlighted(friendly, 5, 5)) << "the firer's own side";
+    // A new target hex starts an empty list.
+    view->SetTargetHighlight(2, 3);
+    EXPECT_FALSE(view->IsHighlighted(enemy, 4, 3));
+    // A new battle forgets the counters of the old one.
+    view->AddHighlightUnit(rifle);
+    view->ResetForScenario();
+    EXPECT_FALSE(view->IsHighlighted(enemy, 4, 3));
 }
