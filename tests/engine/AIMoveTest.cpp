@@ -308,6 +308,34 @@ TEST(AIMoveScript, TheMovedCountersAreNamedByTheirPositionsInTheLastHex)
     }
 }
 
+TEST(AIMoveScript, ABoatThatMustTurnToLandAfterItsWalkKeepsTheWalkAsItsMove)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.BuildWithOrder(ai_test::PlatoonOrderText, 10, 10));
+    engine.SetControl(0, 1);
+    for (int x = 0; x <= 4; ++x)
+        for (int y = 0; y < 10; ++y)
+            engine.SetTerrain(x, y, TerrainWater);
+    // The boat carries a squad of another platoon along the shore; its own
+    // platoon's last waypoint lies in the water there, so it unloads there
+    // once it faces the land. It arrives facing along the shore.
+    engine.Put(4, 6, "boat^1 squad");
+    engine.AddWaypoint("platoon2", 1, 4, 5);
+    engine.RebuildDistanceGrid();
+    SeedRandom(14);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.FirstHex(), HexPos(4, 6));
+    EXPECT_EQ(move.LastHex(), HexPos(4, 5));
+    EXPECT_EQ(move.path.Count(), 2);
+    ASSERT_EQ(engine.StackAt(4, 5).Count(), 2);
+    EXPECT_EQ(engine.At(4, 5, 1).Facing(), Direction(Direction::Up));
+    // Its next move is the turn; the one after, the unloading.
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.FirstHex(), HexPos(4, 5));
+    EXPECT_FALSE(engine.At(4, 5, 1).Facing() == Direction(Direction::Up));
+}
+
 // --- Holding objectives -----------------------------------------------------------------------
 
 struct HoldRow

@@ -89,7 +89,8 @@ inline const char* const VehiclesText =
     "30 4 16 0 6 6 1 0 0 1 Tank\nCarMG\n"      // tracked
     "10 3 16 0 5 6 1 0 0 0 Scout\n"            // tracked, light
     "0 0 0 4 4 6 0 0 0 0 Hulk\n"               // no crew
-    "30 4 2 0 6 6 1 0 0 0 Crawler\n";          // tracked, two movement points
+    "30 4 2 0 6 6 1 0 0 0 Crawler\n"           // tracked, two movement points
+    "10 6 8 12 10 6 8 0 0 0 Boat\n";           // naval
 
 // Republican (side 0) and Nationalist (side 1): one item of each unit; the
 // tests place as many counters of an item as they need.
@@ -113,7 +114,7 @@ inline const char* const PlatoonOrderText =
     "2 100\n"
     "Republican C 1 Company\nBegin\n"
     "P 30 First Platoon\nBegin\nS 31 6 4 0 0 Squad\nEnd\n"
-    "P 32 Second Platoon\nBegin\nS 33 6 4 0 0 Squad\nEnd\n"
+    "P 32 Second Platoon\nBegin\nS 33 6 4 0 0 Squad\nV 34 3 Boat\nEnd\n"
     "End\n"
     "Nationalist C 50 Enemy\nBegin\n"
     "P 70 Enemy Platoon\nBegin\nS 71 8 4 0 0 Enemy Squad\nEnd\n"
@@ -131,7 +132,7 @@ inline const std::map<std::string, int>& ItemIds()
         {"etruck", 54},    {"ehulk", 55},     {"emg", 56},         {"eradio", 57},    {"ehowitzer", 58},
         {"emortar", 59},   {"erifle", 60},    {"escout", 61},
         // Items of the orders with platoons (PlatoonOrderText).
-        {"platoon", 30},   {"squad", 31},     {"platoon2", 32},    {"squad2", 33},
+        {"platoon", 30},   {"squad", 31},     {"platoon2", 32},    {"squad2", 33},      {"boat", 34},
         {"eplatoon", 70},  {"esquad", 71},
     };
     return ids;
