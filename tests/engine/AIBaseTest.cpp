@@ -175,7 +175,7 @@ struct Placement
 {
     int x;
     int y;
-    const char* spec;
+    const char* counter;
 };
 
 struct DistanceRow
@@ -213,9 +213,9 @@ TEST(AIDistance, StepsFromTheNearestEnemySource)
         engine.SetSide(row.sideToMove);
         engine.SetFog(OtherSide(row.sideToMove), row.enemyFog);
         for (const Placement& p : row.stacks)
-            engine.Put(p.x, p.y, p.spec);
+            engine.Put(p.x, p.y, p.counter);
         for (const Placement& p : row.reinforcements)
-            engine.AddReinforcement(p.spec, p.x, p.y);
+            engine.AddReinforcement(p.counter, p.x, p.y);
         engine.RebuildDistanceGrid();
         for (int x = 0; x < engine.Width(); ++x)
             for (int y = 0; y < engine.Height(); ++y)

@@ -226,20 +226,20 @@ public:
         return item;
     }
 
-    // A counter from a specification: an item name, then any of ".flags"
+    // A counter from a description: an item name, then any of ".flags"
     // (d destroyed, h hidden, p pinned, m demoralized, x disrupted, g on
     // ground, c charging, s set up, i immobile, f fixed, a assaulting),
     // "=strength", "#load index", "%condition", "$spent", "^facing", "~A/I
     // fire range".
-    Counter MakeCounter(const std::string& spec) const
+    Counter MakeCounter(const std::string& wanted) const
     {
-        std::size_t end = spec.find_first_of(".=#%$^~");
-        Counter c(Unit(spec.substr(0, end)));
+        std::size_t end = wanted.find_first_of(".=#%$^~");
+        Counter c(Unit(wanted.substr(0, end)));
         while (end != std::string::npos)
         {
-            const char kind = spec[end];
-            const std::size_t next = spec.find_first_of(".=#%$^~", end + 1);
-            const std::string arg = spec.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
+            const char kind = wanted[end];
+            const std::size_t next = wanted.find_first_of(".=#%$^~", end + 1);
+            const std::string arg = wanted.substr(end + 1, next == std::string::npos ? std::string::npos : next - end - 1);
             if (kind == '.')
             {
                 for (char f : arg)
@@ -267,7 +267,7 @@ public:
     }
 
     // Replaces the stack of (x, y) with the counters of a blank-separated
-    // specification, top first.
+    // description, top first.
     List<Counter>& Put(int x, int y, const std::string& specs)
     {
         List<Counter>& stack = this->StackAt(x, y);
@@ -313,10 +313,10 @@ public:
         return this->Support().Append(entry)->value;
     }
     // A scheduled reinforcement of one counter entering at (x, y).
-    void AddReinforcement(const std::string& spec, int x, int y)
+    void AddReinforcement(const std::string& wanted, int x, int y)
     {
         Reinforcement r;
-        r.counters.Append(MakeCounter(spec));
+        r.counters.Append(MakeCounter(wanted));
         r.entry = HexPos(x, y);
         this->Reinforcements().Append(r);
     }
