@@ -442,6 +442,20 @@ bool AIMove::FollowPath(const List<HexPos>& path, Selection& movers, AIMoveResul
     return moved;
 }
 
+bool AIMove::StepOnce(HexPos hex, HexPos next, Selection& movers, AIMoveResult& result)
+{
+    bool stop = false;
+    if (!StepTo(next, movers, stop))
+        return false;
+    result.path.Clear();
+    result.path.Append(hex);
+    result.path.Append(next);
+    result.counters = movers;
+    SpotHex(next.x, next.y, -1);
+    FinishMove(result);
+    return true;
+}
+
 bool AIMove::StepTo(HexPos next, Selection& movers, bool& stop)
 {
     stop = false;

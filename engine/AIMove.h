@@ -155,6 +155,9 @@ protected:
     // One step of a walk; stop tells that mines or opportunity fire were
     // triggered at the entered hex.
     bool StepTo(HexPos next, Selection& movers, bool& stop);
+    // A whole move of one step from hex to next: the path of the two hexes,
+    // the movers, the entered hex spotted. False when the step is refused.
+    bool StepOnce(HexPos hex, HexPos next, Selection& movers, AIMoveResult& result);
     // Some counter of the hex has made its move and spent movement.
     bool HoldsMovedCounterWithSpent(HexPos hex) const;
     // The movers that can wear gas masks and lack them put them on.

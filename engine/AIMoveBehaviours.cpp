@@ -599,16 +599,7 @@ bool AIMove::CrawlsToCover(HexPos hex, int position, AIMoveResult& result)
     }
     if (!chosen.IsSet())
         return false;
-    bool stop = false;
-    if (!StepTo(chosen, movers, stop))
-        return false;
-    result.path.Clear();
-    result.path.Append(hex);
-    result.path.Append(chosen);
-    result.counters = movers;
-    SpotHex(chosen.x, chosen.y, -1);
-    FinishMove(result);
-    return true;
+    return StepOnce(hex, chosen, movers, result);
 }
 
 bool AIMove::Flees(HexPos hex, int position, AIMoveResult& result)
@@ -635,16 +626,7 @@ bool AIMove::Flees(HexPos hex, int position, AIMoveResult& result)
     }
     if (!chosen.IsSet())
         return false;
-    bool stop = false;
-    if (!StepTo(chosen, movers, stop))
-        return false;
-    result.path.Clear();
-    result.path.Append(hex);
-    result.path.Append(chosen);
-    result.counters = movers;
-    SpotHex(chosen.x, chosen.y, -1);
-    FinishMove(result);
-    return true;
+    return StepOnce(hex, chosen, movers, result);
 }
 
 // --- Leaders ---------------------------------------------------------------------------------------
@@ -798,16 +780,7 @@ bool AIMove::StepsOntoObjective(HexPos hex, int position, AIMoveResult& result)
                 continue;
         }
         Selection movers(hex, {position});
-        bool stop = false;
-        if (!StepTo(HexPos(nx, ny), movers, stop))
-            return false;
-        result.path.Clear();
-        result.path.Append(hex);
-        result.path.Append(HexPos(nx, ny));
-        result.counters = movers;
-        SpotHex(nx, ny, -1);
-        FinishMove(result);
-        return true;
+        return StepOnce(hex, HexPos(nx, ny), movers, result);
     }
     return false;
 }
