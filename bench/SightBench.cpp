@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "../tests/engine/SightMaps.h"
+#include "../tests/engine/fixtures/SightMaps.h"
 #include "BenchRatio.h"
 #include "GameFiles.h"
 #include "HexGeometry.h"

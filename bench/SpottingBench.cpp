@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "../tests/engine/RulesFixture.h"
-#include "../tests/engine/SightMaps.h"
+#include "../tests/engine/fixtures/RulesFixture.h"
+#include "../tests/engine/fixtures/SightMaps.h"
 #include "BenchRatio.h"
 #include "GameFiles.h"
 #include "ReferenceSpotting.h"

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "../tests/engine/BattleFixtures.h"
+#include "../tests/engine/fixtures/BattleFixtures.h"
 #include "Item.h"
 #include "Map.h"
 #include "UnitItem.h"

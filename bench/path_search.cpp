@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "../tests/engine/BattleFixtures.h"
+#include "../tests/engine/fixtures/BattleFixtures.h"
 #include "../tests/reference/MinPathReference.h"
 #include "Column.h"
 #include "HexGeometry.h"

@@ -2,7 +2,7 @@
 // folder (a full one, a derived one and one that names itself): no read
 // beyond a buffer, a map read holds only sizes, levels and masks in range,
 // and a map read, written in the full format and read again is the same map.
-#include "../engine/BattleFixtures.h"
+#include "../engine/fixtures/BattleFixtures.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 // buffer, a failed read gives its reason and leaves the live engine as it
 // was, and a successful read, written and read again, writes the same bytes.
 // The hex-contents and state-values payloads are read from the same bytes.
-#include "../engine/BattleFixtures.h"
+#include "../engine/fixtures/BattleFixtures.h"
 
 #include <cstdint>
 #include <cstdlib>

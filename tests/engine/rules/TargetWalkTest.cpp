@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TargetDraws.h"
-#include "engine/TargetTestEngine.h"
+#include "TargetDraws.h"
+#include "TargetTestEngine.h"
 
 using namespace target_test;
 

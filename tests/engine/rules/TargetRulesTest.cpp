@@ -16,7 +16,7 @@
 #include "Units.h"
 #include "VehicleUnit.h"
 
-#include "engine/TargetDraws.h"
+#include "TargetDraws.h"
 
 #include <cmath>
 #include <set>

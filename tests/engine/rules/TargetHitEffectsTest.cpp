@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TargetDraws.h"
-#include "engine/TargetTestEngine.h"
+#include "TargetDraws.h"
+#include "TargetTestEngine.h"
 
 #include <functional>
 

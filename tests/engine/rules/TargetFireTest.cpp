@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/TargetDraws.h"
-#include "engine/TargetTestEngine.h"
+#include "TargetDraws.h"
+#include "TargetTestEngine.h"
 
 using namespace target_test;
 
