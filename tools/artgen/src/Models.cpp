@@ -105,7 +105,7 @@ Hold holdFor(Arm arm, Role role)
     h.lHand = {0.07, 0.5, 1.3};
     h.from = {0.14, -0.08, 1.33};
     h.to = {0.1, 1.05, 1.37};
-    if (role == Role::Leader)
+    if (role == Role::Leader && arm != Arm::Binoculars)
     {
         h.rElbow = {0.38, 0.22, 1.5};
         h.rHand = {0.42, 0.52, 1.66};
@@ -316,7 +316,11 @@ void prone(Model& m, Role role, Arm arm, const Uniform& u)
 
 void addFigure(Model& m, Pose pose, Role role, const Uniform& u, uint64_t)
 {
-    const Arm arm = armOf(role);
+    addFigureWith(m, pose, role, armOf(role), u);
+}
+
+void addFigureWith(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
+{
     if (pose == Pose::Prone)
         prone(m, role, arm, u);
     else

@@ -637,6 +637,124 @@ void draw3D(View3D& v, const Map& m)
             }
 }
 
+// Figures on the 3D map, placed as the 3D unit pass places them: each counter in the slot of its
+// facing on the hex's base outline, all bases first, then the figures, the slots in the order
+// Up, UpR, UpL, DnR, DnL, Dn.
+struct Figure
+{
+    int x, y;
+    const char* nation;
+    int facing;   // 0-5: Up, UpR, DnR, Dn, DnL, UpL
+    char sheet;   // infantry sheet letter, or 'V' for a vehicle
+    int row;      // infantry row, or the vehicle picture
+    bool ground = false;
+    bool highlighted = false;
+};
+
+void draw3DUnits(const fs::path& game, const fs::path& folder, int mode)
+{
+    const bool half = mode == 3;
+    const int cs = half ? 74 : 150, rs = half ? 43 : 86, rh = half ? 21 : 43, tm = half ? 64 : 129;
+    const int a = half ? 16 : 32, b = half ? 24 : 48, c = half ? 6 : 12, lift = half ? 10 : 19, up = half ? 8 : 16;
+    constexpr int kW = 4, kH = 3;
+    const std::string size = half ? "50" : "100";
+    std::map<std::string, Sheet> sheets;
+    auto sheet = [&](const std::string& name) -> const Sheet& {
+        auto it = sheets.find(name);
+        if (it == sheets.end())
+            it = sheets.emplace(name, load(game / (name + ".bmp"))).first;
+        return it->second;
+    };
+    QImage img(cs * (kW + 1), rs * (kH + 1) + tm, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    // Pieces are given at 100 % and halved in mode 3, as the view halves them.
+    auto piece = [&](const std::string& name, int px, int py, int w, int h, int sx, int sy) {
+        const Sheet& s = sheet(name);
+        if (!s.ok())
+            return;
+        if (half)
+        {
+            w /= 2;
+            h /= 2;
+            sx /= 2;
+            sy /= 2;
+        }
+        p.drawImage(QRect(px - w / 2, py - h / 2, w, h), s.img, QRect(sx, sy, w, h));
+    };
+    auto centre = [&](int x, int y) { return QPoint(cs * (x + 1), ((x & 1) ? rh : rs) + rs * y + tm); };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const QPoint q = centre(x, y);
+            piece("Map/3DNormal" + size, q.x(), q.y() + lift, 200, 124, variant(x, y, 6) * 200, 0);
+        }
+    p.setPen(QPen(QColor(99, 99, 99), 1));
+    const int he = half ? 25 : 50;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const QPoint q = centre(x, y);
+            p.drawPolygon(QPolygon({q + QPoint(-he, -rh), q + QPoint(he, -rh), q + QPoint(cs - he, 0), q + QPoint(he, rh),
+                                    q + QPoint(-he, rh), q + QPoint(he - cs, 0)}));
+        }
+    const std::vector<Figure> figures = {
+        // A full hex: six teams and a leader of one side.
+        {0, 0, "Republican", 0, 'b', 3}, {0, 0, "Republican", 1, 'a', 0}, {0, 0, "Republican", 2, 'c', 2},
+        {0, 0, "Republican", 3, 'd', 1}, {0, 0, "Republican", 4, 'e', 3}, {0, 0, "Republican", 5, 'g', 2},
+        // On the ground, one highlighted.
+        {1, 0, "Nationalist", 0, 'l', 3, true}, {1, 0, "Nationalist", 1, 'b', 2, true, true},
+        {1, 0, "Nationalist", 3, 'h', 1, true}, {1, 0, "Nationalist", 4, 'a', 2, true},
+        // Vehicles stand in the slots of their facings.
+        {2, 0, "Nationalist", 1, 'V', 4}, {2, 0, "Nationalist", 4, 'V', 0},
+        {3, 0, "Republican", 2, 'V', 5}, {3, 0, "Republican", 5, 'V', 2},
+        // Crew-served weapons and guns with and without their crews.
+        {0, 1, "Republican", 0, 'i', 0}, {0, 1, "Republican", 2, 'j', 3}, {0, 1, "Republican", 4, 'k', 2},
+        {1, 1, "Nationalist", 1, 'i', 3}, {1, 1, "Nationalist", 3, 'c', 0},
+        // Weapons lying on their own, and the leaders before a weapon and a radio.
+        {2, 1, "Nationalist", 0, 'b', 0}, {2, 1, "Nationalist", 1, 'e', 0}, {2, 1, "Nationalist", 2, 'f', 0},
+        {2, 1, "Nationalist", 3, 'a', 1}, {2, 1, "Nationalist", 4, 'a', 2}, {2, 1, "Nationalist", 5, 'm', 1},
+        {3, 1, "Republican", 0, 'f', 2}, {3, 1, "Republican", 3, 'm', 3}, {3, 1, "Republican", 5, 'l', 1},
+        // Strengths 1 to 3 side by side.
+        {0, 2, "Nationalist", 1, 'b', 1}, {0, 2, "Nationalist", 2, 'b', 2}, {0, 2, "Nationalist", 3, 'b', 3},
+        {1, 2, "Republican", 0, 'V', 1}, {2, 2, "Republican", 3, 'V', 3}, {3, 2, "Nationalist", 0, 'd', 3},
+    };
+    static const int kOrder[6] = {0, 1, 5, 2, 4, 3};
+    auto slot = [&](QPoint q, int facing) {
+        static const int sx[6] = {0, 1, 1, 0, -1, -1}, sy[6] = {-1, -1, 1, 1, 1, -1};
+        return facing == 0 || facing == 3 ? q + QPoint(0, sy[facing] * a) : q + QPoint(sx[facing] * b, sy[facing] * c);
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int x = pass == 0 ? 1 : 0; x < kW; x += 2)
+            {
+                const Figure* held[6] = {};
+                for (const Figure& f : figures)
+                    if (f.x == x && f.y == y)
+                        held[f.facing] = &f;
+                const QPoint q = centre(x, y);
+                // Teams (row 1-3) and leaders (sheet a) stand on bases; weapons and vehicles do not.
+                for (int d : kOrder)
+                    if (held[d] && held[d]->sheet != 'V' && (held[d]->sheet == 'a' || held[d]->row > 0))
+                        piece(std::string(held[d]->nation) + "/3DBases" + size, slot(q, d).x(), slot(q, d).y(), 128, 128,
+                              held[d]->highlighted ? 128 : 0, 0);
+                for (int d : kOrder)
+                {
+                    const Figure* f = held[d];
+                    if (!f)
+                        continue;
+                    const QPoint at = slot(q, d);
+                    if (f->sheet == 'V')
+                        piece("Map/3DVehicles" + size, at.x(), at.y(), 140, 108, 140 * d, 108 * f->row);
+                    else
+                        piece(std::string(f->nation) + "/3DInfantry" + size + f->sheet, at.x(), at.y() - up, 100, 100,
+                              100 * (d + (f->ground ? 6 : 0)), 100 * f->row);
+                }
+            }
+    p.end();
+    img.save(QString::fromStdString((folder / ("preview-3d-units-mode" + std::to_string(mode) + ".png")).string()));
+}
+
 } // namespace
 
 // Waveforms of some sounds, for a look at their shapes (bursts, decays, rhythms).
@@ -729,6 +847,8 @@ void writePreviews(const fs::path& game, const fs::path& folder)
     draw3D(v, m);
     p.end();
     img.save(QString::fromStdString((folder / "preview-3d-mode2.png").string()));
+    draw3DUnits(game, folder, 2);
+    draw3DUnits(game, folder, 3);
 }
 
 } // namespace artgen
