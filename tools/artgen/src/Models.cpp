@@ -270,6 +270,12 @@ void upright(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
     limb(m, h.lElbow, h.lHand, 0.068, coat);
     m.sphere(h.rHand, {0.055, 0.055, 0.055}, u.skin, 2, 6);
     m.sphere(h.lHand, {0.055, 0.055, 0.055}, u.skin, 2, 6);
+    if (u.mark.isValid() && !u.civilian)
+    {
+        // Armbands in the side's colour on both upper arms, so that the side shows from every facing.
+        for (const auto& [shoulder, elbow] : {std::pair{rShoulder, h.rElbow}, std::pair{lShoulder, h.lElbow}})
+            m.cylinder(shoulder + (elbow - shoulder) * 0.3, shoulder + (elbow - shoulder) * 0.62, 0.088, 6, u.mark);
+    }
     if (h.weapon && !(u.civilian && role == Role::Civilian))
     {
         m.cylinder(h.from, h.to, h.thickness, 6, h.colour);
@@ -285,7 +291,8 @@ void upright(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
     if (arm == Arm::Flag)
     {
         m.cylinder({0.2, 0.25, 0.6}, {0.2, 0.25, 2.4}, 0.025, 5, QColor(120, 86, 52));
-        m.quad({0.2, 0.25, 2.35}, {0.2, 0.95, 2.25}, {0.2, 0.95, 1.85}, {0.2, 0.25, 1.9}, QColor(176, 40, 36));
+        m.quad({0.2, 0.25, 2.35}, {0.2, 0.95, 2.25}, {0.2, 0.95, 1.85}, {0.2, 0.25, 1.9},
+               u.mark.isValid() ? u.mark : QColor(176, 40, 36));
     }
     m.pop();
 }

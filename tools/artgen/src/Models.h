@@ -101,6 +101,7 @@ struct Uniform
     QColor helmet{84, 92, 62};
     QColor skin{214, 172, 136};
     QColor gear{72, 58, 40};
+    QColor mark; // the side's colour on armbands and flags (none when not valid)
     bool helmetOn = true;
     bool gasMask = false;
     bool civilian = false; // cap and long coat instead of the field uniform

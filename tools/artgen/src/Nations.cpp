@@ -41,6 +41,7 @@ NationLook nationLook(int n)
     u.cloth = n == 40 ? QColor(112, 120, 118) : n == 41 ? QColor(140, 122, 86) : cloths[rng.below(8)];
     u.dark = u.cloth.darker(140);
     u.helmet = n == 41 ? QColor(104, 110, 80) : u.cloth.darker(118);
+    u.mark = look.counter;
     look.uniform = u;
     // An invented flag: two or three bands and an emblem, in colours of its own.
     look.flagBands = 2 + rng.below(2);
