@@ -595,6 +595,44 @@ TEST(ArtLists, EveryPictureListEntryNamesASheetEveryNationHas)
         }
 }
 
+TEST(ArtLists, CrewedWeaponsAndGunsGetTheTeamsThatServeThem)
+{
+    auto readList = [](const char* name) {
+        std::ifstream in(kOut / name);
+        std::vector<int> v;
+        int x;
+        while (in >> x)
+            v.push_back(x);
+        return v;
+    };
+    const std::vector<int> guns = readList("Info/Guns.dat"), hvy = readList("Info/HvyWeapons.dat");
+    const std::set<int> gunCrews = {8, 9, 10}; // sheets i, j, k
+    for (const auto& w : demo().weapons)
+    {
+        SCOPED_TRACE(w.name);
+        if (w.flags & (0x20 | 0x40))
+            continue;
+        const bool mg = w.name.find("MG") != std::string::npos, mortar = w.name.find("Mortar") != std::string::npos;
+        if (w.flags & 0x8)
+        {
+            ASSERT_LT(w.picture, int(guns.size()));
+            EXPECT_TRUE(gunCrews.count(guns[size_t(w.picture)])) << "sheet " << guns[size_t(w.picture)];
+        }
+        else if (w.crew >= 2 && !(w.flags & 0x4))
+        {
+            // Machine guns on sheet c, mortars on d, and nothing else on theirs.
+            ASSERT_LT(w.picture, int(hvy.size()));
+            const int sheet = hvy[size_t(w.picture)];
+            if (mg)
+                EXPECT_EQ(sheet, 2);
+            else if (mortar)
+                EXPECT_EQ(sheet, 3);
+            else
+                EXPECT_TRUE(sheet != 2 && sheet != 3) << "sheet " << sheet;
+        }
+    }
+}
+
 TEST(ArtPanel, EveryToolbarButtonHasAPictureOfItsOwn)
 {
     // Strip 1, 2 and 3 serve the 26-, 32- and 39-entry layouts: 21, 27 and 32 buttons.
