@@ -658,13 +658,17 @@ TEST(ArtPanel, EveryToolbarButtonHasAPictureOfItsOwn)
 
 TEST(ArtSheets, ControlIndicatorSymbolsAreDrawnAndTellApart)
 {
-    // The status bar shows symbol cells 24-27 of the map's symbol sheet (12 cells of 64 a row).
+    // The status bar shows symbol cells 24-27 of the map's symbol sheet (12 cells of 64 a row):
+    // local control, its timer warning, remote control, its timer warning.
     const Picture symbols("Map/2DSymbols100.bmp");
     ASSERT_TRUE(symbols.ok());
     for (int n = 24; n <= 27; ++n)
     {
         const int x = 64 * (n % 12), y = 64 * (n / 12);
         EXPECT_GT(symbols.opaqueIn(x, y, 64, 64), 50) << "symbol " << n;
+        // Drawn centred on a pane about 20 pixels high whose right end is 48 pixels in.
+        EXPECT_EQ(symbols.opaqueIn(x, y, 64, 21) + symbols.opaqueIn(x, y + 43, 64, 21), 0) << "symbol " << n;
+        EXPECT_EQ(symbols.opaqueIn(x + 47, y, 17, 64), 0) << "symbol " << n;
         for (int k = 24; k < n; ++k)
             EXPECT_GT(differences(symbols, x, y, 64 * (k % 12), 64 * (k / 12), 64, 64), 20) << k << " and " << n;
     }
