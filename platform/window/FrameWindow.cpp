@@ -285,6 +285,9 @@ protected:
         FrameWindow* owner = m_frame->owner();
         if (!owner || !owner->isCreated() || widget->window() != m_frame || isTextField(widget))
             return false;
+        // A key a text field passed on (Ctrl+N, F1) is still typing.
+        if (QWidget* focus = QApplication::focusWidget(); focus && isTextField(focus))
+            return false;
         return owner->frameImpl().handleKey(static_cast<QKeyEvent*>(e));
     }
 

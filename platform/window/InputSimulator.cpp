@@ -1,5 +1,6 @@
 #include "window/InputSimulator.h"
 
+#include "gdi/BitmapData.h"
 #include "window/FrameWindow.h"
 #include "window/FrameWindowQt.h"
 #include "window/Window.h"
@@ -15,11 +16,13 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace platform
 {
@@ -264,10 +267,18 @@ void simulateMenuClose(FrameWindow& frame)
     QMainWindow* widget = frameWidgetOf(frame);
     if (!widget || !widget->menuBar())
         return;
+    // The innermost popups first, as the menu bar closes them.
+    std::function<void(QMenu*)> close = [&](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->menu())
+                close(a->menu());
+        if (m->isVisible())
+            m->hide();
+    };
     const QList<QAction*> top = widget->menuBar()->actions();
     for (QAction* a : top)
-        if (a->menu() && a->menu()->isVisible())
-            a->menu()->hide();
+        if (a->menu())
+            close(a->menu());
 }
 
 bool simulateMenuClick(FrameWindow& frame, unsigned id)
@@ -313,6 +324,61 @@ bool simulateToolbarClick(FrameWindow& frame, unsigned id)
         return false;
     clickWidget(button);
     return true;
+}
+
+std::string toolbarButtonTooltip(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button ? button->toolTip().toStdString() : std::string();
+}
+
+Bitmap toolbarButtonImage(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    if (!button)
+        return {};
+    const QSize size = button->iconSize();
+    const QImage image = button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap bitmap(image.width(), image.height());
+    if (!bitmap.isNull())
+        bitmap.data()->image = image;
+    return bitmap;
+}
+
+Bitmap statusBarImage(FrameWindow& frame)
+{
+    QMainWindow* widget = frameWidgetOf(frame);
+    if (!widget || !widget->statusBar())
+        return {};
+    const QImage image = widget->statusBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap bitmap(image.width(), image.height());
+    if (!bitmap.isNull())
+        bitmap.data()->image = image;
+    return bitmap;
+}
+
+bool toolbarButtonEnabled(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button && button->isEnabled();
+}
+
+bool toolbarButtonChecked(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button && button->isChecked();
+}
+
+bool menuItemEnabled(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    return !actions.isEmpty() && actions.front()->isEnabled();
+}
+
+bool menuItemChecked(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    return !actions.isEmpty() && actions.front()->isChecked();
 }
 
 struct SimulatedTextField::Impl

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gdi/Bitmap.h"
 #include "gdi/Types.h"
 
 #include <memory>
@@ -52,6 +53,19 @@ bool simulateMenuClick(FrameWindow& frame, unsigned id);
 // has no button.
 bool simulateToolbarHover(FrameWindow& frame, unsigned id, bool enter = true);
 bool simulateToolbarClick(FrameWindow& frame, unsigned id);
+// What the player sees of the command's toolbar button: its tooltip, its
+// 20x20 image (a null bitmap without a button), and whether it is greyed or
+// pressed in.
+std::string toolbarButtonTooltip(FrameWindow& frame, unsigned id);
+Bitmap toolbarButtonImage(FrameWindow& frame, unsigned id);
+bool toolbarButtonEnabled(FrameWindow& frame, unsigned id);
+bool toolbarButtonChecked(FrameWindow& frame, unsigned id);
+// The status bar as it shows now, pictures over it included; a null bitmap
+// without one.
+Bitmap statusBarImage(FrameWindow& frame);
+// Whether the command's first menu item is greyed or checked now.
+bool menuItemEnabled(FrameWindow& frame, unsigned id);
+bool menuItemChecked(FrameWindow& frame, unsigned id);
 
 // A text field (a line edit) inside a window, for tests of what keys do
 // while the player types. Removed with the object or its window.
