@@ -587,3 +587,27 @@ TEST_F(FrameCommandsTest, TheStatusPictureIsDrawnOverTheBar)
     processEvents();
     EXPECT_NE(statusBarImage(frame).pixel(at.left + 3, at.top + 4), RGB(200, 10, 10));
 }
+
+TEST_F(FrameCommandsTest, MinimisingAndRestoringTellTheWindow)
+{
+    struct SizeFrame : FrameWindow
+    {
+        std::vector<unsigned> sizes;
+        void OnSize(unsigned type, int, int) override { sizes.push_back(type); }
+    } frame;
+    ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 600, 400}, true));
+    processEvents();
+    frame.sizes.clear();
+    frame.showFrame(FrameShow::Minimized);
+    processEvents();
+    EXPECT_EQ(frame.frameShow(), FrameShow::Minimized);
+    ASSERT_FALSE(frame.sizes.empty());
+    EXPECT_EQ(frame.sizes.back(), SIZE_MINIMIZED);
+    frame.sizes.clear();
+    frame.showFrame(FrameShow::Normal);
+    processEvents();
+    EXPECT_EQ(frame.frameShow(), FrameShow::Normal);
+    ASSERT_FALSE(frame.sizes.empty()) << "back from the task bar the window hears of it";
+    EXPECT_EQ(frame.sizes.back(), SIZE_RESTORED);
+    frame.flash();
+}
