@@ -611,3 +611,30 @@ TEST_F(FrameCommandsTest, MinimisingAndRestoringTellTheWindow)
     EXPECT_EQ(frame.sizes.back(), SIZE_RESTORED);
     frame.flash();
 }
+
+TEST_F(FrameCommandsTest, TheBarsCanBeBuiltWhileTheFrameIsCreated)
+{
+    struct BuildingFrame : CommandFrame
+    {
+        int OnCreate() override
+        {
+            setStatusPanes({50});
+            if (!loadToolbarLayouts("Toolbar") || !setToolbarLayout(2) || !loadMenu("MainMenu") ||
+                !loadAccelerators("ProgramAccel"))
+                return -1;
+            removeMenuItem(606);
+            return 0;
+        }
+    } frame;
+    ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 900, 600}, true));
+    processEvents();
+    EXPECT_EQ(frame.toolbarEntries().size(), 32u);
+    EXPECT_FALSE(frame.hasMenuItem(606));
+    EXPECT_EQ(frame.paneText(0), "Ready");
+    EXPECT_TRUE(simulateToolbarClick(frame, 1501));
+    EXPECT_TRUE(simulateMenuClick(frame, 1223));
+    simulateKey(frame, 'Z', true);
+    EXPECT_EQ(frame.commands, (std::vector<unsigned>{1501, 1223, 704}));
+    EXPECT_GT(frame.clientRect().height(), 0);
+    EXPECT_EQ(frame.clientRect().height(), frame.statusBarRect().top - frame.toolbarRect().bottom);
+}
