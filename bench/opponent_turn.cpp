@@ -2,13 +2,14 @@
 // turns, with and without fog: the contact battles of 100 x 60 (150 units a
 // side) and 200 x 200 (1,000 units a side), whose sides meet within two
 // turns. Printed per phase: the side and turn, the actions played, the
-// milliseconds of the opponent's phase (from its first step to its end) and
-// of the phase start that follows it (the next side's phase-start work), and
+// milliseconds of processor time of the opponent's phase (from its first
+// step to its end) and of the phase start that follows it (the next side's
+// phase-start work), and
 // the shares of the phase spent in line of sight, in spotting and in path
 // search.
 //
 // The shares come from sampling, so the engine runs exactly as it does in
-// the game: a timer interrupts the program every quarter millisecond and the
+// the game: a timer interrupts the program every millisecond and the
 // handler walks the stack (the samples of each phase are printed). A sample counts for
 // line of sight when a frame lies in the line-of-sight code (its classes and
 // its source files' own functions), for spotting when one lies in the
@@ -26,7 +27,6 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -239,7 +239,7 @@ bool StartSampler()
         timer_t timer;
         if (timer_create(CLOCK_MONOTONIC, &event, &timer) != 0)
             return false;
-        const itimerspec every{{0, 250000}, {0, 250000}};
+        const itimerspec every{{0, 1000000}, {0, 1000000}};
         return timer_settime(timer, 0, &every, nullptr) == 0;
     }();
     return ready;
@@ -290,11 +290,22 @@ std::uint64_t StateFingerprint(const Control& engine)
     return h;
 }
 
-using Clock = std::chrono::steady_clock;
+// The processor time of this thread, in milliseconds: on a busy machine the
+// wall clock also counts the time others had the core.
+struct Clock
+{
+    using time_point = double;
+    static time_point now()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    }
+};
 
 double Milliseconds(Clock::time_point from, Clock::time_point to)
 {
-    return std::chrono::duration<double, std::milli>(to - from).count();
+    return to - from;
 }
 
 // Takes the time at which the engine has ended a phase: what follows in the
