@@ -4,15 +4,14 @@
 // turns. Printed per phase: the side and turn, the actions played, the
 // milliseconds of processor time of the opponent's phase (from its first
 // step to its end) and of the phase start that follows it (the next side's
-// phase-start work), and
-// the shares of the phase spent in line of sight, in spotting and in path
-// search.
+// phase-start work), and the shares of the phase spent in line of sight, in
+// spotting and in path search; after each battle a fingerprint of its state.
 //
 // The shares come from sampling, so the engine runs exactly as it does in
-// the game: a timer interrupts the program every millisecond and the
-// handler walks the stack (the samples of each phase are printed). A sample counts for
-// line of sight when a frame lies in the line-of-sight code (its classes and
-// its source files' own functions), for spotting when one lies in the
+// the game: a timer interrupts the program every millisecond and the handler
+// walks the stack (the samples of each phase are printed). A sample counts
+// for line of sight when a frame lies in the line-of-sight code (its classes
+// and its source files' own functions), for spotting when one lies in the
 // spotting code, for path search when one lies in the path search's. The
 // shares overlap: spotting asks line of sight, so its samples count for
 // both. Functions inlined into other code count for the code they were
