@@ -14,6 +14,10 @@ from battlefiles import (BattleError, Counter, Formation, HexMap, Leader, MapLab
 import demodata
 
 SIZES = [(30, 20), (100, 60), (200, 200), (300, 300)]
+# Contact battles: width, height and units (teams, leaders, vehicles) a side.
+CONTACTS = [(100, 60, 150), (200, 200, 1000)]
+# The contact battle's gap between the two deployment bands, in hexes.
+CONTACT_GAP = 8
 
 
 class Rng:
@@ -42,7 +46,7 @@ def file_stem(width, height):
     return "bench-%dx%d" % (width, height)
 
 
-def _bench_map(width, height, rng):
+def _bench_map(width, height, rng, river=True):
     m = HexMap(width, height)
     m.metres = [10 * n for n in range(14)]
     m.art_set = 0
@@ -71,14 +75,16 @@ def _bench_map(width, height, rng):
             m.set_terrain(x, y, FIELD)
         fields.append(block)
     # The river: from the top edge to the bottom edge near the middle.
-    points = [(width // 2, 0)]
-    while points[-1][1] < height - 1:
-        y = min(height - 1, points[-1][1] + rng.between(3, 6))
-        x = min(width - 2, max(1, points[-1][0] + rng.between(-2, 2)))
-        points.append((x, y))
-    course = [points[0]]
-    for a, b in zip(points, points[1:]):
-        course.extend(hex_path(a, b)[1:])
+    course = []
+    if river:
+        points = [(width // 2, 0)]
+        while points[-1][1] < height - 1:
+            y = min(height - 1, points[-1][1] + rng.between(3, 6))
+            x = min(width - 2, max(1, points[-1][0] + rng.between(-2, 2)))
+            points.append((x, y))
+        course = [points[0]]
+        for a, b in zip(points, points[1:]):
+            course.extend(hex_path(a, b)[1:])
     for x, y in course:
         m.set_terrain(x, y, WATER)
     # Villages, at least two.
@@ -179,10 +185,33 @@ def _forces(counters_per_side, words, data):
     return OrderOfBattle(sides, data)
 
 
-def build(width, height, density=10, nationalities=("Republican", "Nationalist"), seed=1):
-    check_int(width, 2, 1000, "benchmark map width")
-    check_int(height, 2, 1000, "benchmark map height")
-    check_int(density, 1, 100, "counters per 100 hexes per side")
+def _placement_groups(top):
+    """Per company of a side's tree (not the battery): the company and the
+    stacks it places, each a unit with the weapons it carries; platoon leaders
+    stand with their first squad."""
+    groups = []
+    for company in top.children:
+        if company.name == "Battery":
+            continue
+        leader = company.children[0]
+        pending = [[leader]]
+        for platoon in company.children[1:]:
+            members = platoon.children
+            units = []
+            for item in members:
+                if isinstance(item, (Team, Leader, Vehicle)):
+                    units.append([item])
+                else:
+                    units[-1].append(item)
+            if units and isinstance(units[0][0], Leader) and len(units) > 1:
+                units[1] = units[0] + units[1]
+                units = units[1:]
+            pending.extend(units)
+        groups.append((company, pending))
+    return groups
+
+
+def _check_sides(nationalities):
     if len(nationalities) != 2:
         raise BattleError("a battle needs two nationalities, %d given" % len(nationalities))
     numbers = [nationality_number(w, "benchmark side %d" % k) for k, w in enumerate(nationalities)]
@@ -192,6 +221,14 @@ def build(width, height, density=10, nationalities=("Republican", "Nationalist")
     # The first word belongs to side 0, the west of the map.
     if side_of(numbers[0]) == 1:
         nationalities = (nationalities[1], nationalities[0])
+    return nationalities
+
+
+def build(width, height, density=10, nationalities=("Republican", "Nationalist"), seed=1):
+    check_int(width, 2, 1000, "benchmark map width")
+    check_int(height, 2, 1000, "benchmark map height")
+    check_int(density, 1, 100, "counters per 100 hexes per side")
+    nationalities = _check_sides(nationalities)
     rng = Rng(seed * 1000003 + width * 1009 + height)
     data = demodata.data_set()
     params = demodata.parameters()
@@ -221,26 +258,7 @@ def build(width, height, density=10, nationalities=("Republican", "Nationalist")
     for side, top in enumerate(oob.formations):
         free = zone(side)
         facing = DNR if side == 0 else UPL
-        groups = []
-        for company in top.children:
-            if company.name == "Battery":
-                continue
-            leader = company.children[0]
-            pending = [[leader]]
-            for platoon in company.children[1:]:
-                members = platoon.children
-                units = []
-                for item in members:
-                    if isinstance(item, (Team, Leader, Vehicle)):
-                        units.append([item])
-                    else:
-                        units[-1].append(item)
-                # Platoon leaders stand with their first squad.
-                if units and isinstance(units[0][0], Leader) and len(units) > 1:
-                    units[1] = units[0] + units[1]
-                    units = units[1:]
-                pending.extend(units)
-            groups.append((company, pending))
+        groups = _placement_groups(top)
         placed_hexes = 0
         for company, pending in groups:
             for unit in pending:
@@ -276,8 +294,122 @@ def build(width, height, density=10, nationalities=("Republican", "Nationalist")
     return s
 
 
-def write(out_dir, sizes, density=10, nationalities=("Republican", "Nationalist"), seed=1):
-    """Writes the shared data and parameter files and one battle per size."""
+def contact_stem(width, height):
+    return "contact-%dx%d" % (width, height)
+
+
+def unit_count(items):
+    """Teams, leaders and vehicles among the items: the counters that move."""
+    return sum(1 for i in items if isinstance(i, (Team, Leader, Vehicle)))
+
+
+def _contact_forces(units_per_side, words, data):
+    """The smallest battalion trees of _forces whose sides hold exactly
+    units_per_side units each."""
+    def units(counters):
+        return unit_count(_forces(counters, words[:1], data).formations[0].walk())
+
+    # Units mostly grow with counters: a bisection finds the count, and a
+    # walk over every count when it missed.
+    low, high = units_per_side, 4 * units_per_side
+    while low < high:
+        mid = (low + high) // 2
+        if units(mid) < units_per_side:
+            low = mid + 1
+        else:
+            high = mid
+    candidates = [low] + list(range(units_per_side, 4 * units_per_side + 1))
+    for counters in candidates:
+        if units(counters) == units_per_side:
+            return _forces(counters, words, data)
+    raise BattleError("no force of %d units a side can be built" % units_per_side)
+
+
+def build_contact(width, height, units_per_side, nationalities=("Republican", "Nationalist"),
+                  seed=1):
+    """A battle in contact: the two sides deployed in bands across the map,
+    west and east of its middle, CONTACT_GAP hexes apart, with objectives in
+    the gap between them, so that every unit can reach the enemy within two
+    turns. The map is the benchmark valley without its river."""
+    check_int(width, 2 * CONTACT_GAP, 1000, "contact map width")
+    check_int(height, 2, 1000, "contact map height")
+    check_int(units_per_side, 1, 100000, "units a side")
+    nationalities = _check_sides(nationalities)
+    rng = Rng(seed * 1000003 + width * 1009 + height + 7777)
+    data = demodata.data_set()
+    params = demodata.parameters()
+    m, villages, _, _ = _bench_map(width, height, rng, river=False)
+    oob = _contact_forces(units_per_side, nationalities, data)
+    stem = contact_stem(width, height)
+    s = Scenario("Contact battle %d x %d" % (width, height), m, oob, data, params,
+                 stem + ".map", stem + ".oob", "bench.par")
+    s.date = (1953, 6, 2, 6, 0)
+    s.last_turn = s.actual_last_turn = 12
+    s.thresholds = [-50, -10, 10, 50]
+    s.visibility = 30
+    s.smoke_allowance = [2, 2]
+    side_groups = [_placement_groups(top) for top in oob.formations]
+    stacks = max(sum(len(p) for _, p in g) for g in side_groups)
+    # Bands just deep enough for every stack of a side, columns filled from
+    # the front backwards, each column in a fixed shuffle.
+    depth = 1
+    while depth * height < stacks + stacks // 4:
+        depth += 1
+    middle = width // 2
+    west_front = middle - (CONTACT_GAP + 1) // 2
+    east_front = west_front + CONTACT_GAP + 1
+    if west_front - depth + 1 < 0 or east_front + depth > width:
+        raise BattleError("%d x %d map has too little room for %d units a side"
+                          % (width, height, units_per_side))
+    placed = {}
+    for side, top in enumerate(oob.formations):
+        columns = ([west_front - k for k in range(depth)] if side == 0
+                   else [east_front + k for k in range(depth)])
+        free = []
+        for x in columns:
+            column = [(x, y) for y in range(height) if m.terrain[x][y] not in (WATER, SHALLOW)]
+            for i in range(len(column) - 1, 0, -1):
+                j = rng.below(i + 1)
+                column[i], column[j] = column[j], column[i]
+            free.extend(column)
+        facing = DNR if side == 0 else UPL
+        pending = [unit for _, group in side_groups[side] for unit in group]
+        if len(pending) > len(free):
+            raise BattleError("side %d: %d x %d map has too little room for its units"
+                              % (side, width, height))
+        for pos, unit in zip(free, pending):
+            s.place(pos, [Counter(item, facing=facing) for item in unit])
+            placed[id(unit[0])] = pos
+        battery = top.children[-1]
+        s.support.append(Support(battery.children[0], shots=1, delay_from=1, delay_to=2, calls=3))
+    # Objectives on the middle line of the gap, spread along it.
+    count = max(3, height // 20)
+    gap_x = (west_front + east_front) // 2
+    objectives = []
+    for k in range(count):
+        y = (2 * k + 1) * height // (2 * count)
+        m.set_terrain(gap_x, y, VILLAGE)
+        owner = nationalities[k % 2]
+        s.objectives[(gap_x, y)] = Objective(20 + 10 * (k % 3), 0, owner)
+        objectives.append((gap_x, y))
+    # Each company makes for the objective nearest its leader.
+    waypoints = []
+    for side, top in enumerate(oob.formations):
+        for company, group in side_groups[side]:
+            leader = placed[id(group[0][0])]
+            target = min(objectives, key=lambda o: (abs(o[1] - leader[1]), o))
+            waypoints.append(Waypoint(company, 2, target))
+    s.scripts = [Script("Take the middle", 100, waypoints)]
+    s.designer = "Generated benchmark"
+    s.description = ["A generated battle of %d x %d hexes with %d units a side in contact."
+                     % (width, height, units_per_side)]
+    return s
+
+
+def write(out_dir, sizes, density=10, nationalities=("Republican", "Nationalist"), seed=1,
+          contacts=()):
+    """Writes the shared data and parameter files, one battle per size and
+    one contact battle per (width, height, units a side) of contacts."""
     import os
     data = demodata.data_set()
     shared = {
@@ -291,6 +423,11 @@ def write(out_dir, sizes, density=10, nationalities=("Republican", "Nationalist"
     for width, height in sizes:
         s = build(width, height, density, nationalities, seed)
         stem = file_stem(width, height)
+        battles.append({stem + ".map": s.map.text(), stem + ".oob": s.oob.text(),
+                        stem + ".scn": s.text()})
+    for width, height, units in contacts:
+        s = build_contact(width, height, units, nationalities, seed)
+        stem = contact_stem(width, height)
         battles.append({stem + ".map": s.map.text(), stem + ".oob": s.oob.text(),
                         stem + ".scn": s.text()})
     os.makedirs(out_dir, exist_ok=True)

@@ -6,11 +6,13 @@
         demo.oob, demo.par and demo.scn; with --manifest also the list of what
         the files declare (sides, counters, groups, schedules, scripts).
 
-    make_battles.py bench OUTDIR [--size WxH ...] [--density N]
-                           [--nationalities WORD,WORD] [--seed N]
+    make_battles.py bench OUTDIR [--size WxH ...] [--contact WxH:UNITS ...]
+                           [--density N] [--nationalities WORD,WORD] [--seed N]
         benchmark battles (default sizes 30x20, 100x60, 200x200, 300x300, about
-        10 counters per 100 hexes per side), with the shared data and
-        parameter files.
+        10 counters per 100 hexes per side) and contact battles (default
+        100x60 with 150 units a side and 200x200 with 1000, the sides close
+        enough to meet within two turns), with the shared data and parameter
+        files. Giving --size or --contact writes only the battles given.
 
 A battle that would give an invalid file is refused with a message naming the
 item, and nothing is written.
@@ -35,6 +37,16 @@ def parse_size(text):
         raise argparse.ArgumentTypeError("%r is no size of the form WIDTHxHEIGHT" % text) from None
 
 
+def parse_contact(text):
+    try:
+        size, units = text.split(":")
+        width, height = parse_size(size)
+        return width, height, int(units)
+    except (ValueError, argparse.ArgumentTypeError):
+        raise argparse.ArgumentTypeError("%r is no contact battle of the form WIDTHxHEIGHT:UNITS"
+                                         % text) from None
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(prog="make_battles.py",
                                      description="Writes the demo battle or benchmark battles.")
@@ -46,6 +58,9 @@ def main(argv=None):
     p_bench.add_argument("out", help="folder to write into (made when missing)")
     p_bench.add_argument("--size", type=parse_size, action="append",
                          help="map size WIDTHxHEIGHT; may be given several times")
+    p_bench.add_argument("--contact", type=parse_contact, action="append",
+                         help="contact battle WIDTHxHEIGHT:UNITS (units a side); may be given "
+                              "several times")
     p_bench.add_argument("--density", type=int, default=10,
                          help="counters per 100 hexes per side (default 10)")
     p_bench.add_argument("--nationalities", default="Republican,Nationalist",
@@ -61,9 +76,12 @@ def main(argv=None):
                 with open(args.manifest, "w", encoding="ascii", newline="\n") as f:
                     f.write(manifest)
         else:
-            sizes = args.size or bench.SIZES
+            if args.size or args.contact:
+                sizes, contacts = args.size or [], args.contact or []
+            else:
+                sizes, contacts = bench.SIZES, bench.CONTACTS
             words = tuple(w.strip() for w in args.nationalities.split(","))
-            bench.write(args.out, sizes, args.density, words, args.seed)
+            bench.write(args.out, sizes, args.density, words, args.seed, contacts)
     except BattleError as e:
         print("make_battles.py: %s" % e, file=sys.stderr)
         return 1

@@ -208,5 +208,105 @@ class Output(unittest.TestCase):
         self.assertEqual(side0 + side1, len([r for r in records if len(r) == 12]))
 
 
+def infantry_costs(s, side):
+    """For every hex of the scenario's map, the least infantry movement cost
+    of a walk from it to any hex of the side's units (the walk's steps costed
+    as they are entered), by the terrain cost of each entered hex,
+    every hexside feature crossed except roads (-1 blocks) and the climb;
+    None where no walk reaches. An upper bound of the rules' own cost, which
+    roads can only lower."""
+    import heapq
+    m, p = s.map, s.params
+    roads = {bf.TRAIL, bf.SECONDARY, bf.PRIMARY, bf.RAIL}
+    climb = p[4]
+    best = {}
+    queue = []
+    for pos, stack in s.stacks.items():
+        if stack and stack[0].item.side() == side:
+            best[pos] = 0
+            queue.append((0, pos))
+    heapq.heapify(queue)
+    while queue:
+        cost, (x, y) = heapq.heappop(queue)
+        if best.get((x, y)) != cost:
+            continue
+        for d in bf.DIRECTIONS:
+            nx, ny = bf.neighbour(x, y, d)
+            if not m.contains(nx, ny):
+                continue
+            # The walk steps from (nx, ny) into (x, y).
+            step = p[bf.Parameters.INFANTRY_COST + m.terrain[x][y]]
+            if step <= 0:
+                continue
+            for layer in range(len(bf.LAYERS)):
+                if layer not in roads and m.features[layer][nx][ny] & bf.OPPOSITE[d]:
+                    side = p[bf.Parameters.INFANTRY_SIDE + layer]
+                    if side < 0:
+                        step = None
+                        break
+                    step += side
+            if step is None:
+                continue
+            rise = m.metres[m.level[x][y]] - m.metres[m.level[nx][ny]]
+            if rise > 0:
+                step += climb * rise // 10
+            if cost + step < best.get((nx, ny), cost + step + 1):
+                best[(nx, ny)] = cost + step
+                heapq.heappush(queue, (cost + step, (nx, ny)))
+    return best
+
+
+class Contact(unittest.TestCase):
+    """The contact battles: the sides close enough to fight from the start."""
+
+    def test_contact_battles_have_their_size_units_and_both_sides_within_two_turns(self):
+        infantry_allowance = demodata.parameters()[3]
+        for width, height, units in bench.CONTACTS:
+            with self.subTest(size="%dx%d" % (width, height)):
+                s = bench.build_contact(width, height, units)
+                s.validate()
+                self.assertEqual((s.map.width, s.map.height), (width, height))
+                per_side = [0, 0]
+                for stack in s.stacks.values():
+                    per_side[stack[0].item.side()] += bench.unit_count(c.item for c in stack)
+                self.assertEqual(per_side, [units, units])
+                self.assertGreaterEqual(len(s.objectives), 3)
+                # Objectives lie between the sides: west of every side 1
+                # unit and east of every side 0 unit.
+                xs = [[pos[0] for pos, st in s.stacks.items() if st[0].item.side() == k]
+                      for k in (0, 1)]
+                for x, _ in s.objectives:
+                    self.assertLess(max(xs[0]), x)
+                    self.assertLess(x, min(xs[1]))
+                # Every unit of either side walks to the other side's units
+                # within two turns.
+                for side in (0, 1):
+                    costs = infantry_costs(s, 1 - side)
+                    for pos, stack in s.stacks.items():
+                        if stack[0].item.side() == side:
+                            self.assertIn(pos, costs)
+                            self.assertLessEqual(costs[pos], 2 * infantry_allowance, pos)
+
+    def test_the_command_line_writes_only_the_contact_battle_given(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            run = subprocess.run([sys.executable, os.path.join(HERE, "make_battles.py"), "bench",
+                                  tmp, "--contact", "40x20:30"], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stderr)
+            self.assertEqual(sorted(n for n in os.listdir(tmp) if n.startswith("contact")),
+                             ["contact-40x20.map", "contact-40x20.oob", "contact-40x20.scn"])
+            self.assertFalse(any(n.startswith("bench-") for n in os.listdir(tmp)))
+
+    def test_a_contact_battle_too_large_for_its_map_is_refused(self):
+        with self.assertRaises(bf.BattleError) as caught:
+            bench.build_contact(30, 10, 2000)
+        self.assertIn("too little room", str(caught.exception))
+
+    def test_contact_battles_repeat_byte_for_byte(self):
+        a = bench.build_contact(40, 20, 30)
+        b = bench.build_contact(40, 20, 30)
+        self.assertEqual(a.text(), b.text())
+        self.assertEqual(a.map.text(), b.map.text())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -166,7 +166,8 @@ private:
     int MoveModifier(const Counter& counter) const;
     int HexsideCost(const Counter& counter, int feature, bool scalesCliff) const;
     bool ScalesCliff(HexPos from, HexPos to) const;
-    bool CrossesFeature(HexPos from, HexPos to, int feature) const;
+    // direction: the side of from that the step from from to to crosses.
+    bool CrossesFeature(HexPos from, HexPos to, Direction direction, int feature) const;
 
     bool TurnSelection(Selection& selection, bool clockwise);
     void ChargeTurn(const Selection& selection);

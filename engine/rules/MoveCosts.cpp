@@ -211,9 +211,11 @@ int Move::TerrainCost(const Counter& counter, HexPos from, HexPos to)
     }
     int cost = entry * m / 100;
     const bool cliff = ScalesCliff(from, to);
+    // The side crossed, found once for all the features.
+    const Direction direction(from.x, from.y, to.x, to.y);
     for (int feature = 0; feature < HexsideFeatureCount; ++feature)
     {
-        if (!CrossesFeature(from, to, feature))
+        if (!CrossesFeature(from, to, direction, feature))
             continue;
         const int sideCost = HexsideCost(counter, feature, cliff);
         if (sideCost == -1)
@@ -330,13 +332,12 @@ bool Move::ScalesCliff(HexPos from, HexPos to) const
            (steep(to, direction.Opposite()) && HasHexFlags(to.x, to.y, HexGrappling));
 }
 
-bool Move::CrossesFeature(HexPos from, HexPos to, int feature) const
+bool Move::CrossesFeature(HexPos from, HexPos to, Direction direction, int feature) const
 {
     if (IsRoadOrRailFeature(feature))
         return false;
     if (IsStreamOrGullyFeature(feature))
         return !HexsideMask(to.x, to.y, feature).IsEmpty();
-    const Direction direction(from.x, from.y, to.x, to.y);
     return HexsideMask(from.x, from.y, feature).Has(direction) ||
            HexsideMask(to.x, to.y, feature).Has(direction.Opposite());
 }

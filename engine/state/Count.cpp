@@ -521,7 +521,9 @@ int Count::DistanceToEnemy(int x, int y, int side) const
     int best = radius + 1;
     int x0, x1, y0, y1;
     ClampSquare(x, y, radius, x0, x1, y0, y1);
-    for (int hx = x0; hx <= x1; ++hx)
+    // Columns nearest first: a hex k columns away is at least k hexes away,
+    // so the scan stops once k reaches the best distance found.
+    const auto column = [&](int hx) {
         for (int hy = y0; hy <= y1; ++hy)
         {
             if (SideOfNationality(HexNationality(hx, hy)) != enemy)
@@ -530,6 +532,14 @@ int Count::DistanceToEnemy(int x, int y, int side) const
                 continue;
             best = std::min(best, HexDistance(x, y, hx, hy));
         }
+    };
+    for (int k = 0; k < best && (x - k >= x0 || x + k <= x1); ++k)
+    {
+        if (x - k >= x0)
+            column(x - k);
+        if (k > 0 && x + k <= x1)
+            column(x + k);
+    }
     return best;
 }
 

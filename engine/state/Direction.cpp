@@ -3,18 +3,20 @@
 #include <istream>
 #include <ostream>
 
-#include "HexGeometry.h"
-
 Direction::Direction(int x1, int y1, int x2, int y2) : m_value(None)
 {
-    for (Direction d = Up; d.IsValid(); d = d.Next())
-    {
-        if (NeighbourHex(x1, y1, d) == HexPos(x2, y2))
-        {
-            m_value = d.m_value;
-            return;
-        }
-    }
+    // The offsets of NeighbourHex, which depend on the column's parity, read
+    // backwards. Path search asks this for every step it costs: no walk over
+    // the six sides.
+    const long long dx = static_cast<long long>(x2) - x1;
+    const long long dy = static_cast<long long>(y2) - y1;
+    const bool odd = x1 % 2 != 0;
+    if (dx == 0)
+        m_value = dy == -1 ? Up : dy == 1 ? Dn : None;
+    else if (dx == 1)
+        m_value = dy == (odd ? -1 : 0) ? UpR : dy == (odd ? 0 : 1) ? DnR : None;
+    else if (dx == -1)
+        m_value = dy == (odd ? 0 : 1) ? DnL : dy == (odd ? -1 : 0) ? UpL : None;
 }
 
 Direction Direction::Clockwise() const

@@ -303,5 +303,10 @@ TEST(AiTurnDemoBattle, OtherSeedsWithAndWithoutFogEndWithinTheCapsAndKeepTheBatt
             EXPECT_LE(static_cast<int>(run.phaseHashes.size()), 2 * run.actualLastTurn);
             EXPECT_GT(run.totals.moves, 0);
             EXPECT_GT(run.totals.fires, 0);
+            // The end state, for comparing play before and after a change
+            // that must not change it.
+            if (!run.phaseHashes.empty())
+                std::printf("ai-battle-hash %s seed %u: %s\n", fog ? "fog" : "no fog", seed,
+                            run.phaseHashes.back().c_str());
         }
 }

@@ -18,6 +18,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using counttest::TestEngine;
 using Node = ListNode<Counter>;
@@ -402,6 +403,37 @@ TEST(Count, DistanceToEnemyLooksWithinVisibility)
     EXPECT_EQ(e.DistanceToEnemy(0, 3, 0), HexDistance(0, 3, 4, 1)) << "a concealed enemy is not shown";
     e.Put(4, 1, "esatchel");
     EXPECT_EQ(e.DistanceToEnemy(0, 3, 0), 21) << "a lone weapon is no active unit";
+}
+
+TEST(Count, DistanceToEnemyIsTheNearestEvenWhenAFartherColumnHoldsIt)
+{
+    // A column's hexes are never nearer than the columns between: the
+    // nearest enemy may still lie in a farther column than another enemy.
+    struct Row
+    {
+        std::vector<HexPos> enemies;
+    };
+    const Row rows[] = {
+        {{HexPos(3, 5), HexPos(5, 2)}},
+        {{HexPos(2, 5), HexPos(0, 1), HexPos(5, 4)}},
+        {{HexPos(1, 5), HexPos(4, 2)}},
+        {{HexPos(5, 0)}},
+        {{HexPos(0, 2), HexPos(5, 2)}},
+    };
+    for (const Row& row : rows)
+    {
+        TestEngine e;
+        ASSERT_TRUE(e.Build());
+        e.Put(2, 2, "team");
+        int expected = 21;
+        for (const HexPos& h : row.enemies)
+        {
+            e.Put(h.x, h.y, "eteam");
+            expected = std::min(expected, HexDistance(2, 2, h.x, h.y));
+        }
+        EXPECT_EQ(e.DistanceToEnemy(2, 2, 0), expected)
+            << "first enemy at " << row.enemies.front().x << "," << row.enemies.front().y;
+    }
 }
 
 TEST(Count, EnginesMoveWithTheirParameters)

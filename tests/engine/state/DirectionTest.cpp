@@ -1,6 +1,7 @@
 #include "Area.h"
 #include "Direction.h"
 #include "DirectionMask.h"
+#include "HexGeometry.h"
 #include "HexPos.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,22 @@ TEST(Direction, FromTwoHexesIsTheSideBetweenNeighbours)
     for (const Row& row : rows)
         EXPECT_EQ(Direction(row.x1, row.y1, row.x2, row.y2), Direction(row.expected))
             << row.x1 << "," << row.y1 << " -> " << row.x2 << "," << row.y2;
+}
+
+TEST(Direction, FromTwoHexesAgreesWithTheNeighbourOfEverySideInOddAndEvenAndNegativeColumns)
+{
+    for (int x1 = -3; x1 <= 3; ++x1)
+        for (int y1 = -2; y1 <= 2; ++y1)
+            for (int x2 = x1 - 2; x2 <= x1 + 2; ++x2)
+                for (int y2 = y1 - 2; y2 <= y1 + 2; ++y2)
+                {
+                    Direction expected;
+                    for (const Direction d : Sides)
+                        if (NeighbourHex(x1, y1, d) == HexPos(x2, y2))
+                            expected = d;
+                    EXPECT_EQ(Direction(x1, y1, x2, y2), expected)
+                        << x1 << "," << y1 << " -> " << x2 << "," << y2;
+                }
 }
 
 TEST(Direction, CharacterFormRoundTripsEveryValue)
