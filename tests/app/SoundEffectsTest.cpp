@@ -326,6 +326,24 @@ TEST_F(SoundEffectsTest, WithoutASoundDeviceEverySoundIsSilentAndNothingIsLogged
     EXPECT_EQ(ProgramLog().find("cannot be played"), std::string::npos);
 }
 
+TEST_F(SoundEffectsTest, VariantsAreDrawnFromTheSeedProvidersSeed)
+{
+    const int tones[] = {10, 20, 40};
+    Sound("Impact0.wav", tones[0]);
+    Sound("Impact1.wav", tones[1]);
+    Sound("Impact2.wav", tones[2]);
+    Start();
+    // The impact generator is made on first use with the provider's seed.
+    RandomSC expected(12345u);
+    for (int i = 0; i < 6; ++i)
+    {
+        const int variant = static_cast<int>(expected.Next() * 3);
+        m_effects->PlayImpactSound();
+        EXPECT_EQ(Heard(), tones[variant]) << "play " << i;
+        PlayOut();
+    }
+}
+
 // --- Fire sounds ---------------------------------------------------------------------
 
 TEST(SoundEffectsFirePass, AtMostFourDistinctClassesSoundInTheOrderOfTheFirers)
