@@ -150,7 +150,7 @@ bool SoundEffects::PlayFireSounds(HexPos from, HexPos to, const int* positions, 
 void SoundEffects::AnimateFire(HexPos from, HexPos to, const int* positions, int count)
 {
     Control& engine = m_host.Engine();
-    if (!positions || !engine.Contains(from.x, from.y) || !engine.Contains(to.x, to.y))
+    if (!positions || count <= 0 || !engine.Contains(from.x, from.y) || !engine.Contains(to.x, to.y))
         return;
     int airborneKind = engine.IsAirborneHex(to.x, to.y) ? 2 : 0;
     int slot = Direction::None;
@@ -281,7 +281,7 @@ void SoundEffects::StartMovementClass(int movementClass)
 void SoundEffects::PlayMovementSoundAt(HexPos hex, const int* positions, int count, bool flyersOnly, bool tunnel)
 {
     Control& engine = m_host.Engine();
-    if (!positions || !engine.Contains(hex.x, hex.y))
+    if (!positions || count <= 0 || !engine.Contains(hex.x, hex.y))
         return;
     const Selection selection(hex, std::vector<int>(positions, positions + count));
     if (const Node* lead = engine.LeadCounter(selection, flyersOnly))

@@ -390,6 +390,22 @@ TEST_F(SoundEffectsTest, TheFirePassPlaysTheLoadsWeaponSoundAndTheImpactPassItsE
     EXPECT_EQ(m_player.PlayingCount(), 2);
 }
 
+TEST_F(SoundEffectsTest, AFireActionWithoutFirersOrOffTheMapDoesNothing)
+{
+    Sound("5Weapon0.wav", 100);
+    Start();
+    const int positions[] = {2};
+    m_effects->AnimateFire({1, 1}, {3, 1}, positions, 0);
+    m_effects->AnimateFire({1, 1}, {3, 1}, positions, -1);
+    m_effects->AnimateFire({1, 1}, {3, 1}, nullptr, 1);
+    m_effects->AnimateFire({1, 1}, {60, 1}, positions, 1);
+    m_effects->AnimateFire({-1, 1}, {3, 1}, positions, 1);
+    m_effects->PlayMovementSoundAt({1, 1}, positions, -1, false, false);
+    m_effects->PlayMovementSoundAt({9, 9}, positions, 1, false, false);
+    EXPECT_TRUE(m_frame.calls.empty());
+    EXPECT_EQ(m_player.PlayingCount(), 0);
+}
+
 TEST_F(SoundEffectsTest, OneFireActionSoundsFiresAndImpactsInOrder)
 {
     Sound("5Weapon0.wav", 100);
