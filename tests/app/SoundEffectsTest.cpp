@@ -104,10 +104,10 @@ public:
 
 // The basic battle's data with sound classes: the rifle's ball sounds class 5
 // and explodes as class 6, the shell sounds its own class 7 and bursts with a
-// radius; the truck is an aircraft (class 4) and the helicopter (class 3)
+// picture and a radius; the truck is an aircraft (class 4) and the helicopter (class 3)
 // carries a gun.
 const char* kLoads = "4 0 8 0 6 0 5 6 -1 0 0 Rifle Ball\n"
-                     "20 10 12 2 6 2049 7 8 -1 1 1 Shell\n";
+                     "20 10 12 2 6 2049 7 8 2 1 1 Shell\n";
 const char* kVehicles = "10 2 20 10 4 6 16 4 1 1 Truck\nRifle\n"
                         "60 4 12 0 6 6 1 2 2 1 Tank\nField Gun\n"
                         "20 2 30 6 3 6 2 3 3 1 Helicopter\nField Gun\n"
@@ -418,6 +418,33 @@ TEST_F(SoundEffectsTest, OneFireActionSoundsFiresAndImpactsInOrder)
     EXPECT_NE(m_frame.calls[1].find(" los 0 sounded"), std::string::npos) << m_frame.calls[1];
     EXPECT_EQ(m_frame.calls[2], "AnimateImpact Rifle Ball (3, 1)");
     EXPECT_EQ(Heard(), 100) << "the rifle's firing sound; its explosion sound has no file";
+}
+
+TEST_F(SoundEffectsTest, TheFirstLoadWithAnExplosionPictureIsAnimatedElseTheFirstLoad)
+{
+    Start();
+    // The field gun (shell, with a picture) joins the rifle (ball, without) at (1, 1).
+    m_engine->PlaceCounter(Counter(Unit(16)), 1, 1);
+    const List<Counter>& stack = m_engine->StackAt(1, 1);
+    const int gun = stack.Count();
+    ASSERT_TRUE(m_engine->CanWeaponFireAt(HexStack::NodeAt(stack, gun), {1, 1}, {3, 1}));
+    struct Row
+    {
+        std::vector<int> positions;
+        const char* animated;
+    };
+    const Row rows[] = {
+        {{2, gun}, "AnimateImpact Shell (3, 1)"},
+        {{gun, 2}, "AnimateImpact Shell (3, 1)"},
+        {{2}, "AnimateImpact Rifle Ball (3, 1)"},
+    };
+    for (const Row& row : rows)
+    {
+        m_frame.calls.clear();
+        m_effects->AnimateFire({1, 1}, {3, 1}, row.positions.data(), static_cast<int>(row.positions.size()));
+        ASSERT_FALSE(m_frame.calls.empty());
+        EXPECT_EQ(m_frame.calls.back(), row.animated);
+    }
 }
 
 // --- Shot effects --------------------------------------------------------------------
