@@ -320,6 +320,8 @@ void ZoomDraw::DrawUnits(DeviceContext& dc, int firstColumn, int firstRow, int c
         ForcesDraw::DrawUnits(dc, firstColumn, firstRow, columns, rows);
         return;
     }
+    // The art comes with the first 3D picture, however the mode was entered.
+    Load3DUnitArt();
     const CheckFire& rules = Rules();
     // From the back row to the front; within a row the odd columns, which
     // stand higher on the screen, before the even ones.
