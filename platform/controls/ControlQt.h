@@ -10,8 +10,7 @@
 namespace platform
 {
 
-template <class W>
-W* controlWidget(const Control& control)
+template <class W> W* controlWidget(const Control& control)
 {
     if (!control.dialog())
         return nullptr;

@@ -38,7 +38,8 @@ int ImageList::addImage(const Bitmap& bitmap)
     one.fill(m_mask);
     DeviceContext dc = DeviceContext::forBitmap(one);
     DeviceContext source = DeviceContext::forBitmap(bitmap);
-    dc.bitBlt(0, 0, std::min(m_width, bitmap.width()), std::min(m_height, bitmap.height()), &source, 0, 0, SRCCOPY);
+    dc.bitBlt(0, 0, std::min(m_width, bitmap.width()), std::min(m_height, bitmap.height()), &source, 0, 0,
+              SRCCOPY);
     m_images.push_back(one);
     return count() - 1;
 }

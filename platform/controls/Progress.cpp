@@ -47,5 +47,4 @@ int Progress::getPos() const
     return w ? w->value() : 0;
 }
 
-
 } // namespace platform

@@ -16,7 +16,6 @@ public:
     int getRangeMax() const;
     void setPos(int position);
     int getPos() const;
-
 };
 
 } // namespace platform

@@ -3,8 +3,8 @@
 #include "controls/ControlQt.h"
 #include "window/Dialog.h"
 
-#include <QSlider>
 #include <QSignalBlocker>
+#include <QSlider>
 
 #include <algorithm>
 

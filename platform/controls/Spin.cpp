@@ -3,8 +3,8 @@
 #include "controls/ControlQt.h"
 #include "window/Dialog.h"
 
-#include <QSpinBox>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 namespace platform
 {
 
-// A spin box (up-down control with its number): a position within a range. setRange and setPos are silent and hold
-// the position to the range; move() is the player's change, which notifies the dialog (ValueChanged).
+// A spin box (up-down control with its number): a position within a range. setRange and setPos are silent and
+// hold the position to the range; move() is the player's change, which notifies the dialog (ValueChanged).
 class Spin : public Control
 {
 public:

@@ -24,14 +24,18 @@ constexpr int kSelectedImageRole = Qt::UserRole + 2;
 class TreeImages : public QObject
 {
 public:
-    explicit TreeImages(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("torvale_tree_images")); }
+    explicit TreeImages(QObject* parent) : QObject(parent)
+    {
+        setObjectName(QStringLiteral("torvale_tree_images"));
+    }
     ImageList images;
     std::vector<QIcon> icons;
 };
 
 TreeImages* treeImages(QTreeWidget* tree)
 {
-    return tree ? tree->findChild<TreeImages*>(QStringLiteral("torvale_tree_images"), Qt::FindDirectChildrenOnly)
+    return tree ? tree->findChild<TreeImages*>(QStringLiteral("torvale_tree_images"),
+                                               Qt::FindDirectChildrenOnly)
                 : nullptr;
 }
 
@@ -54,14 +58,16 @@ QIcon iconFor(QTreeWidget* tree, int image, int selectedImage)
         return {};
     QIcon icon = t->icons[static_cast<std::size_t>(image)];
     if (selectedImage >= 0 && selectedImage < static_cast<int>(t->icons.size()) && selectedImage != image)
-        icon.addPixmap(t->icons[static_cast<std::size_t>(selectedImage)].pixmap(t->images.width(), t->images.height()),
-                       QIcon::Selected);
+        icon.addPixmap(
+            t->icons[static_cast<std::size_t>(selectedImage)].pixmap(t->images.width(), t->images.height()),
+            QIcon::Selected);
     return icon;
 }
 
 void applyImage(QTreeWidget* tree, QTreeWidgetItem* item)
 {
-    item->setIcon(0, iconFor(tree, item->data(0, kImageRole).toInt(), item->data(0, kSelectedImageRole).toInt()));
+    item->setIcon(
+        0, iconFor(tree, item->data(0, kImageRole).toInt(), item->data(0, kSelectedImageRole).toInt()));
 }
 
 void applyAll(QTreeWidget* tree, QTreeWidgetItem* item)
@@ -72,7 +78,8 @@ void applyAll(QTreeWidget* tree, QTreeWidgetItem* item)
 }
 } // namespace
 
-TreeItem TreeCtrl::insertItem(const std::string& text, int image, int selectedImage, TreeItem parent, TreeItem after)
+TreeItem TreeCtrl::insertItem(const std::string& text, int image, int selectedImage, TreeItem parent,
+                              TreeItem after)
 {
     auto* tree = controlWidget<QTreeWidget>(*this);
     if (!tree)
@@ -248,7 +255,8 @@ void TreeCtrl::setImageList(const ImageList& images)
     for (int i = 0; i < images.count(); ++i)
     {
         QImage picture = images.image(i).data()->image.convertToFormat(QImage::Format_ARGB32);
-        const QRgb mask = qRgb(GetRValue(images.maskColor()), GetGValue(images.maskColor()), GetBValue(images.maskColor()));
+        const QRgb mask =
+            qRgb(GetRValue(images.maskColor()), GetGValue(images.maskColor()), GetBValue(images.maskColor()));
         for (int y = 0; y < picture.height(); ++y)
         {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));

@@ -36,8 +36,8 @@ public:
     // Inserts a line below parent (TVI_ROOT or a line), after the sibling
     // after (TVI_FIRST, TVI_LAST or a sibling line); null when the dialog
     // has no such tree.
-    TreeItem insertItem(const std::string& text, int image = -1, int selectedImage = -1, TreeItem parent = TVI_ROOT,
-                        TreeItem after = TVI_LAST);
+    TreeItem insertItem(const std::string& text, int image = -1, int selectedImage = -1,
+                        TreeItem parent = TVI_ROOT, TreeItem after = TVI_LAST);
     void deleteAllItems();
     int getCount() const;
 

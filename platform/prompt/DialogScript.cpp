@@ -69,7 +69,8 @@ namespace
 TreeItem treeLine(const TreeCtrl& tree, int n)
 {
     int i = 0;
-    std::function<TreeItem(TreeItem)> walk = [&](TreeItem item) -> TreeItem {
+    std::function<TreeItem(TreeItem)> walk = [&](TreeItem item) -> TreeItem
+    {
         for (; item; item = tree.getNextSiblingItem(item))
         {
             if (i++ == n)

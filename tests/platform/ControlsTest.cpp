@@ -45,8 +45,8 @@ std::string widget(const std::string& cls, int id, const std::string& du, const 
 {
     return "  <widget class=\"" + cls + "\" name=\"w" + std::to_string(id) +
            "\">\n   <property name=\"id\" stdset=\"0\"><number>" + std::to_string(id) +
-           "</number></property>\n   <property name=\"du\" stdset=\"0\"><string>" + du + "</string></property>\n" + inner +
-           "  </widget>\n";
+           "</number></property>\n   <property name=\"du\" stdset=\"0\"><string>" + du +
+           "</string></property>\n" + inner + "  </widget>\n";
 }
 
 class ControlsTest : public DialogFixture
@@ -55,22 +55,25 @@ protected:
     void SetUp() override
     {
         DialogFixture::SetUp();
-        const std::string radios = widget("QRadioButton", 107, "4,10,40,10") + widget("QRadioButton", 108, "4,22,40,10");
-        writeTemplate("ControlsProbe",
-                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n <class>ControlsProbe</class>\n"
-                      " <widget class=\"QWidget\" name=\"ControlsProbe\">\n"
-                      "  <property name=\"windowTitle\"><string>Controls Probe</string></property>\n"
-                      "  <property name=\"du\" stdset=\"0\"><string>0,0,300,200</string></property>\n" +
-                          widget("QListWidget", 101, "4,4,100,60") + widget("QComboBox", 102, "110,4,80,12") +
-                          widget("QTreeWidget", 103, "200,4,96,80",
-                                 "   <property name=\"headerHidden\"><bool>true</bool></property>\n") +
-                          widget("QLineEdit", 104, "4,70,100,12") + widget("QPlainTextEdit", 105, "4,86,100,40") +
-                          widget("QCheckBox", 106, "110,20,80,10") + widget("QGroupBox", 109, "110,34,80,40", radios) +
-                          widget("QSlider", 110, "4,130,100,12",
-                                 "   <property name=\"orientation\"><enum>Qt::Horizontal</enum></property>\n") +
-                          widget("QSpinBox", 111, "110,80,40,12") + widget("QProgressBar", 112, "4,150,100,10") +
-                          widget("QLabel", 113, "110,100,80,10") + widget("QPushButton", 114, "110,120,50,14") +
-                          " </widget>\n</ui>\n");
+        const std::string radios =
+            widget("QRadioButton", 107, "4,10,40,10") + widget("QRadioButton", 108, "4,22,40,10");
+        writeTemplate(
+            "ControlsProbe",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n "
+            "<class>ControlsProbe</class>\n"
+            " <widget class=\"QWidget\" name=\"ControlsProbe\">\n"
+            "  <property name=\"windowTitle\"><string>Controls Probe</string></property>\n"
+            "  <property name=\"du\" stdset=\"0\"><string>0,0,300,200</string></property>\n" +
+                widget("QListWidget", 101, "4,4,100,60") + widget("QComboBox", 102, "110,4,80,12") +
+                widget("QTreeWidget", 103, "200,4,96,80",
+                       "   <property name=\"headerHidden\"><bool>true</bool></property>\n") +
+                widget("QLineEdit", 104, "4,70,100,12") + widget("QPlainTextEdit", 105, "4,86,100,40") +
+                widget("QCheckBox", 106, "110,20,80,10") + widget("QGroupBox", 109, "110,34,80,40", radios) +
+                widget("QSlider", 110, "4,130,100,12",
+                       "   <property name=\"orientation\"><enum>Qt::Horizontal</enum></property>\n") +
+                widget("QSpinBox", 111, "110,80,40,12") + widget("QProgressBar", 112, "4,150,100,10") +
+                widget("QLabel", 113, "110,100,80,10") + widget("QPushButton", 114, "110,120,50,14") +
+                " </widget>\n</ui>\n");
         probe = std::make_unique<ProbeDialog>();
         ASSERT_TRUE(probe->createModeless());
     }
@@ -142,12 +145,15 @@ TEST_F(ControlsTest, AnOwnerDrawnListDrawsEveryLineThroughItsFunctionAtItsRectan
 {
     ListBox list(dialog(), 101);
     std::vector<ListDrawItem> drawn;
-    list.setOwnerDraw(14, [&](DeviceContext& dc, const ListDrawItem& item) {
-        drawn.push_back(item);
-        // A mark at the line's top-left corner and one far outside the line.
-        dc.fillSolidRect(rectOfSize(item.rect.left, item.rect.top, 3, 3), RGB(200, 0, 0));
-        dc.fillSolidRect(rectOfSize(item.rect.left, item.rect.top - 20, 3, 3), RGB(0, 200, 0));
-    });
+    list.setOwnerDraw(14,
+                      [&](DeviceContext& dc, const ListDrawItem& item)
+                      {
+                          drawn.push_back(item);
+                          // A mark at the line's top-left corner and one far outside the line.
+                          dc.fillSolidRect(rectOfSize(item.rect.left, item.rect.top, 3, 3), RGB(200, 0, 0));
+                          dc.fillSolidRect(rectOfSize(item.rect.left, item.rect.top - 20, 3, 3),
+                                           RGB(0, 200, 0));
+                      });
     EXPECT_TRUE(list.isOwnerDraw());
     EXPECT_EQ(list.itemHeight(), 14);
     list.addString("first");
@@ -309,7 +315,8 @@ TEST_F(ControlsTest, ATreeInsertsBelowParentsAfterSiblingsAndCarriesDataAndImage
     EXPECT_FALSE(tree.isExpanded(a));
     EXPECT_TRUE(tree.selectItem(b));
     EXPECT_EQ(tree.getSelectedItem(), b);
-    EXPECT_EQ(dialog().events, std::vector<std::string>{"selection 103"}) << "selecting a line always notifies";
+    EXPECT_EQ(dialog().events, std::vector<std::string>{"selection 103"})
+        << "selecting a line always notifies";
 
     tree.deleteAllItems();
     EXPECT_EQ(tree.getCount(), 0);

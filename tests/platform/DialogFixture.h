@@ -26,7 +26,8 @@ protected:
         std::filesystem::create_directories(m_root / "resources" / "dialogs");
         const auto templates = std::filesystem::path(TORVALE_BINARY_DIR) / "game" / "resources" / "dialogs";
         for (const auto& entry : std::filesystem::directory_iterator(templates))
-            std::filesystem::copy_file(entry.path(), m_root / "resources" / "dialogs" / entry.path().filename());
+            std::filesystem::copy_file(entry.path(),
+                                       m_root / "resources" / "dialogs" / entry.path().filename());
         m_previousRoot = GameFiles::Game().Root();
         GameFiles::SetGameFolder(m_root);
         m_log = m_root / "program.log";

@@ -50,13 +50,15 @@ std::string uiForm(const std::string& name, const std::string& du, const std::st
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ui version=\"4.0\">\n <class>" + name +
            "</class>\n <widget class=\"QWidget\" name=\"" + name +
            "\">\n  <property name=\"windowTitle\"><string>Probe</string></property>\n" +
-           (du.empty() ? std::string() : "  <property name=\"du\" stdset=\"0\"><string>" + du + "</string></property>\n") +
+           (du.empty() ? std::string()
+                       : "  <property name=\"du\" stdset=\"0\"><string>" + du + "</string></property>\n") +
            children + " </widget>\n</ui>\n";
 }
 
 std::string uiButton(const std::string& name, const std::string& id, const std::string& du)
 {
-    return "  <widget class=\"QPushButton\" name=\"" + name + "\">\n   <property name=\"id\" stdset=\"0\"><number>" + id +
+    return "  <widget class=\"QPushButton\" name=\"" + name +
+           "\">\n   <property name=\"id\" stdset=\"0\"><number>" + id +
            "</number></property>\n   <property name=\"du\" stdset=\"0\"><string>" + du +
            "</string></property>\n  </widget>\n";
 }
@@ -71,7 +73,7 @@ TEST(DialogUnitsTest, DialogUnitsBecomePixelsByTheBaseUnitsRoundedToTheNearest)
         Rect px;
     };
     const Case cases[] = {
-        {{0, 0, 200, 62}, {6, 13}, {0, 0, 300, 101}}, // 62 * 13 / 8 = 100.75
+        {{0, 0, 200, 62}, {6, 13}, {0, 0, 300, 101}},   // 62 * 13 / 8 = 100.75
         {{7, 18, 193, 30}, {6, 13}, {11, 29, 290, 49}}, // 10.5 rounds up, 29.25 down
         {{4, 8, 8, 16}, {8, 16}, {8, 16, 16, 32}},
         {{-3, -4, 1, 4}, {6, 13}, {-5, -7, 2, 7}}, // halves away from zero
@@ -171,7 +173,8 @@ TEST_F(DialogTemplateTest, AMissingOrMalformedTemplateFailsTheCreationWithAnErro
     writeTemplate("NoSize", uiForm("NoSize", "", ""));
     writeTemplate("BadXml", "<ui version=\"4.0\"><widget class=\"QWidget\" name=\"x\">");
     writeTemplate("BadUnits", uiForm("BadUnits", "0,0,100,50", uiButton("b", "1", "1,2,three,4")));
-    writeTemplate("RepeatedId", uiForm("RepeatedId", "0,0,100,50", uiButton("a", "5", "1,1,10,10") + uiButton("b", "5", "1,20,10,10")));
+    writeTemplate("RepeatedId", uiForm("RepeatedId", "0,0,100,50",
+                                       uiButton("a", "5", "1,1,10,10") + uiButton("b", "5", "1,20,10,10")));
     writeTemplate("NotANumber", uiForm("NotANumber", "0,0,100,50", uiButton("a", "-7", "1,1,10,10")));
     struct Case
     {
@@ -199,7 +202,9 @@ TEST_F(DialogTemplateTest, AMissingOrMalformedTemplateFailsTheCreationWithAnErro
         EXPECT_TRUE(modeless.events.empty()) << c.name;
         const std::string text = log();
         EXPECT_NE(text.find("ERROR"), std::string::npos) << c.name;
-        EXPECT_NE(text.find(std::string("dialog template ") + c.name + ": "), std::string::npos) << c.name << "\n" << text;
+        EXPECT_NE(text.find(std::string("dialog template ") + c.name + ": "), std::string::npos)
+            << c.name << "\n"
+            << text;
         EXPECT_NE(text.find(c.why), std::string::npos) << c.name << "\n" << text;
     }
     // The folder is fine for the others.

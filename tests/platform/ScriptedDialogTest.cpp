@@ -41,7 +41,8 @@ public:
     }
     void OnControl(int id, ControlEvent event) override
     {
-        events.push_back((event == ControlEvent::DoubleClicked ? "double click " : "control ") + std::to_string(id));
+        events.push_back((event == ControlEvent::DoubleClicked ? "double click " : "control ") +
+                         std::to_string(id));
     }
     void OnOK() override
     {
@@ -101,11 +102,13 @@ TEST_F(ScriptedDialogTest, TreeLinesAreCountedDepthFirstAndRunStepsSeeTheShownDi
     bool shown = false;
     prompts.expectDialog("OrgDialog", DialogScript()
                                           .doubleClick(101, 2)
-                                          .run([&](Dialog& d) {
-                                              shown = d.isVisible();
-                                              TreeCtrl tree(d, 101);
-                                              selected = tree.getItemText(tree.getSelectedItem());
-                                          })
+                                          .run(
+                                              [&](Dialog& d)
+                                              {
+                                                  shown = d.isVisible();
+                                                  TreeCtrl tree(d, 101);
+                                                  selected = tree.getItemText(tree.getSelectedItem());
+                                              })
                                           .ok());
     AnsweredDialog org("OrgDialog");
     EXPECT_EQ(org.doModal(), IDOK);
@@ -121,7 +124,8 @@ TEST_F(ScriptedDialogTest, AnUnexpectedDialogFailsAtOnceWithItsTemplateAndCaptio
     AnsweredDialog dialog("KeyDialog");
     EXPECT_EQ(dialog.doModal(), IDCANCEL);
     ASSERT_EQ(failures.size(), 1u);
-    EXPECT_NE(failures[0].find("unexpected dialog KeyDialog \"Key Dialog\""), std::string::npos) << failures[0];
+    EXPECT_NE(failures[0].find("unexpected dialog KeyDialog \"Key Dialog\""), std::string::npos)
+        << failures[0];
     EXPECT_FALSE(dialog.isCreated());
 
     failures.clear();
