@@ -7,13 +7,28 @@
 
 Direction::Direction(int x1, int y1, int x2, int y2) : m_value(None)
 {
-    for (Direction d = Up; d.IsValid(); d = d.Next())
+    // The neighbours of NeighbourHex, worked out from the offset: odd columns
+    // sit half a row above even ones, so a step across to an odd column's
+    // upper neighbour rises a row, to an even column's lower one falls one.
+    // (The movement rules ask this for every step they cost.)
+    const long long dx = static_cast<long long>(x2) - x1;
+    const long long dy = static_cast<long long>(y2) - y1;
+    const bool odd = x1 % 2 != 0;
+    if (dx == 0)
     {
-        if (NeighbourHex(x1, y1, d) == HexPos(x2, y2))
-        {
-            m_value = d.m_value;
-            return;
-        }
+        if (dy == -1)
+            m_value = Up;
+        else if (dy == 1)
+            m_value = Dn;
+    }
+    else if (dx == 1 || dx == -1)
+    {
+        // Row offsets of the upper and the lower neighbour in that column.
+        const long long upper = odd ? -1 : 0;
+        if (dy == upper)
+            m_value = dx == 1 ? UpR : UpL;
+        else if (dy == upper + 1)
+            m_value = dx == 1 ? DnR : DnL;
     }
 }
 
@@ -40,7 +55,10 @@ Direction Direction::Next() const
 
 Direction Direction::Opposite() const
 {
-    return Rotate(3);
+    // Half a turn: Up, UpR, DnR to Dn, DnL, UpL and back.
+    if (!IsSide())
+        return None;
+    return m_value < Dn ? m_value << 3 : m_value >> 3;
 }
 
 Direction Direction::Rotate(int n) const

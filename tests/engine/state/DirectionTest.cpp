@@ -1,6 +1,7 @@
 #include "Area.h"
 #include "Direction.h"
 #include "DirectionMask.h"
+#include "HexGeometry.h"
 #include "HexPos.h"
 
 #include <gtest/gtest.h>
@@ -104,6 +105,23 @@ TEST(Direction, FromTwoHexesIsTheSideBetweenNeighbours)
     for (const Row& row : rows)
         EXPECT_EQ(Direction(row.x1, row.y1, row.x2, row.y2), Direction(row.expected))
             << row.x1 << "," << row.y1 << " -> " << row.x2 << "," << row.y2;
+}
+
+TEST(Direction, FromTwoHexesAgreesWithTheNeighboursOfEveryHexNearby)
+{
+    // Both column parities, negative and large coordinates.
+    for (int x1 : {-3, -2, -1, 0, 1, 2, 3, 998, 999})
+        for (int y1 : {-2, -1, 0, 1, 5, 999})
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
+                {
+                    int expected = Direction::None;
+                    for (const Direction& d : Sides)
+                        if (NeighbourHex(x1, y1, d) == HexPos(x1 + dx, y1 + dy))
+                            expected = d.Value();
+                    EXPECT_EQ(Direction(x1, y1, x1 + dx, y1 + dy), Direction(expected))
+                        << x1 << "," << y1 << " -> " << x1 + dx << "," << y1 + dy;
+                }
 }
 
 TEST(Direction, CharacterFormRoundTripsEveryValue)
