@@ -10,8 +10,14 @@
 //
 // Paths of a team across the 200 x 200 battle and across a 60 x 40 map
 // carrying the 30 x 20 battle: open, a serpentine maze of impassable walls,
-// and a target enclosed by impassable hexes. The one path search with its
-// draws; "cost_calls" is the number of step costs asked per search.
+// and a target enclosed by impassable hexes; "cost_calls" is the number of
+// step costs asked per search. The layer's search against the plain
+// reference form, each with its draws from a generator of the same seed
+// (both give the same path, nodes and draws; checked before timing). The
+// plain form rescans every open node and asks every step cost again at each
+// choice; here it is given each step cost remembered after the first time
+// it was asked, so that its time is the search's own work, and the printed
+// ratio plain / fast compares the searches.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -247,7 +253,76 @@ void Reachable(benchmark::State& state, Ground ground, int budget, bool plain)
         benchmark::Counter(static_cast<double>(calls), benchmark::Counter::kAvgIterations);
 }
 
-void FindPath(benchmark::State& state, const char* scenario, Ground ground)
+// Step costs remembered per hex, entry direction and step direction, for
+// the plain form; a new stamp forgets them all.
+class RememberedCosts
+{
+public:
+    RememberedCosts(int width, int height) : m_height(height), m_slots(static_cast<std::size_t>(width * height) * 42) {}
+
+    void Forget() { ++m_stamp; }
+
+    template <class Ask>
+    int Cost(HexPos from, Direction entered, HexPos to, Ask&& ask)
+    {
+        const int entry = entered.IsSide() ? DirectionIndex(entered) : 6;
+        const int step = DirectionIndex(Direction(from.x, from.y, to.x, to.y));
+        Slot& slot = m_slots[(static_cast<std::size_t>(from.x * m_height + from.y) * 7 + static_cast<std::size_t>(entry)) *
+                                 6 +
+                             static_cast<std::size_t>(step)];
+        if (slot.stamp != m_stamp)
+        {
+            slot.stamp = m_stamp;
+            slot.cost = ask();
+        }
+        return slot.cost;
+    }
+
+private:
+    struct Slot
+    {
+        std::uint32_t stamp = 0;
+        int cost = 0;
+    };
+    int m_height;
+    std::uint32_t m_stamp = 0;
+    std::vector<Slot> m_slots;
+};
+
+// The draws of a seeded generator, counted.
+class CountedDraws : public Random
+{
+public:
+    explicit CountedDraws(std::uint32_t seed) : m_random(seed) {}
+    double Next() override
+    {
+        ++made;
+        return m_random.Next();
+    }
+    std::uint32_t Seed() const { return m_random.Seed(); }
+    long long made = 0;
+
+private:
+    RandomSC m_random;
+};
+
+std::string PathText(const List<HexPos>& path)
+{
+    std::ostringstream text;
+    for (const ListNode<HexPos>* n = path.First(); n; n = n->next)
+        text << '(' << n->value.x << ',' << n->value.y << ')';
+    return text.str();
+}
+
+std::string PathText(const std::vector<HexPos>& path)
+{
+    std::ostringstream text;
+    for (const HexPos& h : path)
+        text << '(' << h.x << ',' << h.y << ')';
+    return text.str();
+}
+
+void FindPath(benchmark::State& state, const char* scenario, Ground ground, bool plain)
 {
     Battle* found = CachedBattle(state, scenario, ground, false);
     if (!found)
@@ -259,21 +334,74 @@ void FindPath(benchmark::State& state, const char* scenario, Ground ground)
     search.Size(e.Width(), e.Height());
     PathMover mover;
     RandomSC random(2024u);
+    RandomSC plainRandom(2024u);
     std::vector<PathNode> nodes;
     List<HexPos> path;
+    RememberedCosts remembered(e.Width(), e.Height());
+    std::int64_t plainCalls = 0;
+    auto plainSearch = [&]() {
+        remembered.Forget();
+        return reference::FindPath(e.Width(), e.Height(), b.mover, b.target,
+                                   [&](HexPos from, Direction entered, HexPos to) {
+                                       return remembered.Cost(from, entered, to, [&] {
+                                           ++plainCalls;
+                                           return mover.PathCost(e, from, entered, to);
+                                       });
+                                   },
+                                   plainRandom);
+    };
+    long long draws = 0;
+    {
+        // Both forms find the same path with the same draws.
+        CountedDraws fastDraws(2024u);
+        CountedDraws plainDraws(2024u);
+        mover.SetupForCounters(e, b.mover, selection, false);
+        const int left = mover.Find(e, search, fastDraws, b.mover, b.target, false, nodes, path);
+        mover.SetupForCounters(e, b.mover, selection, false);
+        remembered.Forget();
+        const reference::PathRun run = reference::FindPath(
+            e.Width(), e.Height(), b.mover, b.target,
+            [&](HexPos from, Direction entered, HexPos to) {
+                return remembered.Cost(from, entered, to, [&] { return mover.PathCost(e, from, entered, to); });
+            },
+            plainDraws);
+        if (left != run.left || nodes.size() != run.nodes.size() || PathText(path) != PathText(run.path) ||
+            fastDraws.made != plainDraws.made || fastDraws.Seed() != plainDraws.Seed())
+        {
+            state.SkipWithError("the forms found different paths");
+            return;
+        }
+        draws = fastDraws.made;
+    }
     int left = 0;
+    std::size_t nodeCount = 0;
+    std::size_t pathLength = 0;
     search.ResetCostCalls();
+    plainCalls = 0;
     for (auto _ : state)
     {
         mover.SetupForCounters(e, b.mover, selection, false);
-        left = mover.Find(e, search, random, b.mover, b.target, false, nodes, path);
+        if (plain)
+        {
+            const reference::PathRun run = plainSearch();
+            left = run.left;
+            nodeCount = run.nodes.size();
+            pathLength = run.path.size();
+        }
+        else
+        {
+            left = mover.Find(e, search, random, b.mover, b.target, false, nodes, path);
+            nodeCount = nodes.size();
+            pathLength = static_cast<std::size_t>(path.Count());
+        }
         benchmark::DoNotOptimize(left);
     }
-    state.counters["cost_calls"] =
-        benchmark::Counter(static_cast<double>(search.CostCalls()), benchmark::Counter::kAvgIterations);
-    state.counters["nodes"] = static_cast<double>(nodes.size());
-    state.counters["path"] = static_cast<double>(path.Count());
+    state.counters["cost_calls"] = benchmark::Counter(
+        static_cast<double>(plain ? plainCalls : search.CostCalls()), benchmark::Counter::kAvgIterations);
+    state.counters["nodes"] = static_cast<double>(nodeCount);
+    state.counters["path"] = static_cast<double>(pathLength);
     state.counters["left"] = left;
+    state.counters["draws"] = static_cast<double>(draws);
 }
 
 // Keeps each run's time to print the ratios at the end.
@@ -310,13 +438,16 @@ int main(int argc, char** argv)
                 ->Unit(benchmark::kMillisecond);
         }
     const Ground pathGrounds[] = {Ground::Open, Ground::Maze, Ground::Enclosed};
+    std::vector<std::string> pathCases;
     for (const char* scenario : {"path-60x40.scn", "bench-200x200.scn"})
         for (Ground g : pathGrounds)
         {
-            const std::string name = std::string("FindPath/") + (scenario[0] == 'p' ? "60x40/" : "200x200/") +
-                                     GroundName(g);
-            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& s) { FindPath(s, scenario, g); })
-                ->Unit(benchmark::kMillisecond);
+            const std::string name = std::string(scenario[0] == 'p' ? "60x40/" : "200x200/") + GroundName(g);
+            pathCases.push_back(name);
+            for (bool plain : {false, true})
+                benchmark::RegisterBenchmark((std::string("FindPath/") + (plain ? "plain/" : "fast/") + name).c_str(),
+                                             [=](benchmark::State& s) { FindPath(s, scenario, g, plain); })
+                    ->Unit(benchmark::kMillisecond);
         }
 
     benchmark::Initialize(&argc, argv);
@@ -331,6 +462,14 @@ int main(int argc, char** argv)
             if (heap != reporter.times.end() && plain != reporter.times.end() && heap->second > 0)
                 std::printf("  %-7s %3d: %8.1f\n", GroundName(g), budget, plain->second / heap->second);
         }
+    std::printf("\nPaths, plain / fast:\n");
+    for (const std::string& name : pathCases)
+    {
+        const auto fast = reporter.times.find("FindPath/fast/" + name);
+        const auto plain = reporter.times.find("FindPath/plain/" + name);
+        if (fast != reporter.times.end() && plain != reporter.times.end() && fast->second > 0)
+            std::printf("  %-16s %8.1f\n", name.c_str(), plain->second / fast->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -19,6 +19,8 @@ constexpr int DirectionCount = 6;
 constexpr unsigned char NoDirection = 6;
 // A step cost not asked for yet.
 constexpr int UnknownCost = INT_MIN;
+// No step a choice could take.
+constexpr int NoStep = INT_MAX;
 // Mines of every kind: the moving side never routes through its own.
 constexpr std::uint32_t MineFlags = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
 
@@ -59,6 +61,9 @@ void PathSearch::Size(int width, int height)
     m_width = std::max(0, width);
     m_height = std::max(0, height);
     m_marks.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0);
+    m_stamps.assign(m_marks.size(), 0);
+    m_nodeAt.assign(m_marks.size(), -1);
+    m_stamp = 0;
 }
 
 void PathSearch::ClearMarks()
@@ -240,6 +245,15 @@ int PathSearch::FindPath(const Request& request, Random& random, std::vector<Pat
         return n;
     };
 
+    if (!request.relaxed && request.stepLimit <= 0)
+    {
+        bound = FindPathWithoutLimit(request, random, nodes);
+        const int last = static_cast<int>(nodes.size()) - 1;
+        end = NodeHex(nodes[static_cast<std::size_t>(last)]) == request.target ? last
+                                                                               : Nearest(nodes, request.target, random);
+        return bound;
+    }
+
     int current = add(request.start, 0, -1, NoDirection);
     int steps = 0;
     const bool limited = request.stepLimit > 0;
@@ -296,6 +310,212 @@ int PathSearch::FindPath(const Request& request, Random& random, std::vector<Pat
         end = current;
     else
         end = Nearest(nodes, request.target, random);
+    return bound;
+}
+
+// --- The search without limit ---------------------------------------------------
+
+void PathSearch::ResetTree()
+{
+    if (m_leaves == 0)
+    {
+        m_leaves = 1024;
+        m_tree.assign(static_cast<std::size_t>(2 * m_leaves), NoStep);
+    }
+    else if (m_treeNodes > 0)
+    {
+        // Only the leaves of the last search's nodes and their ancestors
+        // hold totals.
+        for (int lo = m_leaves, hi = m_leaves + m_treeNodes; lo >= 1; lo >>= 1, hi = (hi + 1) >> 1)
+        {
+            std::fill(m_tree.begin() + lo, m_tree.begin() + hi, NoStep);
+            if (lo == 1)
+                break;
+        }
+    }
+    m_treeNodes = 0;
+}
+
+void PathSearch::GrowTree()
+{
+    const int leaves = 2 * m_leaves;
+    std::vector<int> tree(static_cast<std::size_t>(2 * leaves), NoStep);
+    std::copy(m_tree.begin() + m_leaves, m_tree.begin() + m_leaves + m_treeNodes, tree.begin() + leaves);
+    for (int i = leaves - 1; i >= 1; --i)
+        tree[static_cast<std::size_t>(i)] =
+            std::min(tree[static_cast<std::size_t>(2 * i)], tree[static_cast<std::size_t>(2 * i + 1)]);
+    m_tree.swap(tree);
+    m_leaves = leaves;
+}
+
+void PathSearch::SetStepTotal(int node, int direction, int total)
+{
+    std::array<int, 6>& totals = m_stepTotals[static_cast<std::size_t>(node)];
+    totals[static_cast<std::size_t>(direction)] = total;
+    const int smallest = std::min({totals[0], totals[1], totals[2], totals[3], totals[4], totals[5]});
+    std::size_t at = static_cast<std::size_t>(m_leaves + node);
+    if (m_tree[at] == smallest)
+        return;
+    m_tree[at] = smallest;
+    for (at >>= 1; at >= 1; at >>= 1)
+    {
+        const int value = std::min(m_tree[2 * at], m_tree[2 * at + 1]);
+        if (m_tree[at] == value)
+            break;
+        m_tree[at] = value;
+    }
+}
+
+int PathSearch::FirstNodeWithin(int from, int limit) const
+{
+    if (from >= m_treeNodes)
+        return -1;
+    std::size_t at = static_cast<std::size_t>(m_leaves + from);
+    // Up until a subtree to the right holds a total within the limit ...
+    while (m_tree[at] > limit)
+    {
+        while (at & 1)
+        {
+            if (at == 1)
+                return -1;
+            at >>= 1;
+        }
+        ++at;
+    }
+    // ... then down to its first such leaf.
+    while (at < static_cast<std::size_t>(m_leaves))
+    {
+        at *= 2;
+        if (m_tree[at] > limit)
+            ++at;
+    }
+    return static_cast<int>(at) - m_leaves;
+}
+
+int PathSearch::AddSearchNode(std::vector<PathNode>& nodes, HexPos hex, int cost, int parent, int direction,
+                              HexPos target)
+{
+    const int node = static_cast<int>(nodes.size());
+    nodes.push_back(PathNode{hex.x, hex.y, cost, parent});
+    m_entered.push_back(static_cast<unsigned char>(direction));
+    m_stepTotals.push_back({NoStep, NoStep, NoStep, NoStep, NoStep, NoStep});
+    if (m_treeNodes == m_leaves)
+        GrowTree();
+    ++m_treeNodes;
+    const std::size_t cell = Cell(hex);
+    m_stamps[cell] = m_stamp;
+    m_nodeAt[cell] = node;
+    const std::size_t distance = static_cast<std::size_t>(Distance(hex, target));
+    if (distance >= m_byDistance.size())
+        m_byDistance.resize(distance + 1);
+    m_byDistance[distance].push_back(node);
+    // The hex is visited now: no step of its neighbours leads into it.
+    for (int d = 0; d < DirectionCount; ++d)
+    {
+        const HexPos next = NeighbourHex(hex.x, hex.y, DirectionFromIndex(d));
+        if (!OnMap(next) || m_stamps[Cell(next)] != m_stamp)
+            continue;
+        const int other = m_nodeAt[Cell(next)];
+        const int back = (d + 3) % DirectionCount;
+        if (other != node && m_stepTotals[static_cast<std::size_t>(other)][static_cast<std::size_t>(back)] != NoStep)
+            SetStepTotal(other, back, NoStep);
+    }
+    return node;
+}
+
+void PathSearch::AskSteps(std::vector<PathNode>& nodes, int node, const StepCost& cost, HexPos target, int bound)
+{
+    const PathNode from = nodes[static_cast<std::size_t>(node)];
+    for (int d = 0; d < DirectionCount; ++d)
+    {
+        const HexPos next = NeighbourHex(from.x, from.y, DirectionFromIndex(d));
+        if (!OnMap(next) || m_stamps[Cell(next)] == m_stamp || Distance(next, target) > bound)
+            continue;
+        const int c = Ask(cost, node, next, nodes);
+        if (c != 0)
+            SetStepTotal(node, d, from.cost + c);
+    }
+}
+
+void PathSearch::ShrinkBound(const std::vector<PathNode>& nodes, HexPos target, int from, int to)
+{
+    // Every node lies at least the old bound away, so only the nodes one
+    // hex farther than the new bound or nearer have steps within the old
+    // one; of those, the steps beyond the new bound go.
+    const std::size_t last = std::min(static_cast<std::size_t>(from) + 1, m_byDistance.size() - 1);
+    for (std::size_t distance = static_cast<std::size_t>(std::max(0, to + 1)); distance <= last; ++distance)
+        for (int node : m_byDistance[distance])
+        {
+            const PathNode& n = nodes[static_cast<std::size_t>(node)];
+            for (int d = 0; d < DirectionCount; ++d)
+                if (m_stepTotals[static_cast<std::size_t>(node)][static_cast<std::size_t>(d)] != NoStep &&
+                    Distance(NeighbourHex(n.x, n.y, DirectionFromIndex(d)), target) > to)
+                    SetStepTotal(node, d, NoStep);
+        }
+}
+
+PathSearch::Candidate PathSearch::ChooseInTree(Random& random)
+{
+    Candidate best;
+    RandomChoice chooser(&random);
+    // A node whose smallest total is above the best so far neither changes
+    // the choice nor draws.
+    int limit = NoStep - 1;
+    for (int n = FirstNodeWithin(0, limit); n >= 0; n = FirstNodeWithin(n + 1, limit))
+    {
+        const std::array<int, 6>& totals = m_stepTotals[static_cast<std::size_t>(n)];
+        for (int d = 0; d < DirectionCount; ++d)
+        {
+            const int total = totals[static_cast<std::size_t>(d)];
+            if (total == NoStep)
+                continue;
+            if (best.node < 0 || total < best.total)
+            {
+                best = Candidate{n, d, total};
+                chooser.Reset(2);
+            }
+            else if (total == best.total && chooser.Offer())
+            {
+                best = Candidate{n, d, total};
+            }
+        }
+        limit = best.total;
+    }
+    return best;
+}
+
+int PathSearch::FindPathWithoutLimit(const Request& request, Random& random, std::vector<PathNode>& nodes)
+{
+    if (++m_stamp == 0)
+    {
+        std::fill(m_stamps.begin(), m_stamps.end(), 0);
+        m_stamp = 1;
+    }
+    ResetTree();
+    m_stepTotals.clear();
+    for (std::vector<int>& list : m_byDistance)
+        list.clear();
+
+    const HexPos target = request.target;
+    int bound = Distance(request.start, target);
+    int current = AddSearchNode(nodes, request.start, 0, -1, NoDirection, target);
+    // Every pass adds a hex not visited before: bounded by the map.
+    while (!(NodeHex(nodes[static_cast<std::size_t>(current)]) == target))
+    {
+        AskSteps(nodes, current, *request.cost, target, bound);
+        const Candidate next = ChooseInTree(random);
+        if (next.node < 0)
+            break;
+        const PathNode from = nodes[static_cast<std::size_t>(next.node)];
+        const HexPos hex = NeighbourHex(from.x, from.y, DirectionFromIndex(next.direction));
+        const int d = Distance(hex, target);
+        if (d < bound)
+        {
+            ShrinkBound(nodes, target, bound, d);
+            bound = d;
+        }
+        current = AddSearchNode(nodes, hex, next.total, next.node, next.direction, target);
+    }
     return bound;
 }
 

@@ -7,6 +7,7 @@
 #include "Scenario.h"
 #include "Selection.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -108,6 +109,27 @@ private:
     // The node nearest to the target for a search that did not reach it.
     int Nearest(const std::vector<PathNode>& nodes, HexPos target, Random& random) const;
 
+    // The search without relaxed choices or step limit. It keeps, for every
+    // node, the totals of its steps that a choice could take (unvisited
+    // neighbours within the bound, non-zero cost; each cost asked once, in
+    // the order the scan of the node list would first ask it), and a tree of
+    // each node's smallest such total over the node list. A choice then
+    // visits, in list order, only the nodes that can beat or tie the best
+    // total found so far: those are the nodes where the scan of every open
+    // node would change its choice or draw, so choice and draws are the
+    // scan's.
+    int FindPathWithoutLimit(const Request& request, Random& random, std::vector<PathNode>& nodes);
+    int AddSearchNode(std::vector<PathNode>& nodes, HexPos hex, int cost, int parent, int direction, HexPos target);
+    void AskSteps(std::vector<PathNode>& nodes, int node, const StepCost& cost, HexPos target, int bound);
+    void ShrinkBound(const std::vector<PathNode>& nodes, HexPos target, int from, int to);
+    Candidate ChooseInTree(Random& random);
+    void SetStepTotal(int node, int direction, int total);
+    void ResetTree();
+    void GrowTree();
+    // The first node at or after `from` whose smallest step total is at most
+    // `limit`; -1 for none.
+    int FirstNodeWithin(int from, int limit) const;
+
     int m_width = 0;
     int m_height = 0;
     std::vector<unsigned char> m_marks;
@@ -116,6 +138,19 @@ private:
     std::vector<int> m_open;
     std::vector<int> m_normalCosts;
     std::vector<int> m_relaxedCosts;
+
+    // The search without limit: per hex its node (valid where the stamp is
+    // the search's), per node the six step totals (NoStep for none), the
+    // tree of the nodes' smallest totals (leaves from m_leaves on), and the
+    // nodes by their hex distance to the target.
+    std::vector<std::uint32_t> m_stamps;
+    std::vector<int> m_nodeAt;
+    std::uint32_t m_stamp = 0;
+    std::vector<std::array<int, 6>> m_stepTotals;
+    std::vector<int> m_tree;
+    int m_leaves = 0;
+    int m_treeNodes = 0;
+    std::vector<std::vector<int>> m_byDistance;
     std::int64_t m_costCalls = 0;
 };
 

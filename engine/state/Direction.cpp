@@ -3,20 +3,33 @@
 #include <istream>
 #include <ostream>
 
+#include "HexGeometry.h"
+
 Direction::Direction(int x1, int y1, int x2, int y2) : m_value(None)
 {
-    // The offsets of NeighbourHex, which depend on the column's parity, read
-    // backwards. Path search asks this for every step it costs: no walk over
-    // the six sides.
+    // The neighbours of NeighbourHex, worked out from the offset: odd columns
+    // sit half a row above even ones, so a step across to an odd column's
+    // upper neighbour rises a row, to an even column's lower one falls one.
+    // (The movement rules ask this for every step they cost.)
     const long long dx = static_cast<long long>(x2) - x1;
     const long long dy = static_cast<long long>(y2) - y1;
     const bool odd = x1 % 2 != 0;
     if (dx == 0)
-        m_value = dy == -1 ? Up : dy == 1 ? Dn : None;
-    else if (dx == 1)
-        m_value = dy == (odd ? -1 : 0) ? UpR : dy == (odd ? 0 : 1) ? DnR : None;
-    else if (dx == -1)
-        m_value = dy == (odd ? 0 : 1) ? DnL : dy == (odd ? -1 : 0) ? UpL : None;
+    {
+        if (dy == -1)
+            m_value = Up;
+        else if (dy == 1)
+            m_value = Dn;
+    }
+    else if (dx == 1 || dx == -1)
+    {
+        // Row offsets of the upper and the lower neighbour in that column.
+        const long long upper = odd ? -1 : 0;
+        if (dy == upper)
+            m_value = dx == 1 ? UpR : UpL;
+        else if (dy == upper + 1)
+            m_value = dx == 1 ? DnR : DnL;
+    }
 }
 
 Direction Direction::Clockwise() const
@@ -42,7 +55,10 @@ Direction Direction::Next() const
 
 Direction Direction::Opposite() const
 {
-    return Rotate(3);
+    // Half a turn: Up, UpR, DnR to Dn, DnL, UpL and back.
+    if (!IsSide())
+        return None;
+    return m_value < Dn ? m_value << 3 : m_value >> 3;
 }
 
 Direction Direction::Rotate(int n) const

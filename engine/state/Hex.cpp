@@ -47,11 +47,6 @@ void Hex::ClearFeature(DirectionMask sides, int feature)
         features[feature].Remove(sides);
 }
 
-DirectionMask Hex::Feature(int feature) const
-{
-    return IsFeature(feature) ? features[feature] : DirectionMask();
-}
-
 Hex Hex::Mirrored() const
 {
     Hex turned = *this;

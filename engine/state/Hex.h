@@ -71,8 +71,13 @@ public:
     // every feature of its exclusion group. A feature outside 0..19 is ignored.
     void SetFeature(DirectionMask sides, int feature);
     void ClearFeature(DirectionMask sides, int feature);
-    // The sides carrying the feature; empty outside 0..19.
-    DirectionMask Feature(int feature) const;
+    // The sides carrying the feature; empty outside 0..19. (Inline: the
+    // movement costs ask it for every feature of every step.)
+    DirectionMask Feature(int feature) const
+    {
+        return feature >= 0 && feature < HexsideFeatureCount ? features[static_cast<std::size_t>(feature)]
+                                                             : DirectionMask();
+    }
 
     // The hex turned by 180 degrees: every side of every feature replaced by
     // its opposite.

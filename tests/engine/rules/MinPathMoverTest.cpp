@@ -175,6 +175,76 @@ TEST(MinPathMover, HeapFormGivesThePlainFormsNodeListsWithTheMovementRules)
     }
 }
 
+// Paths with the movement rules' costs against the plain form's search on
+// random maps: the same nodes, path, distance left and draws, plain and
+// limited, for movers of several kinds, facings and spent movement.
+TEST(MinPathMover, PathSearchGivesThePlainFormsPathsWithTheMovementRules)
+{
+    RandomSC random(4242u);
+    auto below = [&](int n) { return static_cast<int>(random.Next() * n); };
+    const char terrains[] = "  bfpgaz";
+    const char* movers[] = {"rifles", "truck", "tank", "rifles.g", "captain", "rifles.x", "horse"};
+    for (int map = 0; map < 40; ++map)
+    {
+        std::vector<std::string> rows(10, std::string(12, ' '));
+        std::vector<std::string> levels(10, std::string(12, '0'));
+        std::vector<std::string> trails(10, std::string(12, ' '));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 12; ++x)
+            {
+                rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = terrains[below(8)];
+                levels[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] = static_cast<char>('0' + below(3));
+                if (below(4) == 0)
+                    trails[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] =
+                        movetest::Side(Direction::Up | Direction::Dn);
+            }
+        TestEngine e;
+        ASSERT_TRUE(e.Build(MapFile(rows, levels, {{'a', trails}})));
+        const HexPos start(below(12), below(10));
+        const HexPos target(below(12), below(10));
+        std::ostringstream mover;
+        mover << movers[below(7)] << "^" << (1 << below(6)) << "$" << below(3) * below(9);
+        e.Put(start.x, start.y, mover.str());
+        for (int k = 0; k < 4; ++k)
+        {
+            const int x = below(12), y = below(10);
+            if (HexPos(x, y) == start)
+                continue;
+            e.Put(x, y, below(2) ? "eteam" : "five");
+        }
+        for (bool limited : {false, true})
+        {
+            Searcher s(e);
+            const Selection selection(start, {1});
+            RandomSC fastDraws(static_cast<std::uint32_t>(map));
+            RandomSC plainDraws(static_cast<std::uint32_t>(map));
+            s.mover.SetupForCounters(e, start, selection, false);
+            const int left = s.mover.Find(e, s.search, fastDraws, start, target, limited, s.nodes, s.path);
+            // The mover keeps its target: the plain form asks it the same costs.
+            const reference::ReachStepCost cost = [&](HexPos from, Direction entered, HexPos to) {
+                return s.mover.PathCost(e, from, entered, to);
+            };
+            const reference::ReachStepCost relaxed = [&](HexPos from, Direction entered, HexPos to) {
+                return s.mover.RelaxedCost(e, from, entered, to);
+            };
+            const reference::PathRun run =
+                reference::FindPath(e.Width(), e.Height(), start, target, cost, plainDraws, limited, &relaxed);
+            const std::string where = "map " + std::to_string(map) + " mover " + mover.str() +
+                                      (limited ? " limited" : "");
+            ASSERT_EQ(left, run.left) << where;
+            std::vector<PathNode> plainNodes;
+            for (const reference::ReachNode& n : run.nodes)
+                plainNodes.push_back(PathNode{n.x, n.y, n.cost, n.parent});
+            ASSERT_EQ(s.nodes, plainNodes) << where;
+            std::ostringstream plainPath;
+            for (const HexPos& h : run.path)
+                plainPath << '(' << h.x << ',' << h.y << ')';
+            ASSERT_EQ(Hexes(s.path), plainPath.str()) << where;
+            ASSERT_EQ(fastDraws.Seed(), plainDraws.Seed()) << where;
+        }
+    }
+}
+
 TEST(MinPathMover, UnmovedUnitIsOfferedItsNeighboursWhateverTheirCost)
 {
     TestEngine e;

@@ -130,6 +130,52 @@ PathResult FindPath(const CostMap& map, HexPos start, HexPos target, Random& ran
     return result;
 }
 
+// Draws from a seeded generator or, with a script, the script's fractions
+// over and over; every draw is kept, so that two searches can be compared
+// draw by draw.
+class RecordedDraws : public Random
+{
+public:
+    explicit RecordedDraws(std::uint32_t seed, std::vector<double> script = {})
+        : m_random(seed), m_script(std::move(script))
+    {
+    }
+    double Next() override
+    {
+        const double draw = m_script.empty() ? m_random.Next() : m_script[made.size() % m_script.size()];
+        made.push_back(draw);
+        return draw;
+    }
+    std::vector<double> made;
+
+private:
+    RandomSC m_random;
+    std::vector<double> m_script;
+};
+
+// The plain form's search, as the fast form's result.
+PathResult PlainFindPath(const CostMap& map, HexPos start, HexPos target, Random& random,
+                         const CostMap* relaxed = nullptr)
+{
+    const reference::ReachStepCost cost = [&](HexPos from, Direction entered, HexPos to) {
+        return map.Step(from, entered, to);
+    };
+    const reference::ReachStepCost relaxedCost = [&](HexPos from, Direction entered, HexPos to) {
+        return relaxed->Step(from, entered, to);
+    };
+    const reference::PathRun run = reference::FindPath(map.width, map.height, start, target, cost, random,
+                                                       relaxed != nullptr, relaxed ? &relaxedCost : nullptr);
+    PathResult result;
+    result.left = run.left;
+    result.nodes = AsNodes(run.nodes);
+    result.end = run.end;
+    List<HexPos> path;
+    for (const HexPos& h : run.path)
+        path.Append(h);
+    result.path = Hexes(path);
+    return result;
+}
+
 }  // namespace
 
 TEST(MinPathReachable, HeapFormGivesThePlainFormsNodeListsOnRandomMaps)
@@ -357,4 +403,59 @@ TEST(MinPathTrace, FollowsParentsAndEmptiesABrokenOrLoopingChain)
     EXPECT_TRUE(path.IsEmpty());
     PathSearch::Trace({{0, 0, 0, 1}, {0, 1, 1, 0}}, 1, path);
     EXPECT_TRUE(path.IsEmpty());
+}
+
+// The path search against the plain form on random maps: the same nodes in
+// the same order, the same end, path and distance left, and the same draws.
+// Costs 1..3 (and uniform costs) tie often; walls of cost 0 make the search
+// stop short and trace from the nearest node; the limited search relaxes
+// through them. Seeded and scripted draws.
+TEST(MinPathFind, FastFormGivesThePlainFormsNodesDrawsAndDistanceOnRandomMaps)
+{
+    RandomSC random(20261216u);
+    auto below = [&](int n) { return static_cast<int>(random.Next() * n); };
+    struct Shape
+    {
+        int width, height, costs, walls;
+    };
+    const Shape shapes[] = {{12, 10, 3, 10}, {12, 10, 1, 0}, {12, 10, 1, 25}, {30, 24, 3, 15}, {1, 9, 2, 20},
+                            {9, 1, 2, 0}};
+    const std::vector<std::vector<double>> scripts = {{}, {0.99}, {0.0}, {0.3, 0.7, 0.05, 0.5}};
+    int draws = 0;
+    int reached = 0;
+    int short_ = 0;
+    for (int map = 0; map < 600; ++map)
+    {
+        const Shape& shape = shapes[map % 6];
+        CostMap costs(shape.width, shape.height, 1);
+        CostMap relaxed(shape.width, shape.height, 1);
+        for (std::size_t i = 0; i < costs.entry.size(); ++i)
+        {
+            costs.entry[i] = below(100) < shape.walls ? 0 : 1 + below(shape.costs);
+            relaxed.entry[i] = below(100) < shape.walls / 2 ? 0 : 2 + below(3);
+        }
+        const HexPos start(below(shape.width), below(shape.height));
+        const HexPos target(below(shape.width), below(shape.height));
+        const bool limited = map % 3 == 0;
+        const std::vector<double>& script = scripts[static_cast<std::size_t>(map / 6) % scripts.size()];
+        RecordedDraws fastDraws(static_cast<std::uint32_t>(map), script);
+        RecordedDraws plainDraws(static_cast<std::uint32_t>(map), script);
+        const PathResult fast = FindPath(costs, start, target, fastDraws, limited ? &relaxed : nullptr,
+                                         limited ? 99 : 0);
+        const PathResult plain = PlainFindPath(costs, start, target, plainDraws, limited ? &relaxed : nullptr);
+        const std::string where = "map " + std::to_string(map) + " from (" + std::to_string(start.x) + "," +
+                                  std::to_string(start.y) + ") to (" + std::to_string(target.x) + "," +
+                                  std::to_string(target.y) + (limited ? ") limited" : ")");
+        ASSERT_EQ(fast.nodes, plain.nodes) << where;
+        ASSERT_EQ(fast.end, plain.end) << where;
+        ASSERT_EQ(fast.path, plain.path) << where;
+        ASSERT_EQ(fast.left, plain.left) << where;
+        ASSERT_EQ(fastDraws.made, plainDraws.made) << where;
+        draws += static_cast<int>(fastDraws.made.size());
+        (fast.left == 0 ? reached : short_) += 1;
+    }
+    // The maps show ties, reached targets and searches that stop short.
+    EXPECT_GT(draws, 5000);
+    EXPECT_GT(reached, 200);
+    EXPECT_GT(short_, 50);
 }

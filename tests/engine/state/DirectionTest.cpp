@@ -107,19 +107,20 @@ TEST(Direction, FromTwoHexesIsTheSideBetweenNeighbours)
             << row.x1 << "," << row.y1 << " -> " << row.x2 << "," << row.y2;
 }
 
-TEST(Direction, FromTwoHexesAgreesWithTheNeighbourOfEverySideInOddAndEvenAndNegativeColumns)
+TEST(Direction, FromTwoHexesAgreesWithTheNeighboursOfEveryHexNearby)
 {
-    for (int x1 = -3; x1 <= 3; ++x1)
-        for (int y1 = -2; y1 <= 2; ++y1)
-            for (int x2 = x1 - 2; x2 <= x1 + 2; ++x2)
-                for (int y2 = y1 - 2; y2 <= y1 + 2; ++y2)
+    // Both column parities, negative and large coordinates.
+    for (int x1 : {-3, -2, -1, 0, 1, 2, 3, 998, 999})
+        for (int y1 : {-2, -1, 0, 1, 5, 999})
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int dy = -2; dy <= 2; ++dy)
                 {
-                    Direction expected;
-                    for (const Direction d : Sides)
-                        if (NeighbourHex(x1, y1, d) == HexPos(x2, y2))
-                            expected = d;
-                    EXPECT_EQ(Direction(x1, y1, x2, y2), expected)
-                        << x1 << "," << y1 << " -> " << x2 << "," << y2;
+                    int expected = Direction::None;
+                    for (const Direction& d : Sides)
+                        if (NeighbourHex(x1, y1, d) == HexPos(x1 + dx, y1 + dy))
+                            expected = d.Value();
+                    EXPECT_EQ(Direction(x1, y1, x1 + dx, y1 + dy), Direction(expected))
+                        << x1 << "," << y1 << " -> " << x1 + dx << "," << y1 + dy;
                 }
 }
 
