@@ -698,25 +698,31 @@ void ForcesDraw::DrawSpecialMarkers(DeviceContext& dc, int x, int y)
     const std::uint32_t f = units.HexFlags(x, y);
     if ((f & kTrench) && !SheetFiles(Sheet2DTrench).IsEmpty())
     {
-        // The trench runs towards the neighbouring works of the same owner.
-        const int owner = units.FortificationOwner(x, y);
-        DirectionMask mask;
-        for (Direction d = Direction::Up; d.IsValid(); d = d.Next())
-        {
-            int nx = 0, ny = 0;
-            if (units.Neighbour(d, x, y, nx, ny) && units.HasHexFlags(nx, ny, kTrench | kBunker | kPillbox) &&
-                units.FortificationOwner(nx, ny) == owner)
-                mask.Add(d);
-        }
-        if (mask.IsEmpty())
-            mask = DirectionMask(Direction::Up | Direction::DnR | Direction::DnL);
-        const int cell = T2DIndex(mask);
+        const int cell = T2DIndex(TrenchMask(x, y));
         DrawPiece(dc, Sheet2DTrench, cx, cy, 76, 62, cell % 6 * 76, cell / 6 * 62);
     }
     DrawSymbol(dc, MarkerSymbol(x, y), cx, cy);
     const int d = DirectionIndex(units.FortificationFacing(x, y));
     if (d >= 0 && d <= 5)
         DrawSymbol(dc, kFacing + d, cx, cy);
+}
+
+DirectionMask ForcesDraw::TrenchMask(int x, int y) const
+{
+    // The trench runs towards the neighbouring works of the same owner.
+    const Units& units = m_rules;
+    const int owner = units.FortificationOwner(x, y);
+    DirectionMask mask;
+    for (Direction d = Direction::Up; d.IsValid(); d = d.Next())
+    {
+        int nx = 0, ny = 0;
+        if (units.Neighbour(d, x, y, nx, ny) && units.HasHexFlags(nx, ny, kTrench | kBunker | kPillbox) &&
+            units.FortificationOwner(nx, ny) == owner)
+            mask.Add(d);
+    }
+    if (mask.IsEmpty())
+        mask = DirectionMask(Direction::Up | Direction::DnR | Direction::DnL);
+    return mask;
 }
 
 void ForcesDraw::DrawObjective(DeviceContext& dc, int x, int y)

@@ -120,9 +120,15 @@ protected:
     CheckFire& Rules() const { return m_rules; }
     // A symbol of the map view's symbol sheet centred on the point.
     void DrawSymbol(platform::DeviceContext& dc, int symbol, int cx, int cy) const;
+    // Whether the side's units and works are hidden from the viewer (never
+    // for a side of -1).
+    bool IsFog(int side) const;
+    // The sides towards which a trench runs (its owner's neighbouring works).
+    DirectionMask TrenchMask(int x, int y) const;
+    // The objective's marker and, in modes 0 and 2, its value.
+    void DrawObjective(platform::DeviceContext& dc, int x, int y);
 
 private:
-    bool IsFog(int side) const;
     bool IsFogFor(const Node* counter, int x, int y) const;
     bool IsVehicleOrGun(const Node* counter) const;
     bool TargetRule(const Node* counter, int x, int y) const;
@@ -134,7 +140,6 @@ private:
     void DrawCompanyMarking(platform::DeviceContext& dc, const Node* counter, int x, int y, int px, int py) const;
     void DrawVehicleFacing(platform::DeviceContext& dc, const Node* counter, int px, int py) const;
     void DrawSpecialMarkers(platform::DeviceContext& dc, int x, int y);
-    void DrawObjective(platform::DeviceContext& dc, int x, int y);
     // The cell p of a sheet laid out in cells of w x h, n to a row (rows
     // start at top).
     void DrawCell(platform::DeviceContext& dc, const SheetPair& sheet, int p, int n, int w, int h, int top,

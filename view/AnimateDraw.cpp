@@ -1,0 +1,419 @@
+#include "AnimateDraw.h"
+
+#include "CheckFire.h"
+#include "Direction.h"
+#include "GameNames.h"
+#include "HexGeometry.h"
+#include "LoadType.h"
+#include "StripAnimation.h"
+#include "XCBitmap.h"
+
+#include "gdi/Bitmap.h"
+#include "gdi/Brush.h"
+#include "system/Clock.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+using namespace platform;
+
+namespace
+{
+
+constexpr int kAlertSymbol = 37;
+constexpr int kNoteSymbol = 67;
+constexpr int kShotSteps = 20;
+
+// Sleeps what is left of the delay since the step began.
+void PaceFrom(std::uint64_t began, int delay)
+{
+    if (delay <= 0)
+        return;
+    const std::uint64_t now = tickCount();
+    const std::uint64_t spent = now > began ? now - began : 0;
+    if (spent < static_cast<std::uint64_t>(delay))
+        pause(static_cast<int>(static_cast<std::uint64_t>(delay) - spent));
+}
+
+void Sleep(int delay)
+{
+    if (delay > 0)
+        pause(delay);
+}
+
+} // namespace
+
+AnimateDraw::AnimateDraw(CheckFire& engine) : ZoomDraw(engine) {}
+
+AnimateDraw::~AnimateDraw() = default;
+
+// --- Delays -------------------------------------------------------------------------
+
+void AnimateDraw::ClearAnimationDelays()
+{
+    m_fireStepDelay = 0;
+    m_blastFrameDelay = 0;
+}
+
+int AnimateDraw::FireStepDelay() const
+{
+    const CheckFire& rules = Rules();
+    return rules.AIControl(rules.Side()) != 0 ? m_fireStepDelay : kFireStepDelay;
+}
+
+int AnimateDraw::BlastFrameDelay() const
+{
+    const CheckFire& rules = Rules();
+    return rules.AIControl(rules.Side()) != 0 ? m_blastFrameDelay : kBlastFrameDelay;
+}
+
+// --- Decisions ----------------------------------------------------------------------
+
+bool AnimateDraw::IsShotVisible(const LoadType* load, int fromX, int fromY, int toX, int toY, int losMode) const
+{
+    if (!load)
+        return false;
+    if (load->lethality <= 0 &&
+        !load->HasFlag(LoadType::Illumination | LoadType::Smoke | LoadType::Chemical | LoadType::Beam))
+        return false;
+    CheckFire& rules = Rules();
+    if (!rules.Contains(fromX, fromY))
+        return false;
+    const int side = SideOfNationality(rules.HexNationality(fromX, fromY));
+    if (IsSide(side) && !rules.IsAIFog(side))
+        return true;
+    if (rules.IsHexSpotted(fromX, fromY, -1))
+        return true;
+    if (!rules.Contains(toX, toY))
+        return false;
+    const int target = SideOfNationality(rules.HexNationality(toX, toY));
+    return IsSide(side) && IsSide(target) && side != target && rules.LineOfSight(fromX, fromY, toX, toY, losMode);
+}
+
+Point AnimateDraw::FirePoint(int x, int y, int facing) const
+{
+    const int d = DirectionIndex(Direction(facing));
+    if (Is3DMode() && d >= 0 && d <= 5)
+        return BaseOutline(x, y)[static_cast<std::size_t>(d)];
+    return {HexPixelX(x, y), HexPixelY(x, y)};
+}
+
+Point AnimateDraw::ExplosionPoint(int x, int y, int position) const
+{
+    const int cx = HexPixelX(x, y), cy = HexPixelY(x, y);
+    const int ch = ColumnHalf(), rh = RowHalf();
+    switch (position)
+    {
+    case Direction::Up:
+        return {cx, cy - rh};
+    case Direction::UpR:
+        return {cx + ch, cy - rh / 2};
+    case Direction::DnR:
+        return {cx + ch, cy + rh / 2};
+    case Direction::Dn:
+        return {cx, cy + rh};
+    case Direction::DnL:
+        return {cx - ch, cy + rh / 2};
+    case Direction::UpL:
+        return {cx - ch, cy - rh / 2};
+    default:
+        return {cx, cy};
+    }
+}
+
+Rect AnimateDraw::VisibleMapRect() const
+{
+    const Rect client = clientRect();
+    return rectOfSize(ScrollOriginX(), ScrollOriginY(), client.width(), client.height());
+}
+
+Point AnimateDraw::ClipStart(Point start, Point end, const Rect& visible)
+{
+    // Moves the start along the line to the edge coordinate on one axis.
+    auto alongX = [&](int edge) {
+        if (end.x == start.x)
+            return;
+        start.y = start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * (edge - start.x) /
+                                             (end.x - start.x));
+        start.x = edge;
+    };
+    auto alongY = [&](int edge) {
+        if (end.y == start.y)
+            return;
+        start.x = start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * (edge - start.y) /
+                                             (end.y - start.y));
+        start.y = edge;
+    };
+    if (start.x < visible.left && end.x >= visible.left)
+        alongX(visible.left);
+    else if (start.x >= visible.right && end.x < visible.right)
+        alongX(visible.right - 1);
+    if (start.y < visible.top && end.y >= visible.top)
+        alongY(visible.top);
+    else if (start.y >= visible.bottom && end.y < visible.bottom)
+        alongY(visible.bottom - 1);
+    return start;
+}
+
+AnimateDraw::BeamSteps AnimateDraw::BeamNumbers(int distance, int explosionRadius, int effectiveRange) const
+{
+    BeamSteps beam;
+    if (effectiveRange > 0)
+    {
+        beam.radius = distance * explosionRadius / effectiveRange;
+        beam.steps = std::max(1, distance * 20 / effectiveRange);
+    }
+    beam.growth = (beam.radius * RowStep() + RowStep() / 2) / beam.steps;
+    return beam;
+}
+
+int AnimateDraw::RingGrowth(int radius) const
+{
+    return (radius * RowStep() + RowStep() / 2) / kBlastFrames;
+}
+
+std::vector<HexPos> AnimateDraw::DownwindHexes(int x, int y, int n) const
+{
+    const CheckFire& rules = Rules();
+    std::vector<HexPos> hexes{HexPos(x, y)};
+    const Direction wind = rules.WindDirection();
+    for (int i = 0; i < n && wind.IsSide(); ++i)
+    {
+        int nx = 0, ny = 0;
+        if (!rules.Neighbour(wind, x, y, nx, ny))
+            break;
+        x = nx;
+        y = ny;
+        hexes.emplace_back(x, y);
+    }
+    return hexes;
+}
+
+// --- Surface --------------------------------------------------------------------------
+
+DeviceContext AnimateDraw::SurfaceDC()
+{
+    DeviceContext dc = clientDC();
+    if (!dc.isNull())
+        dc.setViewportOrg(-ScrollOriginX(), -ScrollOriginY());
+    return dc;
+}
+
+void AnimateDraw::ShowSurface(const Rect& mapRect)
+{
+    const Rect client = clientRect();
+    Rect r = mapRect.offset(-ScrollOriginX(), -ScrollOriginY());
+    r = Rect{std::max(r.left, 0), std::max(r.top, 0), std::min(r.right, client.width()),
+             std::min(r.bottom, client.height())};
+    if (!r.isEmpty())
+        present(r);
+}
+
+void AnimateDraw::Ring(DeviceContext& dc, Point centre, int r)
+{
+    // Wider in 3D, where the hexes are.
+    const int rx = Is3DMode() ? 2 * r : r;
+    const Brush old = dc.selectBrush(Brush::hollow());
+    dc.ellipse(centre.x - rx, centre.y - r, centre.x + rx, centre.y + r);
+    dc.selectBrush(old);
+}
+
+// --- Animations --------------------------------------------------------------------------
+
+void AnimateDraw::AnimateFire(const LoadType* load, int fromX, int fromY, int toX, int toY, int facing,
+                              int efficiency, int losMode, bool waitWhenHidden)
+{
+    const int delay = FireStepDelay();
+    if (!IsShotVisible(load, fromX, fromY, toX, toY, losMode))
+    {
+        if (waitWhenHidden)
+            for (int i = 0; i < kShotSteps; ++i)
+                Sleep(delay);
+        return;
+    }
+    if (!isCreated())
+        return;
+    const Point start = FirePoint(fromX, fromY, facing);
+    const Point end{HexPixelX(toX, toY), HexPixelY(toX, toY)};
+    if (load->HasFlag(LoadType::Beam))
+        PlayBeam(*load, start, end, fromX, fromY, toX, toY, delay);
+    else
+    {
+        const int side = SideOfNationality(Rules().HexNationality(fromX, fromY));
+        PlayTracer(start, end, efficiency, side, delay);
+    }
+}
+
+void AnimateDraw::PlayTracer(Point start, Point end, int efficiency, int side, int delay)
+{
+    DeviceContext dc = SurfaceDC();
+    if (dc.isNull())
+        return;
+    m_tracer.Start(ClipStart(start, end, VisibleMapRect()), end, efficiency, side);
+    for (;;)
+    {
+        const std::uint64_t began = tickCount();
+        Rect changed;
+        const bool more = m_tracer.Step(dc, &changed);
+        ShowSurface(changed);
+        OnAnimationFrame();
+        if (!more)
+            break;
+        PaceFrom(began, delay);
+    }
+}
+
+void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fromX, int fromY, int toX, int toY,
+                           int delay)
+{
+    DeviceContext dc = SurfaceDC();
+    if (dc.isNull())
+        return;
+    const Rect visible = VisibleMapRect();
+    Bitmap saved(visible.width(), visible.height());
+    {
+        DeviceContext copy = DeviceContext::forBitmap(saved);
+        copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
+    }
+    DeviceContext savedDC = DeviceContext::forBitmap(saved);
+    auto restore = [&] {
+        dc.bitBlt(visible.left, visible.top, visible.width(), visible.height(), &savedDC, 0, 0, SRCCOPY);
+    };
+    const BeamSteps beam =
+        BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
+    for (int i = 0; i <= beam.steps; ++i)
+    {
+        restore();
+        const Point centre{start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * i / beam.steps),
+                           start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * i / beam.steps)};
+        Ring(dc, centre, beam.growth * i);
+        ShowSurface(visible);
+        OnAnimationFrame();
+        Sleep(delay);
+    }
+    restore();
+    ShowSurface(visible);
+}
+
+void AnimateDraw::AnimateImpact(const LoadType* load, int x, int y)
+{
+    if (!load)
+        return;
+    CheckFire& rules = Rules();
+    int radius = load->explosionRadius;
+    if (load->HasFlag(LoadType::Beam))
+        radius = 0;
+    else if (rules.Contains(x, y))
+    {
+        const int terrain = rules.EffectiveTerrain(x, y);
+        if (terrain == TerrainWater || terrain == TerrainShallow)
+            radius = 0;
+    }
+    if (load->explosionPicture != -1 || radius != 0)
+        PlayExplosion(load->explosionPicture, x, y, load->explosionLength, radius, kCentre);
+}
+
+void AnimateDraw::AnimateExplosion(int x, int y, int position)
+{
+    PlayExplosion(1, x, y, 0, 0, position);
+}
+
+void AnimateDraw::AnimateExplosionType3(int x, int y)
+{
+    PlayExplosion(3, x, y, 0, 0, kCentre);
+}
+
+void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radius, int position)
+{
+    if (!isCreated() || !Rules().Contains(x, y))
+        return;
+    const int frameDelay = BlastFrameDelay();
+    const int n = std::clamp(length, 0, 3);
+    DeviceContext dc = SurfaceDC();
+    if (dc.isNull())
+        return;
+    const Rect visible = VisibleMapRect();
+    Bitmap saved(visible.width(), visible.height());
+    {
+        DeviceContext copy = DeviceContext::forBitmap(saved);
+        copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
+    }
+    DeviceContext savedDC = DeviceContext::forBitmap(saved);
+    auto restore = [&] {
+        dc.bitBlt(visible.left, visible.top, visible.width(), visible.height(), &savedDC, 0, 0, SRCCOPY);
+    };
+
+    const std::vector<HexPos> hexes = DownwindHexes(x, y, n);
+    const int square = IsZoomOutMode() ? 32 : 64;
+    const std::shared_ptr<XCBitmap> sheet = CurrentExplosionSheet();
+    std::vector<std::unique_ptr<StripAnimation>> strips;
+    for (std::size_t i = 0; i < hexes.size(); ++i)
+    {
+        // A picture that names no row of the sheet plays no frames; the
+        // rings still show.
+        const long long row = static_cast<long long>(picture) + static_cast<long long>(i);
+        if (!sheet || picture < 0 || sheet->width() < kBlastFrames * square ||
+            (row + 1) * square > sheet->height())
+            continue;
+        const Point p = ExplosionPoint(hexes[i].x, hexes[i].y, position);
+        auto strip = std::make_unique<StripAnimation>(dc, square, square);
+        strip->Start(dc, rectOfSize(p.x - square / 2, p.y - square / 2, square, square), sheet.get(),
+                     Point{0, static_cast<int>(row * square)}, kBlastFrames);
+        strips.push_back(std::move(strip));
+    }
+    const int g = RingGrowth(radius);
+    for (int i = 0; i <= kBlastFrames; ++i)
+    {
+        restore();
+        for (auto& strip : strips)
+            strip->Step(dc);
+        if (i < kBlastFrames && radius != 0)
+            for (const HexPos& hex : hexes)
+                Ring(dc, {HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)}, g * i);
+        ShowSurface(visible);
+        OnAnimationFrame();
+        Sleep(frameDelay);
+    }
+    restore();
+    ShowSurface(visible);
+}
+
+// --- Hex message -------------------------------------------------------------------------
+
+void AnimateDraw::ShowHexMessage(const String& text, int x, int y, bool alert)
+{
+    HideHexMessage(false);
+    m_messageText = text;
+    m_messageHex = HexPos(x, y);
+    m_messageSymbol = alert ? kAlertSymbol : kNoteSymbol;
+    m_messageShown = true;
+    RedrawAll();
+}
+
+void AnimateDraw::HideHexMessage(bool keep)
+{
+    m_messageShown = keep;
+    if (!keep && Rules().Contains(m_messageHex.x, m_messageHex.y))
+        RedrawHex(m_messageHex.x, m_messageHex.y);
+}
+
+void AnimateDraw::DrawHexMessage(DeviceContext& dc)
+{
+    if (!m_messageShown || m_messageText.Length() == 0 || !Rules().Contains(m_messageHex.x, m_messageHex.y))
+        return;
+    const int cx = HexPixelX(m_messageHex.x, m_messageHex.y), cy = HexPixelY(m_messageHex.x, m_messageHex.y);
+    DrawSymbol(dc, m_messageSymbol, cx, cy);
+    const Font oldFont = dc.selectFont(m_messageFont);
+    const int oldMode = dc.setBkMode(TRANSPARENT);
+    const ColorRef oldColour = dc.setTextColor(RGB(0, 0, 0));
+    const std::string text = m_messageText.c_str();
+    Rect box = rectOfSize(cx - ColumnStep() / 2, cy - RowStep() / 2, ColumnStep(), RowStep());
+    dc.drawText(text, box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc.setTextColor(RGB(255, 255, 255));
+    box = rectOfSize(cx - ColumnStep() / 2 - 1, cy - RowStep() / 2 - 1, ColumnStep(), RowStep());
+    dc.drawText(text, box, DT_CENTER | DT_SINGLELINE | DT_NOPREFIX);
+    dc.setTextColor(oldColour);
+    dc.setBkMode(oldMode);
+    dc.selectFont(oldFont);
+}
