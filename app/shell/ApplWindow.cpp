@@ -6,7 +6,9 @@
 #include "MapStatus.h"
 
 #include "Callback.h"
+#include "CompoundItem.h"
 #include "Control.h"
+#include "CountStack.h"
 #include "Counter.h"
 #include "GameFiles.h"
 #include "GameNames.h"
@@ -344,6 +346,7 @@ void ApplWindow::RefreshAfterChange()
     if (m_engine->Contains(blocking.x, blocking.y))
         m_view->RedrawHex(blocking.x, blocking.y);
     m_engine->ResetBlockingHex();
+    m_view->HideHexMessage(false);
 }
 
 void ApplWindow::RedrawChangedHexes()
@@ -360,6 +363,107 @@ void ApplWindow::HighlightOrganization(const Item* item)
 {
     m_view->SetOrganizationHighlight(item);
     m_panel->HighlightOrganization(item);
+}
+
+namespace
+{
+// The counter of the selection that shades or highlights: the first that
+// passes the test.
+template <class Test> Counter* FirstSelected(HexInfo& panel, Test test)
+{
+    List<Counter*> selected;
+    panel.GetSelectedCounters(selected);
+    for (const ListNode<Counter*>* n = selected.First(); n; n = n->next)
+        if (n->value && test(*n->value))
+            return n->value;
+    return nullptr;
+}
+} // namespace
+
+void ApplWindow::HighlightSelectedOrganization()
+{
+    const HexPos hot = m_view->HotSpot();
+    Counter* counter = FirstSelected(*m_panel, [](const Counter& c) { return !countstack::IsWeapon(c); });
+    if (!counter || !counter->GetItem())
+        return;
+    const int side = m_engine->EffectiveSide(counter->GetItem(), hot.x, hot.y);
+    if (IsSide(side) && m_engine->IsAIFog(side))
+        m_view->SetHighlightMode(ForcesDraw::HighlightNone);
+    else
+        HighlightOrganization(counter->GetItem()->Parent());
+}
+
+void ApplWindow::HighlightTargetsOfSelection()
+{
+    const HexPos hot = m_view->HotSpot();
+    m_view->SetTargetHighlight(hot.x, hot.y);
+    if (m_engine->Contains(hot.x, hot.y))
+    {
+        List<Counter*> selected;
+        m_panel->GetSelectedCounters(selected);
+        for (const ListNode<Counter>* n = m_engine->StackAt(hot.x, hot.y).First(); n; n = n->next)
+            for (const ListNode<Counter*>* s = selected.First(); s; s = s->next)
+                if (s->value == &n->value && countstack::IsWeapon(n->value) && m_engine->IsCrewed(n))
+                    m_view->AddHighlightUnit(n);
+    }
+    m_view->RedrawAll();
+}
+
+void ApplWindow::ShadeRangeOfSelection()
+{
+    const HexPos hot = m_view->HotSpot();
+    Counter* weapon = FirstSelected(*m_panel, [](const Counter& c) { return countstack::IsWeapon(c); });
+    if (!weapon)
+    {
+        m_view->RedrawAll();
+        return;
+    }
+    const int side = weapon->GetItem() ? m_engine->EffectiveSide(weapon->GetItem(), hot.x, hot.y) : -1;
+    if (IsSide(side) && m_engine->IsAIFog(side))
+        m_view->SetShadeMode(Draw::ShadeNone);
+    else
+        m_view->SetRangeShadeSubject(*weapon, hot.x, hot.y);
+}
+
+void ApplWindow::ShadeCommandRadiusOfSelection()
+{
+    const HexPos hot = m_view->HotSpot();
+    Counter* leader = FirstSelected(*m_panel, [](const Counter& c) { return countstack::IsLeader(c); });
+    if (!leader)
+    {
+        m_view->RedrawAll();
+        return;
+    }
+    const int side = leader->GetItem() ? m_engine->EffectiveSide(leader->GetItem(), hot.x, hot.y) : -1;
+    if (IsSide(side) && m_engine->IsAIFog(side))
+        m_view->SetShadeMode(Draw::ShadeNone);
+    else
+        m_view->SetRangeShadeSubject(*leader, hot.x, hot.y);
+}
+
+void ApplWindow::ShadeReachableHexes()
+{
+    const HexPos hot = m_view->HotSpot();
+    m_reachable.Clear();
+    const Selection selection = m_panel->GetSelection();
+    Counter* first = FirstSelected(*m_panel, [](const Counter&) { return true; });
+    if (first && m_engine->Contains(hot.x, hot.y))
+    {
+        const int side = first->GetItem() ? SideOfNationality(first->GetItem()->Nationality()) : -1;
+        if (!(IsSide(side) && m_engine->IsAIFog(side)))
+            m_engine->ReachableHexes(hot, selection, m_reachable);
+    }
+    List<HexPos> hexes;
+    for (const ListNode<PathNode>* n = m_reachable.First(); n; n = n->next)
+        hexes.Append(HexPos(n->value.x, n->value.y));
+    m_view->SetReachableHexes(hexes);
+}
+
+bool ApplWindow::FindPath(List<HexPos>& path, int x0, int y0, int x1, int y1) const
+{
+    path.Clear();
+    MinPath::TracePath(path, m_reachable, HexPos(x0, y0), HexPos(x1, y1));
+    return path.Count() == 0;
 }
 
 int ApplWindow::GetMoveFireMode() const
@@ -545,7 +649,7 @@ void ApplWindow::LoadOptions()
     m_view->SetAlternateGraphics(o.altgraphics);
     m_panel->SetAlternateGraphics(o.altgraphics);
     if (o.fast)
-        m_fireStepDelay = 0;
+        m_view->ClearAnimationDelays();
     m_view->SetWeaponsMode(o.weapons);
     m_wheelZoom = o.wheel;
     // The view starts in the chosen mode when its art is there.
@@ -582,7 +686,7 @@ FrameOptions ApplWindow::CurrentOptions() const
     o.single = m_panel->SelectSingleUse();
     o.leaders = m_engine->LeadersOnTop();
     o.altgraphics = m_view->AlternateGraphics();
-    o.fast = m_fireStepDelay == 0;
+    o.fast = m_view->FireStepDelaySetting() == 0;
     o.weapons = m_view->WeaponsMode();
     o.wheel = m_wheelZoom;
     return o;

@@ -4,10 +4,11 @@
 #include "StartValues.h"
 #include "XCWindow.h"
 
-#include "ForcesDraw.h"
+#include "Draw.h"
 #include "HexInfo.h"
 #include "HexPos.h"
 #include "List.h"
+#include "MinPath.h"
 #include "String.h"
 
 #include "gdi/Types.h"
@@ -23,7 +24,7 @@ class FrameToolBar;
 class MapStatus;
 
 // The map view class the frame owns: the top of the view chain.
-using MapView = ForcesDraw;
+using MapView = Draw;
 
 // The first layer of the main window that belongs to the game. It owns the
 // engine object, the map view, the hex information panel, the toolbar and
@@ -121,6 +122,15 @@ public:
     void RefreshAfterChange();
     void RedrawChangedHexes();
     void HighlightOrganization(const Item* item);
+    void HighlightSelectedOrganization();
+    void HighlightTargetsOfSelection();
+    void ShadeRangeOfSelection();
+    void ShadeCommandRadiusOfSelection();
+    void ShadeReachableHexes();
+    // Traces the path through the reachable hexes; true when the traced path
+    // is empty (no way there).
+    bool FindPath(List<HexPos>& path, int x0, int y0, int x1, int y1) const;
+    const List<PathNode>& ReachableHexList() const { return m_reachable; }
     int GetMoveFireMode() const;
     void SetMoveFireMode(int mode);
     void RestoreMoveFireMode();
@@ -185,8 +195,8 @@ public:
     bool BeepOnError() const { return m_beep; }
     bool SmoothScroll() const { return m_smooth; }
     // The view's delay between fire steps: 0 in fast processing.
-    int FireStepDelay() const { return m_fireStepDelay; }
-    void SetFireStepDelay(int ms) { m_fireStepDelay = ms; }
+    int FireStepDelay() const { return m_view->FireStepDelaySetting(); }
+    void SetFireStepDelay(int ms) { m_view->SetFireStepDelay(ms); }
 
     // Posted to itself by the first paint; runs StartUp.
     static constexpr unsigned kStartUpMessage = 0x0500;
@@ -218,7 +228,6 @@ protected:
     bool m_wheelZoom = true;
     bool m_beep = true;
     bool m_smooth = false;
-    int m_fireStepDelay = 250;
 
     // The campaign and preset start values.
     bool m_campaignBattle = false;
@@ -260,6 +269,7 @@ private:
     bool m_shiftDown = false;
     int m_battleResult = -1;
     Layout m_layout;
+    List<PathNode> m_reachable;
     std::map<int, std::string> m_menuTexts;
     std::set<int> m_removedItems;
 };

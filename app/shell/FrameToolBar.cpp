@@ -1,7 +1,12 @@
 #include "FrameToolBar.h"
 
+#include "Dib.h"
+#include "GameFiles.h"
+#include "Logging.h"
+
 #include "gdi/Brush.h"
 
+#include <string>
 #include <utility>
 
 namespace
@@ -31,6 +36,21 @@ void FrameToolBar::SetLayout(const std::vector<int>& entries, int layoutNumber)
     m_entries = entries;
     m_wrap.assign(entries.size(), false);
     m_layoutNumber = layoutNumber;
+    m_strip.reset();
+    const std::string name = "resources/Toolbar" + std::to_string(layoutNumber) + ".bmp";
+    std::string error;
+    if (const auto path = GameFiles::Game().Resolve(name, &error))
+    {
+        const Dib dib(path->string().c_str());
+        if (!dib.IsEmpty() && dib.Width() >= ButtonCount() * kImageSize && dib.Height() >= kImageSize)
+            m_strip = std::make_unique<XCBitmap>(dib, platform::RGB(255, 255, 255));
+        else
+            error = dib.IsEmpty() ? dib.Error() : "too few pictures for the layout";
+    }
+    if (!m_strip)
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__,
+                   "FrameToolBar::SetLayout", "the toolbar pictures %s are not shown: %s", name.c_str(),
+                   error.c_str());
     if (isCreated())
         Invalidate();
 }
@@ -122,6 +142,7 @@ void FrameToolBar::OnPaint(platform::DeviceContext& dc)
     const platform::Rect client = clientRect();
     dc.fillSolidRect(client, kFace);
     dc.fillSolidRect({client.left, client.bottom - 1, client.right, client.bottom}, kShadow);
+    int image = 0;
     for (int i = 0; i < static_cast<int>(m_entries.size()); ++i)
     {
         const int id = m_entries[static_cast<std::size_t>(i)];
@@ -137,10 +158,14 @@ void FrameToolBar::OnPaint(platform::DeviceContext& dc)
         dc.fillSolidRect({r.left, r.top, r.left + 1, r.bottom}, topLeft);
         dc.fillSolidRect({r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
         dc.fillSolidRect({r.right - 1, r.top, r.right, r.bottom}, bottomRight);
-        // The 20 x 20 image place: a plain mark until the button pictures
-        // are drawn from their strip.
         const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
-        dc.fillSolidRect({cx - 4, cy - 4, cx + 4, cy + 4}, state.enabled ? kGlyph : kGlyphDisabled);
+        if (m_strip)
+            m_strip->Draw(
+                dc, platform::rectOfSize(cx - kImageSize / 2, cy - kImageSize / 2, kImageSize, kImageSize),
+                platform::Point{image * kImageSize, 0});
+        else
+            dc.fillSolidRect({cx - 4, cy - 4, cx + 4, cy + 4}, state.enabled ? kGlyph : kGlyphDisabled);
+        ++image;
     }
 }
 

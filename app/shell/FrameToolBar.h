@@ -1,9 +1,12 @@
 #pragma once
 
+#include "XCBitmap.h"
+
 #include "gdi/Types.h"
 #include "window/Window.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 // The frame's toolbar: a row of buttons 27 by 26 pixels (0 in the layout is
@@ -29,8 +32,15 @@ public:
     FrameToolBar(StateSource state, CommandSink run);
     ~FrameToolBar() override;
 
-    // The layout (command ids, 0 a separator); every wrap flag cleared.
+    static constexpr int kImageSize = 20;
+
+    // The layout (command ids, 0 a separator); every wrap flag cleared. The
+    // button pictures come from the strip "resources/Toolbar<n>.bmp" of the
+    // layout's number, one 20 x 20 image per button in layout order, white
+    // showing the button face; a missing or unreadable strip is logged once
+    // and the buttons go on without pictures.
     void SetLayout(const std::vector<int>& entries, int layoutNumber);
+    bool HasImages() const { return m_strip != nullptr; }
     const std::vector<int>& Entries() const { return m_entries; }
     int LayoutNumber() const { return m_layoutNumber; }
     int ButtonCount() const;
@@ -60,4 +70,5 @@ private:
     std::vector<int> m_entries;
     std::vector<bool> m_wrap;
     int m_layoutNumber = 0;
+    std::unique_ptr<XCBitmap> m_strip;
 };

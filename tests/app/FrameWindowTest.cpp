@@ -13,6 +13,7 @@
 #include "RuleDialog.h"
 
 #include "Control.h"
+#include "UnitItem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -315,6 +316,17 @@ TEST_F(FrameWindowTest, TheToolbarGrowsARowWhenTheWindowNarrows)
     EXPECT_EQ(frame->CurrentLayout().map.top, frame->ToolBar().BarHeight());
 }
 
+TEST_F(FrameWindowTest, TheToolbarShowsThePicturesOfItsStripOrGoesOnWithout)
+{
+    Make();
+    EXPECT_EQ(frame->ToolBar().HasImages(), GameFiles::Game().Exists("resources/Toolbar3.bmp"));
+    // A layout whose strip is not there: logged, no pictures, no crash.
+    frame->ToolBar().SetLayout({1705, 0, 201}, 9);
+    EXPECT_FALSE(frame->ToolBar().HasImages());
+    frame->ToolBar().UpdateWindow();
+    EXPECT_NE(ProgramLog().find("resources/Toolbar9.bmp are not shown"), std::string::npos) << ProgramLog();
+}
+
 TEST_F(FrameWindowTest, AToolbarButtonRunsItsCommand)
 {
     Make();
@@ -591,6 +603,55 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
     EXPECT_EQ(window.StatusBar().PaneText(1), coordinates);
     EXPECT_EQ(window.Panel().HexX(), hot.x);
     EXPECT_EQ(window.Panel().HexY(), hot.y);
+}
+
+TEST_F(FrameWindowTest, SelectionServicesOnTheDemoBattle)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    Control& engine = window.Engine();
+    // A hex of the side to move with units on it.
+    HexPos unitHex(-1, -1);
+    for (int x = 0; x < engine.Width() && unitHex.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && unitHex.x < 0; ++y)
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.GetItem() &&
+                    SideOfNationality(n->value.GetItem()->Nationality()) == engine.Side() &&
+                    !n->value.IsWeapon())
+                {
+                    unitHex = HexPos(x, y);
+                    break;
+                }
+    ASSERT_GE(unitHex.x, 0);
+    window.SetHotSpot(unitHex.x, unitHex.y);
+    EXPECT_EQ(window.View().HotSpot(), unitHex);
+    EXPECT_EQ(window.Panel().HexX(), unitHex.x);
+    window.SelectAllAtHotSpot();
+    ASSERT_GT(window.Panel().GetSelectedPositions().size(), 0u);
+    window.ShadeReachableHexes();
+    ASSERT_GT(window.ReachableHexList().Count(), 0);
+    EXPECT_EQ(window.View().ReachableHexes().Count(), window.ReachableHexList().Count());
+    // A path to a reachable hex is not empty (false); to a hex off the list it is (true).
+    const PathNode target = window.ReachableHexList().First()->value;
+    List<HexPos> path;
+    EXPECT_FALSE(window.FindPath(path, unitHex.x, unitHex.y, target.x, target.y));
+    EXPECT_EQ(path.FindNth(0)->value, HexPos(target.x, target.y));
+    EXPECT_TRUE(window.FindPath(path, unitHex.x, unitHex.y, -5, -5));
+
+    // The campaign character: in the hex, near it with r 0 only in the hex.
+    const ListNode<Counter>* first = engine.StackAt(unitHex.x, unitHex.y).First();
+    StartValues campaign;
+    campaign.campaign = true;
+    campaign.campaignCharacter = first->value.GetItem()->Id();
+    window.SetStartValues(campaign);
+    EXPECT_TRUE(window.CampaignCharacterInHex(unitHex.x, unitHex.y));
+    EXPECT_TRUE(window.CampaignCharacterNear(unitHex.x, unitHex.y, 0));
+    const int nx = unitHex.x + (unitHex.x + 2 < engine.Width() ? 2 : -2);
+    EXPECT_FALSE(window.CampaignCharacterNear(nx, unitHex.y, 0));
+    EXPECT_TRUE(window.CampaignCharacterNear(nx, unitHex.y, 2));
 }
 
 TEST_F(FrameWindowTest, AStartBattleThatCannotBeReadLeavesTheEngineAsItWas)
