@@ -60,14 +60,14 @@ bool ApplWindow::CreateMainWindow(const std::string& title)
 
 // --- Commands -----------------------------------------------------------------------
 
-bool ApplWindow::command(int id)
+bool ApplWindow::command(unsigned id)
 {
     if (!commandState(id).enabled)
         return false;
     return OnCommand(id);
 }
 
-ApplWindow::CommandState ApplWindow::commandState(int id)
+ApplWindow::CommandState ApplWindow::commandState(unsigned id)
 {
     CommandState state;
     state.text = MenuText(id);
@@ -76,7 +76,7 @@ ApplWindow::CommandState ApplWindow::commandState(int id)
     return state;
 }
 
-bool ApplWindow::OnCommand(int id)
+bool ApplWindow::OnCommand(unsigned id)
 {
     switch (id)
     {
@@ -101,7 +101,7 @@ bool ApplWindow::OnCommand(int id)
     return true;
 }
 
-void ApplWindow::OnUpdateCommand(int id, CommandState& state)
+void ApplWindow::OnUpdateCommand(unsigned id, CommandState& state)
 {
     if (id == 1705)
         state.checked = GetMoveFireMode() == 0;

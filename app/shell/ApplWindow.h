@@ -75,10 +75,10 @@ public:
 
     // Runs the command unless it is disabled; false when it was refused or
     // no layer knows it.
-    bool command(int id);
-    CommandState commandState(int id);
-    virtual bool OnCommand(int id);
-    virtual void OnUpdateCommand(int id, CommandState& state);
+    bool command(unsigned id);
+    CommandState commandState(unsigned id);
+    virtual bool OnCommand(unsigned id);
+    virtual void OnUpdateCommand(unsigned id, CommandState& state);
 
     // The menu: texts adapted to the edition and items removed.
     void SetMenuText(int id, const std::string& text);

@@ -64,7 +64,7 @@ bool OptionsMenu::SettingOf(int id)
     }
 }
 
-bool OptionsMenu::OnCommand(int id)
+bool OptionsMenu::OnCommand(unsigned id)
 {
     MapView& view = View();
     switch (id)
@@ -154,7 +154,7 @@ bool OptionsMenu::OnCommand(int id)
     case 1303:
     case 1304:
     case 1305:
-        m_initialView = id - 1302;
+        m_initialView = static_cast<int>(id) - 1302;
         m_lastView = false;
         return true;
     default:
@@ -162,12 +162,12 @@ bool OptionsMenu::OnCommand(int id)
     }
 }
 
-void OptionsMenu::OnUpdateCommand(int id, CommandState& state)
+void OptionsMenu::OnUpdateCommand(unsigned id, CommandState& state)
 {
     if ((id >= 1201 && id <= 1222) || id == 1301)
         state.checked = SettingOf(id);
     else if (id >= 1302 && id <= 1305)
-        state.checked = !m_lastView && m_initialView == id - 1302;
+        state.checked = !m_lastView && m_initialView == static_cast<int>(id) - 1302;
     else
         ApplWindow::OnUpdateCommand(id, state);
 }

@@ -12,8 +12,8 @@ public:
     OptionsMenu();
     ~OptionsMenu() override;
 
-    bool OnCommand(int id) override;
-    void OnUpdateCommand(int id, CommandState& state) override;
+    bool OnCommand(unsigned id) override;
+    void OnUpdateCommand(unsigned id, CommandState& state) override;
 
 protected:
     // The optional rules of the battle, shown read-only.

@@ -654,6 +654,70 @@ TEST_F(FrameWindowTest, SelectionServicesOnTheDemoBattle)
     EXPECT_TRUE(window.CampaignCharacterNear(nx, unitHex.y, 2));
 }
 
+TEST_F(FrameWindowTest, TheCampaignCharacterLostIsToldOnceAndClosesTheWindow)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    Control& engine = window.Engine();
+    const Counter* character = nullptr;
+    for (int x = 0; x < engine.Width() && !character; ++x)
+        for (int y = 0; y < engine.Height() && !character; ++y)
+            if (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n && n->value.GetItem())
+                character = &n->value;
+    ASSERT_NE(character, nullptr);
+    StartValues campaign;
+    campaign.campaign = true;
+    campaign.campaignCharacter = character->GetItem()->Id();
+    window.SetStartValues(campaign);
+
+    // Not among the losses: nothing happens.
+    window.CheckCampaignCharacter();
+    EXPECT_TRUE(window.isCreated());
+    engine.Eliminated().Append(*character);
+    prompts->expectMessageBox("The campaign character has become a casualty", IDOK, "Campaign Message");
+    window.CheckCampaignCharacter();
+    EXPECT_EQ(prompts->unanswered(), 0);
+    // Once the result is set the message is not shown again.
+    window.CheckCampaignCharacter();
+    for (int i = 0; i < 20 && window.isCreated(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window.isCreated());
+}
+
+TEST_F(FrameWindowTest, TheCommandReportIsShownInItsBox)
+{
+    Make();
+    // No battle: no report.
+    prompts->expectMessageBox("No command report at this time", IDOK, "Command Report");
+    frame->ShowCommandReport();
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
+TEST_F(FrameWindowTest, ShiftShowsThePlaceLabelsAndTheArrowsScroll)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 600, 500}, true));
+    platform::processEvents();
+    window.OnKeyDown(platform::VK_SHIFT, 1, 0);
+    EXPECT_TRUE(window.View().ShowLabels());
+    window.OnKeyUp(platform::VK_SHIFT, 1, 0);
+    EXPECT_FALSE(window.View().ShowLabels());
+    window.View().ScrollTo(0, 0);
+    window.OnKeyDown(platform::VK_RIGHT, 1, 0);
+    window.OnKeyDown(platform::VK_DOWN, 1, 0);
+    EXPECT_EQ(window.View().HorizontalPosition(), 1);
+    EXPECT_EQ(window.View().VerticalPosition(), 1);
+    window.OnKeyDown(platform::VK_LEFT, 1, 0);
+    window.OnKeyDown(platform::VK_UP, 1, 0);
+    EXPECT_EQ(window.View().HorizontalPosition(), 0);
+    EXPECT_EQ(window.View().VerticalPosition(), 0);
+}
+
 TEST_F(FrameWindowTest, AStartBattleThatCannotBeReadLeavesTheEngineAsItWas)
 {
     StartValues start;
