@@ -655,7 +655,7 @@ void ApplWindow::LoadOptions()
     // The view starts in the chosen mode when its art is there.
     const int mode = (m_initialView >= 2 && !Has3DViews()) ? 0 : m_initialView;
     if (mode != m_view->ViewMode())
-        m_view->SetViewMode(mode, 0, 0);
+        m_view->SetViewMode(mode, false);
 }
 
 FrameOptions ApplWindow::CurrentOptions() const
