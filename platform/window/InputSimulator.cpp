@@ -1,13 +1,28 @@
 #include "window/InputSimulator.h"
 
+#include "gdi/BitmapData.h"
+#include "window/FrameWindow.h"
+#include "window/FrameWindowQt.h"
 #include "window/Window.h"
 #include "window/WindowQt.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QEnterEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace platform
 {
@@ -21,6 +36,10 @@ Qt::KeyboardModifiers modifiersOf(unsigned flags)
         m |= Qt::ShiftModifier;
     if (flags & MK_CONTROL)
         m |= Qt::ControlModifier;
+    if (flags & MK_ALT)
+        m |= Qt::AltModifier;
+    if (flags & MK_KEYPAD)
+        m |= Qt::KeypadModifier;
     return m;
 }
 
@@ -47,6 +66,11 @@ int qtKey(unsigned vk, QString* text)
     {
         *text = QString(QChar(static_cast<char16_t>(vk)));
         return Qt::Key_0 + static_cast<int>(vk - '0');
+    }
+    if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9)
+    {
+        *text = QString(QChar(static_cast<char16_t>('0' + vk - VK_NUMPAD0)));
+        return Qt::Key_0 + static_cast<int>(vk - VK_NUMPAD0);
     }
     if (vk >= VK_F1 && vk <= VK_F12)
         return Qt::Key_F1 + static_cast<int>(vk - VK_F1);
@@ -101,6 +125,45 @@ int qtKey(unsigned vk, QString* text)
         return Qt::Key_unknown;
     }
 }
+Qt::KeyboardModifiers keyModifiers(unsigned virtualKey, unsigned flags)
+{
+    Qt::KeyboardModifiers m = modifiersOf(flags);
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD0 + 9)
+        m |= Qt::KeypadModifier;
+    return m;
+}
+
+void sendKey(QWidget* w, unsigned virtualKey, bool down, bool autoRepeat, unsigned flags)
+{
+    QString text;
+    const int key = qtKey(virtualKey, &text);
+    // Keys with Ctrl or Alt carry no text, as from the keyboard.
+    if (flags & (MK_CONTROL | MK_ALT))
+        text.clear();
+    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, keyModifiers(virtualKey, flags), text, autoRepeat);
+    QApplication::sendEvent(w, &e);
+}
+
+void clickWidget(QWidget* w)
+{
+    const QPointF local(w->width() / 2.0, w->height() / 2.0);
+    const QPointF global = w->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// Opens the popups of the path, outermost first, as the pointer does.
+bool openMenus(const QList<QMenu*>& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (QMenu* m : path)
+        if (!m->isVisible())
+            m->popup(QPoint(0, 0));
+    return true;
+}
 } // namespace
 
 void simulateMouse(Window& window, MouseAction action, Point clientPoint, unsigned button, unsigned flags)
@@ -143,10 +206,7 @@ void simulateKey(Window& window, unsigned virtualKey, bool down, bool autoRepeat
     QWidget* w = widgetOf(window);
     if (!w)
         return;
-    QString text;
-    const int key = qtKey(virtualKey, &text);
-    QKeyEvent e(down ? QEvent::KeyPress : QEvent::KeyRelease, key, modifiersOf(flags), text, autoRepeat);
-    QApplication::sendEvent(w, &e);
+    sendKey(w, virtualKey, down, autoRepeat, flags);
 }
 
 void simulateWheel(Window& window, int delta, Point clientPoint, unsigned flags)
@@ -159,5 +219,202 @@ void simulateWheel(Window& window, int delta, Point clientPoint, unsigned flags)
                   Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &e);
 }
+
+} // namespace platform
+
+namespace platform
+{
+
+bool simulateMenuOpen(FrameWindow& frame, const std::string& path)
+{
+    QMainWindow* widget = frameWidgetOf(frame);
+    if (!widget || !widget->menuBar())
+        return false;
+    QList<QMenu*> menus;
+    QList<QAction*> level = widget->menuBar()->actions();
+    const QStringList names = QString::fromStdString(path).split(QLatin1Char('/'));
+    for (const QString& name : names)
+    {
+        QMenu* found = nullptr;
+        for (QAction* a : level)
+            if (a->menu() && QString(a->text()).replace(QLatin1String("&&"), QLatin1String("&")) == name)
+            {
+                found = a->menu();
+                break;
+            }
+        if (!found)
+            return false;
+        menus.push_back(found);
+        level = found->actions();
+    }
+    return openMenus(menus);
+}
+
+bool simulateMenuHover(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    if (actions.isEmpty())
+        return false;
+    const QList<QMenu*> path = menuPathOf(frame, actions.front());
+    if (!openMenus(path))
+        return false;
+    path.back()->setActiveAction(actions.front());
+    return true;
+}
+
+void simulateMenuClose(FrameWindow& frame)
+{
+    QMainWindow* widget = frameWidgetOf(frame);
+    if (!widget || !widget->menuBar())
+        return;
+    // The innermost popups first, as the menu bar closes them.
+    std::function<void(QMenu*)> close = [&](QMenu* m) {
+        for (QAction* a : m->actions())
+            if (a->menu())
+                close(a->menu());
+        if (m->isVisible())
+            m->hide();
+    };
+    const QList<QAction*> top = widget->menuBar()->actions();
+    for (QAction* a : top)
+        if (a->menu())
+            close(a->menu());
+}
+
+bool simulateMenuClick(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    if (actions.isEmpty())
+        return false;
+    QPointer<QAction> action = actions.front();
+    if (!openMenus(menuPathOf(frame, action)))
+        return false;
+    // A click on an item closes the menus, then the item acts; a greyed
+    // item neither closes them nor acts.
+    if (!action->isEnabled())
+        return true;
+    simulateMenuClose(frame);
+    action->activate(QAction::Trigger);
+    return true;
+}
+
+bool simulateToolbarHover(FrameWindow& frame, unsigned id, bool enter)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    if (!button)
+        return false;
+    if (enter)
+    {
+        const QPointF local(button->width() / 2.0, button->height() / 2.0);
+        QEnterEvent e(local, local, button->mapToGlobal(local));
+        QApplication::sendEvent(button, &e);
+    }
+    else
+    {
+        QEvent e(QEvent::Leave);
+        QApplication::sendEvent(button, &e);
+    }
+    return true;
+}
+
+bool simulateToolbarClick(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    if (!button)
+        return false;
+    clickWidget(button);
+    return true;
+}
+
+std::string toolbarButtonTooltip(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button ? button->toolTip().toStdString() : std::string();
+}
+
+Bitmap toolbarButtonImage(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    if (!button)
+        return {};
+    const QSize size = button->iconSize();
+    const QImage image = button->icon().pixmap(size).toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap bitmap(image.width(), image.height());
+    if (!bitmap.isNull())
+        bitmap.data()->image = image;
+    return bitmap;
+}
+
+Bitmap statusBarImage(FrameWindow& frame)
+{
+    QMainWindow* widget = frameWidgetOf(frame);
+    if (!widget || !widget->statusBar())
+        return {};
+    const QImage image = widget->statusBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap bitmap(image.width(), image.height());
+    if (!bitmap.isNull())
+        bitmap.data()->image = image;
+    return bitmap;
+}
+
+bool toolbarButtonEnabled(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button && button->isEnabled();
+}
+
+bool toolbarButtonChecked(FrameWindow& frame, unsigned id)
+{
+    QToolButton* button = toolbarButtonOf(frame, id);
+    return button && button->isChecked();
+}
+
+bool menuItemEnabled(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    return !actions.isEmpty() && actions.front()->isEnabled();
+}
+
+bool menuItemChecked(FrameWindow& frame, unsigned id)
+{
+    const QList<QAction*> actions = menuActionsOf(frame, id);
+    return !actions.isEmpty() && actions.front()->isChecked();
+}
+
+struct SimulatedTextField::Impl
+{
+    QPointer<QLineEdit> edit;
+};
+
+SimulatedTextField::SimulatedTextField(Window& parent, const Rect& rect) : d(std::make_unique<Impl>())
+{
+    if (QWidget* host = widgetOf(parent))
+    {
+        d->edit = new QLineEdit(host);
+        d->edit->setGeometry(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
+        d->edit->show();
+    }
+}
+
+SimulatedTextField::~SimulatedTextField() { delete d->edit.data(); }
+
+void SimulatedTextField::focus()
+{
+    if (d->edit)
+        d->edit->setFocus(Qt::OtherFocusReason);
+}
+
+bool SimulatedTextField::hasFocus() const { return d->edit && QApplication::focusWidget() == d->edit.data(); }
+
+void SimulatedTextField::type(unsigned virtualKey, unsigned flags)
+{
+    if (!d->edit)
+        return;
+    sendKey(d->edit, virtualKey, true, false, flags);
+    if (d->edit)
+        sendKey(d->edit, virtualKey, false, false, flags);
+}
+
+std::string SimulatedTextField::text() const { return d->edit ? d->edit->text().toStdString() : std::string(); }
 
 } // namespace platform

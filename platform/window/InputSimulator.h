@@ -1,11 +1,22 @@
 #pragma once
 
+#include "gdi/Bitmap.h"
 #include "gdi/Types.h"
+
+#include <memory>
+#include <string>
 
 namespace platform
 {
 
+class FrameWindow;
 class Window;
+
+// Key flags of simulateKey beyond the mouse flags MK_SHIFT and MK_CONTROL:
+// the Alt key held, and a key of the numeric keypad (give the digit key '0'
+// to '9', or VK_NUMPAD0 + n, which implies it).
+constexpr unsigned MK_ALT = 0x0100;
+constexpr unsigned MK_KEYPAD = 0x0200;
 
 // For tests: delivers input to a window as the window system would, through
 // the same path as real input (so unhandled keys and the wheel travel on to
@@ -23,5 +34,59 @@ enum class MouseAction
 void simulateMouse(Window& window, MouseAction action, Point clientPoint, unsigned button, unsigned flags = 0);
 void simulateKey(Window& window, unsigned virtualKey, bool down, bool autoRepeat = false, unsigned flags = 0);
 void simulateWheel(Window& window, int delta, Point clientPoint, unsigned flags = 0);
+
+// The frame's menus as the player uses them. Opening a popup updates its
+// items first (OnUpdateCommand), as the menu bar does.
+// Opens the popup at the path of popup texts ("View/Shade"); false when there is none.
+bool simulateMenuOpen(FrameWindow& frame, const std::string& path);
+// Opens the popups that lead to the command's first menu item and rests the
+// pointer on it; false when it has no item.
+bool simulateMenuHover(FrameWindow& frame, unsigned id);
+// Closes every open popup of the frame.
+void simulateMenuClose(FrameWindow& frame);
+// Opens the popups to the item and clicks it (a greyed item does nothing);
+// false when it has no item.
+bool simulateMenuClick(FrameWindow& frame, unsigned id);
+
+// The toolbar button of the command: the pointer comes onto it (or leaves
+// it), or clicks it (a greyed button does nothing); false when the command
+// has no button.
+bool simulateToolbarHover(FrameWindow& frame, unsigned id, bool enter = true);
+bool simulateToolbarClick(FrameWindow& frame, unsigned id);
+// What the player sees of the command's toolbar button: its tooltip, its
+// 20x20 image (a null bitmap without a button), and whether it is greyed or
+// pressed in.
+std::string toolbarButtonTooltip(FrameWindow& frame, unsigned id);
+Bitmap toolbarButtonImage(FrameWindow& frame, unsigned id);
+bool toolbarButtonEnabled(FrameWindow& frame, unsigned id);
+bool toolbarButtonChecked(FrameWindow& frame, unsigned id);
+// The status bar as it shows now, pictures over it included; a null bitmap
+// without one.
+Bitmap statusBarImage(FrameWindow& frame);
+// Whether the command's first menu item is greyed or checked now.
+bool menuItemEnabled(FrameWindow& frame, unsigned id);
+bool menuItemChecked(FrameWindow& frame, unsigned id);
+
+// A text field (a line edit) inside a window, for tests of what keys do
+// while the player types. Removed with the object or its window.
+class SimulatedTextField
+{
+public:
+    SimulatedTextField(Window& parent, const Rect& rect);
+    ~SimulatedTextField();
+    SimulatedTextField(const SimulatedTextField&) = delete;
+    SimulatedTextField& operator=(const SimulatedTextField&) = delete;
+
+    // Gives the field the keyboard focus.
+    void focus();
+    bool hasFocus() const;
+    // A key press (and release) delivered to the field, with the flags of simulateKey.
+    void type(unsigned virtualKey, unsigned flags = 0);
+    std::string text() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 } // namespace platform

@@ -328,7 +328,10 @@ private:
             e->ignore();
             return;
         }
-        const unsigned vk = virtualKey(e->key());
+        unsigned vk = virtualKey(e->key());
+        // The keypad's digits are keys of their own.
+        if ((e->modifiers() & Qt::KeypadModifier) && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9)
+            vk = VK_NUMPAD0 + static_cast<unsigned>(e->key() - Qt::Key_0);
         bool passOn = true;
         QPointer<WindowWidget> guard(this);
         if (vk != 0)
