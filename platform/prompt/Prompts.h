@@ -8,6 +8,7 @@ namespace platform
 {
 
 class Window;
+class Dialog;
 
 // What an open or save dialog shows.
 struct FileDialogRequest
@@ -24,7 +25,8 @@ struct FileDialogRequest
     bool confirmOverwrite = true;
 };
 
-// The one gateway of every prompt. The program shows real dialogs; a test
+// The one gateway of every prompt (message boxes, file dialogs and the modal
+// dialogs with templates, see window/Dialog.h). The program shows real dialogs; a test
 // installs a responder that answers from its script.
 class PromptResponder
 {
@@ -34,6 +36,10 @@ public:
     virtual int messageBox(const std::string& text, const std::string& caption, unsigned style) = 0;
     virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<std::string> saveFile(const FileDialogRequest& request) = 0;
+    // A modal dialog laid out by its template, made, initialised and shown:
+    // instead of the player, the responder may drive its controls and end
+    // it. A dialog left open is cancelled (with a WARNING log line).
+    virtual void modalDialog(Dialog& /*dialog*/) {}
 };
 
 // A message box owned by the window (or by the active window): the style's

@@ -1,5 +1,7 @@
 #include "prompt/ScriptedPrompts.h"
 
+#include "window/Dialog.h"
+
 #include "Logging.h"
 
 #include <cstdio>
@@ -44,19 +46,25 @@ void ScriptedPrompts::fail(const std::string& message)
 
 ScriptedPrompts& ScriptedPrompts::expectMessageBox(const std::string& textPart, int answer, const std::string& caption)
 {
-    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt});
+    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt, {}});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::expectOpenFile(std::optional<std::string> answer)
 {
-    m_expected.push_back({"openFile", {}, {}, 0, std::move(answer)});
+    m_expected.push_back({"openFile", {}, {}, 0, std::move(answer), {}});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::expectSaveFile(std::optional<std::string> answer)
 {
-    m_expected.push_back({"saveFile", {}, {}, 0, std::move(answer)});
+    m_expected.push_back({"saveFile", {}, {}, 0, std::move(answer), {}});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::expectDialog(const std::string& templateName, DialogScript script)
+{
+    m_expected.push_back({"dialog", templateName, {}, 0, std::nullopt, std::move(script)});
     return *this;
 }
 
@@ -102,6 +110,30 @@ std::optional<std::string> ScriptedPrompts::saveFile(const FileDialogRequest& re
     }
     fail("unexpected save dialog \"" + request.title + "\"");
     return std::nullopt;
+}
+
+} // namespace platform
+
+namespace platform
+{
+
+void ScriptedPrompts::modalDialog(Dialog& dialog)
+{
+    const std::string& name = dialog.templateName();
+    const std::string caption = dialog.caption();
+    m_seen.push_back({"dialog", name, caption, 0});
+    if (m_expected.empty() || m_expected.front().kind != "dialog" || m_expected.front().textPart != name)
+    {
+        fail("unexpected dialog " + name + " \"" + caption + "\"");
+        dialog.endDialog(IDCANCEL);
+        return;
+    }
+    const DialogScript script = m_expected.front().script;
+    m_expected.pop_front();
+    if (const auto problem = script.play(dialog))
+        fail("dialog " + name + " \"" + caption + "\": " + *problem);
+    if (dialog.isCreated() && !dialog.hasEnded())
+        fail("dialog " + name + " \"" + caption + "\" is still open after its script");
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "prompt/DialogScript.h"
 #include "prompt/Prompts.h"
 
 #include <deque>
@@ -11,7 +12,7 @@
 namespace platform
 {
 
-// For tests: answers prompts from a script, in order, and reports a failure
+// For tests: answers prompts (and modal dialogs with templates) from a script, in order, and reports a failure
 // (with the prompt's text) for any prompt it was not told to expect, and for
 // expected prompts that never came. While it lives it is the gateway's
 // responder and logging's boxes go through it.
@@ -33,11 +34,14 @@ public:
     // An open or save dialog, answered with the path or cancelled (nullopt).
     ScriptedPrompts& expectOpenFile(std::optional<std::string> answer);
     ScriptedPrompts& expectSaveFile(std::optional<std::string> answer);
+    // A modal dialog of this template, answered by the script. A script
+    // that cannot be played, or that leaves the dialog open, is a failure.
+    ScriptedPrompts& expectDialog(const std::string& templateName, DialogScript script);
 
     struct Seen
     {
-        std::string kind; // "messageBox", "openFile", "saveFile"
-        std::string text; // the box's text, or the dialog's title
+        std::string kind; // "messageBox", "openFile", "saveFile", "dialog"
+        std::string text; // the box's text, the file dialog's title, or the template
         std::string caption;
         unsigned style = 0;
     };
@@ -47,6 +51,7 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned style) override;
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
+    void modalDialog(Dialog& dialog) override;
 
 private:
     struct Expected
@@ -56,6 +61,7 @@ private:
         std::string caption;
         int answer = 0;
         std::optional<std::string> path;
+        DialogScript script;
     };
     void fail(const std::string& message);
 

@@ -1,4 +1,4 @@
-#include "PlatformTest.h"
+#include "DialogFixture.h"
 
 #include "window/Application.h"
 #include "window/Dialog.h"
@@ -56,7 +56,7 @@ public:
     }
 };
 
-class DialogTest : public PlatformTest
+class DialogTest : public DialogFixture
 {
 };
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "controls/Control.h"
+
+#include <string>
+
+namespace platform
+{
+
+// An edit field, one line or several: its text, a limit on its length in
+// characters (0: none), read-only, and password echo (one-line fields; the
+// text is never shown). setText is silent; a one-line field keeps at most
+// its limit of any text. type() is the player's typing: the text replaces
+// what is there, cut to the limit, refused when read-only or disabled, and
+// the dialog is told (TextChanged).
+class Edit : public Control
+{
+public:
+    using Control::Control;
+    void setText(const std::string& text);
+    std::string text() const;
+    void limitText(int characters);
+    int limit() const;
+    void setReadOnly(bool readOnly = true);
+    bool isReadOnly() const;
+    void setPasswordEcho(bool password = true);
+    bool isPasswordEcho() const;
+    // Types the text as the player would; false when the field takes none.
+    bool type(const std::string& text);
+};
+
+} // namespace platform
