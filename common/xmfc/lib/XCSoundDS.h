@@ -62,6 +62,9 @@ public:
     static constexpr unsigned SOUND_ERROR_NOTICE = platform::WM_APP + 0x3B9;
 
     int PlayingCount() const;
+    // Whether the player has an output to play on (false before creation and
+    // without a sound device).
+    bool HasDevice() const { return m_output != nullptr; }
 
 private:
     // The steps of a refill that can fail.
