@@ -42,6 +42,16 @@ void Sleep(int delay)
         pause(delay);
 }
 
+Rect United(const Rect& a, const Rect& b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    return Rect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
 } // namespace
 
 AnimateDraw::AnimateDraw(CheckFire& engine) : ZoomDraw(engine) {}
@@ -210,13 +220,15 @@ void AnimateDraw::ShowSurface(const Rect& mapRect)
         present(r);
 }
 
-void AnimateDraw::Ring(DeviceContext& dc, Point centre, int r)
+Rect AnimateDraw::Ring(DeviceContext& dc, Point centre, int r)
 {
     // Wider in 3D, where the hexes are.
     const int rx = Is3DMode() ? 2 * r : r;
     const Brush old = dc.selectBrush(Brush::hollow());
     dc.ellipse(centre.x - rx, centre.y - r, centre.x + rx, centre.y + r);
     dc.selectBrush(old);
+    // The pen may reach one pixel beyond the box.
+    return Rect{centre.x - rx - 1, centre.y - r - 1, centre.x + rx + 2, centre.y + r + 2};
 }
 
 // --- Animations --------------------------------------------------------------------------
@@ -277,23 +289,32 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
         copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
     }
     DeviceContext savedDC = DeviceContext::forBitmap(saved);
-    auto restore = [&] {
-        dc.bitBlt(visible.left, visible.top, visible.width(), visible.height(), &savedDC, 0, 0, SRCCOPY);
+    // Puts back part of the view (map pixels) from the saved picture.
+    auto restore = [&](const Rect& part) {
+        const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
+                     std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
+        if (!r.isEmpty())
+            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left, r.top - visible.top,
+                      SRCCOPY);
     };
     const BeamSteps beam =
         BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
+    // Each frame puts back and shows only what the last frame and this one
+    // cover; the pictures are those of a whole-view restore.
+    Rect last;
     for (int i = 0; i <= beam.steps; ++i)
     {
-        restore();
+        restore(last);
         const Point centre{start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * i / beam.steps),
                            start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * i / beam.steps)};
-        Ring(dc, centre, beam.growth * i);
-        ShowSurface(visible);
+        const Rect now = Ring(dc, centre, beam.growth * i);
+        ShowSurface(United(last, now));
+        last = now;
         OnAnimationFrame();
         Sleep(delay);
     }
-    restore();
-    ShowSurface(visible);
+    restore(last);
+    ShowSurface(last);
 }
 
 void AnimateDraw::AnimateImpact(const LoadType* load, int x, int y)
@@ -340,8 +361,13 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
         copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
     }
     DeviceContext savedDC = DeviceContext::forBitmap(saved);
-    auto restore = [&] {
-        dc.bitBlt(visible.left, visible.top, visible.width(), visible.height(), &savedDC, 0, 0, SRCCOPY);
+    // Puts back part of the view (map pixels) from the saved picture.
+    auto restore = [&](const Rect& part) {
+        const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
+                     std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
+        if (!r.isEmpty())
+            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left, r.top - visible.top,
+                      SRCCOPY);
     };
 
     const std::vector<HexPos> hexes = DownwindHexes(x, y, n);
@@ -363,20 +389,31 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
         strips.push_back(std::move(strip));
     }
     const int g = RingGrowth(radius);
+    Rect stripArea;
+    for (const HexPos& hex : hexes)
+    {
+        const Point p = ExplosionPoint(hex.x, hex.y, position);
+        stripArea = United(stripArea, rectOfSize(p.x - square / 2, p.y - square / 2, square, square));
+    }
+    // Each frame puts back and shows only what the last frame and this one
+    // cover; the pictures are those of a whole-view restore.
+    Rect last;
     for (int i = 0; i <= kBlastFrames; ++i)
     {
-        restore();
+        restore(last);
         for (auto& strip : strips)
             strip->Step(dc);
+        Rect now = strips.empty() ? Rect() : stripArea;
         if (i < kBlastFrames && radius != 0)
             for (const HexPos& hex : hexes)
-                Ring(dc, {HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)}, g * i);
-        ShowSurface(visible);
+                now = United(now, Ring(dc, {HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)}, g * i));
+        ShowSurface(United(last, now));
+        last = now;
         OnAnimationFrame();
         Sleep(frameDelay);
     }
-    restore();
-    ShowSurface(visible);
+    restore(last);
+    ShowSurface(last);
 }
 
 // --- Hex message -------------------------------------------------------------------------

@@ -108,7 +108,8 @@ private:
     // area saved from it.
     platform::DeviceContext SurfaceDC();
     void ShowSurface(const platform::Rect& mapRect);
-    void Ring(platform::DeviceContext& dc, platform::Point centre, int r);
+    // A hollow ellipse in the current pen; returns the box it may touch.
+    platform::Rect Ring(platform::DeviceContext& dc, platform::Point centre, int r);
 
     Tracer m_tracer;
     String m_messageText;

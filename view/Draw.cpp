@@ -69,6 +69,9 @@ bool Draw::IsInShadedSet(int x, int y) const
     {
     case ShadeVisible: {
         const HexPos hot = HotSpot();
+        // No hot spot, no observer: nothing is darkened.
+        if (!rules.Contains(hot.x, hot.y))
+            return true;
         const int a = rules.IsAirborneHex(hot.x, hot.y) ? 1 : rules.IsAirborneHex(x, y) ? 2 : 0;
         return rules.CanSee(hot.x, hot.y, x, y, a);
     }

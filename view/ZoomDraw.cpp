@@ -15,7 +15,6 @@
 #include "gdi/Region.h"
 
 #include <climits>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -259,9 +258,8 @@ void ZoomDraw::Load3DUnitArt()
     for (int i = 0; i < kNationCount; ++i)
     {
         const std::string word = NationalityNameOrX(i).c_str();
-        const auto folder = files.Resolve(word);
-        std::error_code error;
-        if (!folder || !std::filesystem::is_directory(*folder, error))
+        // Only the nationalities whose folder holds art.
+        if (files.List(word + "/*.bmp").empty())
             continue;
         m_bases[static_cast<std::size_t>(i)] = LoadArtPair(word + "/", "3DBases");
         if (ArtNationality(i) != i)

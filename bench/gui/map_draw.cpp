@@ -1,7 +1,13 @@
 // Draws the demo battle's whole map (40 x 30 hexes) in each of the four view
 // modes from the art generated into the build's game folder, and redraws a
-// full-screen view, printing frames per second of each.
+// full-screen view, printing frames per second of each; then the same
+// full-screen redraw with the demo battle's units on, and the drawing cost
+// of one frame of an explosion with blast rings when the pauses take no
+// time.
+#include "Draw.h"
 #include "MapDraw.h"
+
+#include "Column.h"
 
 #include "GameFiles.h"
 #include "Map.h"
@@ -9,6 +15,7 @@
 
 #include "gdi/Bitmap.h"
 #include "gdi/DeviceContext.h"
+#include "system/Clock.h"
 #include "system/Screen.h"
 #include "window/Application.h"
 
@@ -92,9 +99,72 @@ void BM_FullScreenRedraw(benchmark::State& state)
                    std::to_string(client.height()));
 }
 
+// The demo battle, read from its scenario, in a full-screen top-layer view.
+struct BattleScene
+{
+    BattleScene()
+    {
+        scene(); // the application, the screen and the art folder
+        const std::filesystem::path demo = std::filesystem::path(TORVALE_SOURCE_DIR) / "data" / "demo";
+        // The engine reads its data files from the game folder when made.
+        GameFiles::SetGameFolder(demo);
+        engine = std::make_unique<Column>();
+        std::ifstream in(demo / "demo.scn");
+        if (!engine->ReadScenarioFile(in, true))
+            std::fprintf(stderr, "map_draw: the demo battle cannot be read: %s\n", engine->ReadError().c_str());
+        GameFiles::SetGameFolder(std::filesystem::path(TORVALE_BINARY_DIR) / "game");
+        view = std::make_unique<Draw>(*engine);
+        view->Create(nullptr, {0, 0, 1920, 1080});
+        platform::processEvents();
+        view->SetBlinkHotSpot(false);
+        view->ResetForScenario();
+    }
+    std::unique_ptr<Column> engine;
+    std::unique_ptr<Draw> view;
+};
+
+BattleScene& battle()
+{
+    static BattleScene s;
+    return s;
+}
+
+// A full-screen redraw with the units on, centred on the battle.
+void BM_BattleRedraw(benchmark::State& state)
+{
+    BattleScene& s = battle();
+    const int mode = static_cast<int>(state.range(0));
+    s.view->SetViewMode(mode, 20, 15);
+    const platform::Rect client = s.view->clientRect();
+    for (auto _ : state)
+        s.view->RedrawAll();
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string(kModeNames[mode]) + " with units, client " + std::to_string(client.width()) + " x " +
+                   std::to_string(client.height()));
+}
+
+// An explosion of radius 3 (21 frames of strips and rings over the whole
+// view) with the pauses under a manual clock, so that only drawing counts.
+void BM_ExplosionFrame(benchmark::State& state)
+{
+    BattleScene& s = battle();
+    const int mode = static_cast<int>(state.range(0));
+    s.view->SetViewMode(mode, 20, 15);
+    s.view->RedrawAll();
+    platform::ManualClock clock;
+    for (auto _ : state)
+        s.view->PlayExplosion(1, 20, 15, 3, 3, AnimateDraw::kCentre);
+    state.counters["ms_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * (AnimateDraw::kBlastFrames + 1) / 1000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::string(kModeNames[mode]) + ", radius 3, length 3");
+}
+
 } // namespace
 
 BENCHMARK(BM_WholeMap)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FullScreenRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BattleRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExplosionFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -44,19 +44,22 @@ inline const char* const WeaponsText =
     "3 6 2 32 2 1 Mortar\nBall\n"     // H alone
     "3 6 2 40 0 1 Howitzer\nBall\n"   // H and towed
     "1 6 0 0 -1 1 Nameless\nBall\n"   // a picture number off every sheet
-    "1 6 0 0 1000000 1 Lost\nBall\n";
+    "1 6 0 0 1000000 1 Lost\nBall\n"
+    "1 6 1 64 0 1 Radio\nBall\n";
 // Vehicles: armor crew speed capacity stacking reliability flags sound
 // picture weapons, name, weapon names.
 inline const char* const VehiclesText =
     "0 2 20 10 4 6 0 0 3 0 Truck\n"
-    "20 2 12 0 5 6 4096 0 1 0 Bridger\n";
+    "20 2 12 0 5 6 4096 0 1 0 Bridger\n"
+    "0 2 20 10 4 6 0 0 -1 0 Phantom\n"     // picture numbers off every sheet
+    "0 2 20 10 4 6 0 0 1000000 0 Ghost\n";
 // Side 0 (Republican) and side 1 (Nationalist).
 inline const char* const OrderText =
     "2 100\n"
     "Republican C 1 Company\nBegin\n"
     "S 2 6 4 7 0 Team\nL 3 5 2 0 Leader\n"
-    "W 4 1 Rifle\nW 5 1 MG\nW 6 1 Gun\nW 7 1 Mortar\nW 8 1 Howitzer\nW 9 1 Nameless\nW 10 1 Lost\n"
-    "V 11 1 Truck\nV 12 1 Bridger\n"
+    "W 4 1 Rifle\nW 5 1 MG\nW 6 1 Gun\nW 7 1 Mortar\nW 8 1 Howitzer\nW 9 1 Nameless\nW 10 1 Lost\nW 13 1 Radio\n"
+    "V 11 1 Truck\nV 12 1 Bridger\nV 14 1 Phantom\nV 15 1 Ghost\n"
     "P 20 Second Platoon\nBegin\nS 21 4 4 3 0 Other Team\nEnd\n"
     "End\n"
     "Nationalist C 50 Enemy\nBegin\n"
@@ -68,13 +71,15 @@ inline const std::map<std::string, int>& ItemIds()
     static const std::map<std::string, int> ids = {
         {"team", 2}, {"leader", 3}, {"rifle", 4},   {"mg", 5},     {"gun", 6},     {"mortar", 7},
         {"how", 8},  {"nameless", 9}, {"lost", 10}, {"truck", 11}, {"bridger", 12}, {"platoon", 20},
-        {"other", 21}, {"company", 1}, {"enemy", 50}, {"eteam", 51}, {"etruck", 52},
+        {"other", 21}, {"radio", 13}, {"phantom", 14}, {"ghost", 15}, {"company", 1}, {"enemy", 50}, {"eteam", 51}, {"etruck", 52},
     };
     return ids;
 }
 
-// The engine with fog of war per side set by the test.
-class RulesEngine : public CheckFire
+// The engine (the fire rules or a layer above them) with fog of war per side
+// set by the test.
+template <class Rules>
+class RulesEngineOn : public Rules
 {
 public:
     bool IsAIFog(int side) const override { return side == 0 || side == 1 ? fog[static_cast<std::size_t>(side)] : false; }
@@ -82,12 +87,12 @@ public:
     void Build(const FixtureMap& map)
     {
         std::istringstream loads(LoadsText), weapons(WeaponsText), vehicles(VehiclesText);
-        Order().ReadDataFiles(loads, weapons, vehicles);
+        this->Order().ReadDataFiles(loads, weapons, vehicles);
         std::istringstream order(OrderText);
         std::istringstream mapText(map.Text());
-        ASSERT_TRUE(Order().Read(order));
-        ASSERT_TRUE(Map::Read(mapText));
-        ASSERT_TRUE(Load());
+        ASSERT_TRUE(this->Order().Read(order));
+        ASSERT_TRUE(static_cast<Map&>(*this).Read(mapText));
+        ASSERT_TRUE(this->Load());
     }
 
     Item* ItemNamed(const std::string& name) const
@@ -95,7 +100,7 @@ public:
         const auto it = ItemIds().find(name);
         if (it == ItemIds().end())
             throw std::runtime_error("no test item " + name);
-        return const_cast<OrderOfBattle&>(Order()).FindById(it->second);
+        return const_cast<OrderOfBattle&>(this->Order()).FindById(it->second);
     }
     UnitItem* Unit(const std::string& name) const
     {
@@ -110,12 +115,14 @@ public:
         Counter c(Unit(name));
         if (status)
             c.SetStatus(status);
-        StackAt(x, y).Append(c);
-        return StackAt(x, y).Last()->value;
+        this->StackAt(x, y).Append(c);
+        return this->StackAt(x, y).Last()->value;
     }
 
     std::array<bool, 2> fog{false, false};
 };
+
+using RulesEngine = RulesEngineOn<CheckFire>;
 
 // The art sheets: ids for the colours.
 enum ArtId

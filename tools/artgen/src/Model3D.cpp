@@ -365,7 +365,12 @@ void render(QPainter& p, const Model& m, const Camera& cam)
     }
 }
 
-void renderShadow(QPainter& p, const Model& m, const Camera& cam, const QColor& colour)
+V3 shadowPoint(const V3& v, double length)
+{
+    return {v.x + v.z * 0.35 * length, v.y - v.z * 0.25 * length, 0};
+}
+
+void renderShadow(QPainter& p, const Model& m, const Camera& cam, const QColor& colour, double length)
 {
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
@@ -373,7 +378,7 @@ void renderShadow(QPainter& p, const Model& m, const Camera& cam, const QColor& 
     {
         QPolygonF poly;
         for (const V3& v : f.pts)
-            poly << project(cam, {v.x + v.z * 0.35, v.y - v.z * 0.25, 0});
+            poly << project(cam, shadowPoint(v, length));
         p.drawPolygon(poly);
     }
 }

@@ -84,7 +84,10 @@ constexpr double kMapElevation = 29.77;
 
 QPointF project(const Camera& cam, const V3& p);
 void render(QPainter& p, const Model& m, const Camera& cam);
-// Draws a dark, opaque ground shadow of the model (its faces flattened to z = 0).
-void renderShadow(QPainter& p, const Model& m, const Camera& cam, const QColor& colour);
+// Draws a dark, opaque ground shadow of the model (its faces flattened to z = 0); `length`
+// shortens or lengthens it.
+void renderShadow(QPainter& p, const Model& m, const Camera& cam, const QColor& colour, double length = 1.0);
+// Where a point's shadow falls on the ground.
+V3 shadowPoint(const V3& v, double length = 1.0);
 
 } // namespace artgen

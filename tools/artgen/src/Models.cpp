@@ -105,7 +105,7 @@ Hold holdFor(Arm arm, Role role)
     h.lHand = {0.07, 0.5, 1.3};
     h.from = {0.14, -0.08, 1.33};
     h.to = {0.1, 1.05, 1.37};
-    if (role == Role::Leader)
+    if (role == Role::Leader && arm != Arm::Binoculars)
     {
         h.rElbow = {0.38, 0.22, 1.5};
         h.rHand = {0.42, 0.52, 1.66};
@@ -270,6 +270,12 @@ void upright(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
     limb(m, h.lElbow, h.lHand, 0.068, coat);
     m.sphere(h.rHand, {0.055, 0.055, 0.055}, u.skin, 2, 6);
     m.sphere(h.lHand, {0.055, 0.055, 0.055}, u.skin, 2, 6);
+    if (u.mark.isValid() && !u.civilian)
+    {
+        // Armbands in the side's colour on both upper arms, so that the side shows from every facing.
+        for (const auto& [shoulder, elbow] : {std::pair{rShoulder, h.rElbow}, std::pair{lShoulder, h.lElbow}})
+            m.cylinder(shoulder + (elbow - shoulder) * 0.3, shoulder + (elbow - shoulder) * 0.62, 0.088, 6, u.mark);
+    }
     if (h.weapon && !(u.civilian && role == Role::Civilian))
     {
         m.cylinder(h.from, h.to, h.thickness, 6, h.colour);
@@ -285,7 +291,8 @@ void upright(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
     if (arm == Arm::Flag)
     {
         m.cylinder({0.2, 0.25, 0.6}, {0.2, 0.25, 2.4}, 0.025, 5, QColor(120, 86, 52));
-        m.quad({0.2, 0.25, 2.35}, {0.2, 0.95, 2.25}, {0.2, 0.95, 1.85}, {0.2, 0.25, 1.9}, QColor(176, 40, 36));
+        m.quad({0.2, 0.25, 2.35}, {0.2, 0.95, 2.25}, {0.2, 0.95, 1.85}, {0.2, 0.25, 1.9},
+               u.mark.isValid() ? u.mark : QColor(176, 40, 36));
     }
     m.pop();
 }
@@ -316,7 +323,11 @@ void prone(Model& m, Role role, Arm arm, const Uniform& u)
 
 void addFigure(Model& m, Pose pose, Role role, const Uniform& u, uint64_t)
 {
-    const Arm arm = armOf(role);
+    addFigureWith(m, pose, role, armOf(role), u);
+}
+
+void addFigureWith(Model& m, Pose pose, Role role, Arm arm, const Uniform& u)
+{
     if (pose == Pose::Prone)
         prone(m, role, arm, u);
     else

@@ -101,6 +101,7 @@ struct Uniform
     QColor helmet{84, 92, 62};
     QColor skin{214, 172, 136};
     QColor gear{72, 58, 40};
+    QColor mark; // the side's colour on armbands and flags (none when not valid)
     bool helmetOn = true;
     bool gasMask = false;
     bool civilian = false; // cap and long coat instead of the field uniform
@@ -112,6 +113,8 @@ bool isCrewServed(Arm arm);
 
 // A figure standing on the origin, facing +y.
 void addFigure(Model& m, Pose pose, Role role, const Uniform& u, uint64_t seed = 0);
+// The same with another weapon in the hands than the role's own (a leader with binoculars).
+void addFigureWith(Model& m, Pose pose, Role role, Arm arm, const Uniform& u);
 // A weapon on its own, resting on the origin, pointing +y.
 void addArm(Model& m, Arm arm, const QColor& metal);
 // A crew-served weapon with its crew around it (n men).

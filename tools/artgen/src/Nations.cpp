@@ -41,6 +41,7 @@ NationLook nationLook(int n)
     u.cloth = n == 40 ? QColor(112, 120, 118) : n == 41 ? QColor(140, 122, 86) : cloths[rng.below(8)];
     u.dark = u.cloth.darker(140);
     u.helmet = n == 41 ? QColor(104, 110, 80) : u.cloth.darker(118);
+    u.mark = look.counter;
     look.uniform = u;
     // An invented flag: two or three bands and an emblem, in colours of its own.
     look.flagBands = 2 + rng.below(2);
@@ -183,26 +184,33 @@ Artwork flag(const std::string& folder, const NationLook& look)
     return art;
 }
 
+// The base a team or leader stands on: a low disc in the nationality's colour, small enough that
+// the six slots of a hex (48 apart across, 24 down the sides) stay apart; the highlighted one
+// has a bright rim.
 Artwork bases(const std::string& folder, const NationLook& look)
 {
     return gridSheet(folder + "/3DBases", 2, 1, 128, 128, [&](QImage& cell, int col, int) {
         QPainter p(&cell);
         smooth(p);
         const QPointF c(64, 64);
+        const double rx = 30, ry = 12.5, rim = 4;
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(24, 24, 22));
-        p.drawEllipse(c + QPointF(2, 3), 42, 19);
+        p.drawEllipse(c + QPointF(1.5, rim + 1.5), rx, ry);
+        // The disc's edge, then its top.
         p.setBrush(look.counterDark);
-        p.drawEllipse(c + QPointF(0, 2), 42, 19);
+        p.drawRect(QRectF(c.x() - rx, c.y(), 2 * rx, rim));
+        p.drawEllipse(c + QPointF(0, rim), rx, ry);
         p.setBrush(look.counter);
-        p.drawEllipse(c, 40, 17);
         p.setPen(QPen(col ? QColor(255, 230, 40) : look.counterLight, col ? 3.0 : 1.2));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, 37, 15);
+        p.drawEllipse(c, rx - (col ? 1.5 : 0.6), ry - (col ? 1.5 : 0.6));
     });
 }
 
-// Extent of a model around its origin at scale 1, over the six facings.
+// Figures cast short shadows, so that a team keeps to its slot.
+constexpr double kFigureShadow = 0.5;
+
+// Extent of a model and its ground shadow around its origin at scale 1, over the six facings.
 QRectF extent(const std::function<Model(int)>& make, double elevation)
 {
     QRectF all;
@@ -214,22 +222,42 @@ QRectF extent(const std::function<Model(int)>& make, double elevation)
         for (const Face& face : m.faces())
             for (const V3& v : face.pts)
             {
-                const QPointF q = project(cam, v);
-                all = all.united(QRectF(q, QSizeF(0.001, 0.001)));
+                for (const V3& w : {v, shadowPoint(v, kFigureShadow)})
+                {
+                    const QPointF q = project(cam, w);
+                    all = all.united(QRectF(q, QSizeF(0.001, 0.001)));
+                }
             }
     }
     return all;
 }
 
+// A copy of the model made `factor` times larger about its origin.
+Model enlarged(const Model& m, double factor)
+{
+    Model big;
+    for (Face f : m.faces())
+    {
+        for (V3& v : f.pts)
+            v = v * factor;
+        big.add(f);
+    }
+    return big;
+}
+
+// How much larger than life a light weapon lying on its own is drawn at most, so that it reads
+// next to the figures.
+constexpr double kLoneWeaponScale = 1.8;
+
 // The model of one 3D infantry cell: sheet s, facing f (0-5), on the ground or not, row r.
-Model infantryModel(int sheet, int facing, bool ground, int row, const Uniform& u)
+Model infantryModel(int sheet, int facing, bool ground, int row, const Uniform& u, double loneScale = 1.0)
 {
     const InfantrySheet& info = infantrySheet(sheet);
     Model m;
     const double yaw = facing * 60.0;
     const QColor metal(58, 60, 62);
-    static const V3 spread[3][3] = {{{0, 0, 0}}, {{-0.7, 0.15, 0}, {0.65, -0.25, 0}},
-                                    {{-1.0, 0.3, 0}, {0.05, -0.45, 0}, {1.0, 0.25, 0}}};
+    static const V3 spread[3][3] = {{{0, 0, 0}}, {{-0.5, 0.15, 0}, {0.45, -0.25, 0}},
+                                    {{-0.7, 0.3, 0}, {0.04, -0.45, 0}, {0.7, 0.25, 0}}};
     if (isCrewServed(info.arm))
     {
         m.push({{0, 0, 0}, yaw, 0, 0});
@@ -242,53 +270,86 @@ Model infantryModel(int sheet, int facing, bool ground, int row, const Uniform& 
     }
     if (row == 0 && sheet != 0)
     {
-        // The weapon on its own, laid on the ground.
-        m.push({{0, 0, 0}, yaw, 0, 0});
-        m.push({{0, 0, 0}, 0, 0, 0});
-        addArm(m, info.arm == Arm::Radio ? Arm::Radio : info.arm, metal);
-        m.pop();
-        m.pop();
-        return m;
+        // The weapon on its own, laid on the ground (drawn larger than life, see `infantry`).
+        Model lone;
+        lone.push({{0, 0, 0}, yaw, 0, 0});
+        addArm(lone, info.arm, metal);
+        lone.pop();
+        return loneScale == 1.0 ? lone : enlarged(lone, loneScale);
     }
-    std::vector<Role> roles;
+    struct Man
+    {
+        Role role;
+        Arm arm;
+    };
+    std::vector<Man> men;
     if (sheet == 0)
     {
-        // Leaders: alone, before a weapon (pointing the way), before a radio, with a runner.
-        roles = {Role::Leader};
+        // Leaders: alone, before a weapon (directing its fire through binoculars), before a
+        // radio (with the radio man), with a runner.
+        men = {{Role::Leader, row == 1 ? Arm::Binoculars : armOf(Role::Leader)}};
         if (row == 2)
-            roles.push_back(Role::Radio);
+            men.push_back({Role::Radio, armOf(Role::Radio)});
         if (row == 3)
-            roles.push_back(Role::Rifleman);
+            men.push_back({Role::Rifleman, armOf(Role::Rifleman)});
     }
     else
     {
         for (int i = 0; i < row; ++i)
-            roles.push_back(i == 0 || info.role == Role::Assault ? info.role : Role::Rifleman);
+        {
+            const Role r = i == 0 || info.role == Role::Assault ? info.role : Role::Rifleman;
+            men.push_back({r, armOf(r)});
+        }
     }
-    const int n = int(roles.size());
+    const int n = int(men.size());
+    const double a = yaw * M_PI / 180.0;
     for (int i = 0; i < n; ++i)
     {
-        m.push({spread[n - 1][i], yaw, 0, 0});
-        const Pose pose = ground ? (roles[size_t(i)] == Role::Leader || roles[size_t(i)] == Role::Bugler ? Pose::Kneeling : Pose::Prone)
-                                 : Pose::Standing;
-        addFigure(m, pose, roles[size_t(i)], u);
+        // Standing men keep to a line across the picture; men on the ground lie side by side
+        // across their facing, so that their bodies do not run into each other.
+        V3 at = spread[n - 1][i];
+        if (ground)
+            at = {at.x * std::cos(a) + at.y * std::sin(a), -at.x * std::sin(a) + at.y * std::cos(a), 0};
+        m.push({at, yaw, 0, 0});
+        const Role r = men[size_t(i)].role;
+        const Pose pose = ground ? (r == Role::Leader || r == Role::Bugler ? Pose::Kneeling : Pose::Prone) : Pose::Standing;
+        addFigureWith(m, pose, r, men[size_t(i)].arm, u);
         m.pop();
     }
     return m;
 }
 
+// The figures' scale in pixels per model unit (a standing man about 38 pixels tall), the same on
+// every sheet whose largest cell allows it: a sheet keeps its cells 5 pixels off the cell's edges,
+// so the crew-served guns, which need more room, are drawn smaller.
+constexpr double kFigureScale = 23.0;
+
 Artwork infantry(const std::string& folder, int sheet, const Uniform& u)
 {
-    // One scale for the whole sheet, from its largest cell, with the feet 16 pixels below the cell centre.
+    // One scale for the whole sheet, from its largest cell and its shadow, with the feet 16
+    // pixels below the cell centre.
+    const auto fit = [](const QRectF& e) {
+        return std::min({45.0 / std::max({-e.left(), e.right(), 1e-3}), 61.0 / std::max(1e-3, -e.top()),
+                         29.0 / std::max(1e-3, e.bottom())});
+    };
     QRectF e;
     for (int row = 0; row < 4; ++row)
         for (bool ground : {false, true})
             e = e.united(extent([&](int f) { return infantryModel(sheet, f, ground, row, u); }, kMapElevation));
+    const double scale = std::min(kFigureScale, fit(e));
+    // A light weapon on its own (row 0 of a sheet that is not the leaders' or a crew-served
+    // weapon's) is enlarged as far as its cells allow.
+    double lone = 1.0;
+    if (sheet != 0 && !isCrewServed(infantrySheet(sheet).arm))
+    {
+        QRectF w;
+        for (bool ground : {false, true})
+            w = w.united(extent([&](int f) { return infantryModel(sheet, f, ground, 0, u); }, kMapElevation));
+        lone = std::clamp(fit(w) / scale, 1.0, kLoneWeaponScale);
+    }
     const QPointF feet(50, 66);
-    const double scale = std::min({22.0, 46.0 / std::max(-e.left(), e.right()), 62.0 / std::max(1e-3, -e.top()),
-                                   32.0 / std::max(1e-3, e.bottom())});
     Artwork art = gridSheet(folder + "/3DInfantry", 12, 4, 100, 100, [&](QImage& cell, int col, int row) {
-        const Model m = infantryModel(sheet, col % 6, col >= 6, row, u);
+        const Model m = infantryModel(sheet, col % 6, col >= 6, row, u, row == 0 ? lone : 1.0);
         Camera cam;
         cam.elevation = kMapElevation;
         cam.scale = scale;
@@ -296,7 +357,7 @@ Artwork infantry(const std::string& folder, int sheet, const Uniform& u)
         cam.outline = 0.8;
         QPainter p(&cell);
         smooth(p);
-        renderShadow(p, m, cam, QColor(34, 36, 30));
+        renderShadow(p, m, cam, QColor(34, 36, 30), kFigureShadow);
         render(p, m, cam);
     });
     art.pairSuffix = std::string(1, infantrySheet(sheet).letter);

@@ -156,7 +156,7 @@ Arm armOfWeapon(const WeaponRecord& w)
         return Arm::Grenade;
     if (has(n, {"satchel", "demolition", "charge", "explosive"}))
         return Arm::Satchel;
-    if (has(n, {"mine"}))
+    if (has(n, {"mine", "engineer", "pioneer", "sapper"}))
         return Arm::Mine;
     if (has(n, {"ladder"}) || (w.flags & Ladder))
         return Arm::Ladder;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <fstream>
 #include <sstream>
@@ -412,11 +413,58 @@ int t3d(int mask)
     return 0;
 }
 
+// Figures on the 3D map, placed as the 3D unit pass places them: each counter in the slot of its
+// facing on the hex's base outline, all bases first, then the figures, the slots in the order
+// Up, UpR, UpL, DnR, DnL, Dn.
+struct Figure
+{
+    int x, y;
+    const char* nation;
+    int facing;   // 0-5: Up, UpR, DnR, Dn, DnL, UpL
+    char sheet;   // infantry sheet letter, or 'V' for a vehicle
+    int row;      // infantry row, or the vehicle picture
+    bool ground = false;
+    bool highlighted = false;
+};
+
+// The point of a slot on the hex's base outline: (a, b, c) = (32, 48, 12) in mode 2, halved in 3.
+QPoint slotPoint(QPoint centre, int facing, bool half)
+{
+    const int a = half ? 16 : 32, b = half ? 24 : 48, c = half ? 6 : 12;
+    static const int sx[6] = {0, 1, 1, 0, -1, -1}, sy[6] = {-1, -1, 1, 1, 1, -1};
+    return facing == kUp || facing == kDn ? centre + QPoint(0, sy[facing] * a)
+                                          : centre + QPoint(sx[facing] * b, sy[facing] * c);
+}
+
+using PieceFn = std::function<void(const std::string&, int, int, int, int, int, int)>;
+
+// The base (teams and leaders only) or the figure of one slot; pieces are given at 100 %.
+void slotPiece(const PieceFn& piece, bool half, QPoint centre, const Figure& f, bool base)
+{
+    const std::string size = half ? "50" : "100";
+    const QPoint at = slotPoint(centre, f.facing, half);
+    if (base)
+    {
+        // Teams (row 1-3) and leaders (sheet a) stand on bases; weapons and vehicles do not.
+        if (f.sheet != 'V' && (f.sheet == 'a' || f.row > 0))
+            piece(std::string(f.nation) + "/3DBases" + size, at.x(), at.y(), 128, 128, f.highlighted ? 128 : 0, 0);
+    }
+    else if (f.sheet == 'V')
+        piece("Map/3DVehicles" + size, at.x(), at.y(), 140, 108, 140 * f.facing, 108 * f.row);
+    else
+        piece(std::string(f.nation) + "/3DInfantry" + size + f.sheet, at.x(), at.y() - (half ? 8 : 16), 100, 100,
+              100 * (f.facing + (f.ground ? 6 : 0)), 100 * f.row);
+}
+
+// The slots in drawing order: Up first, then the ones a clip may cut.
+constexpr int kSlotOrder[6] = {kUp, kUpR, kUpL, kDnR, kDnL, kDn};
+
 struct View3D
 {
     std::map<std::string, Sheet> sheets;
     QPainter* p = nullptr;
     std::vector<std::vector<int>> treeRows, villageRows, orchardRows;
+    std::vector<Figure> figures;
     int cx(int x) const { return 150 * (x + 1); }
     int cy(int x, int y, int level) const { return ((x & 1) ? 43 : 86) + 86 * y + 129 - 12 * level; }
     void piece(const std::string& sheet, int px, int py, int w, int h, int sx, int sy)
@@ -452,6 +500,57 @@ bool isLand3D(const Map& m, int x, int y)
 {
     const char t = m.hex[x][y].terrain;
     return !isWater(t) && t != 'd';
+}
+
+// The units of one hex in mode 2: bases, then figures, each in slot order; the slots after Up are
+// clipped to the hex's surroundings minus the prisms of higher hexes in front (DnL, Dn, DnR).
+void hexUnits3D(View3D& v, const Map& m, int x, int y)
+{
+    const Figure* held[6] = {};
+    bool any = false;
+    for (const Figure& f : v.figures)
+        if (f.x == x && f.y == y)
+        {
+            held[f.facing] = &f;
+            any = true;
+        }
+    if (!any)
+        return;
+    const int level = m.hex[x][y].level;
+    const QPoint centre(v.cx(x), v.cy(x, y, level));
+    QPainterPath clip;
+    clip.addRect(QRectF(centre.x() - 150, centre.y() - 86, 300, 172));
+    bool clipped = false;
+    for (int d : {kDnL, kDn, kDnR})
+    {
+        int nx, ny;
+        neighbour(x, y, d, nx, ny);
+        if (!m.on(nx, ny) || m.hex[nx][ny].level <= level)
+            continue;
+        const QPointF n(v.cx(nx), v.cy(nx, ny, m.hex[nx][ny].level));
+        QPainterPath prism;
+        prism.addPolygon(QPolygonF({n + QPointF(-50, -43), n + QPointF(50, -43), n + QPointF(100, 0), n + QPointF(100, 24),
+                                    n + QPointF(50, 67), n + QPointF(-50, 67), n + QPointF(-100, 24), n + QPointF(-100, 0)}));
+        prism.closeSubpath();
+        clip = clip.subtracted(prism);
+        clipped = true;
+    }
+    const PieceFn piece = [&](const std::string& s, int px, int py, int w, int h, int sx, int sy) { v.piece(s, px, py, w, h, sx, sy); };
+    for (bool base : {true, false})
+    {
+        for (int d : kSlotOrder)
+        {
+            if (d == kUpR && clipped)
+            {
+                v.p->save();
+                v.p->setClipPath(clip);
+            }
+            if (held[d])
+                slotPiece(piece, false, centre, *held[d], base);
+        }
+        if (clipped)
+            v.p->restore();
+    }
 }
 
 void draw3D(View3D& v, const Map& m)
@@ -617,6 +716,7 @@ void draw3D(View3D& v, const Map& m)
                             v.piece("3DTrees", cx, cy - lift, 200, 125, e * 200, 5 * 125);
                         else
                             v.piece("3DTerrain", cx, cy - lift, 200, 125, (e % 6) * 200, (5 + e / 6) * 125);
+                        hexUnits3D(v, m, x, y);
                         continue;
                     }
                 }
@@ -634,7 +734,93 @@ void draw3D(View3D& v, const Map& m)
                     v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 3 * 125);
                 else if (t == 'i')
                     v.piece("3DTerrain", cx, cy - lift, 200, 125, v6 * 200, 2 * 125);
+                hexUnits3D(v, m, x, y);
             }
+}
+
+void draw3DUnits(const fs::path& game, const fs::path& folder, int mode)
+{
+    const bool half = mode == 3;
+    const int cs = half ? 74 : 150, rs = half ? 43 : 86, rh = half ? 21 : 43, tm = half ? 64 : 129;
+    const int lift = half ? 10 : 19;
+    constexpr int kW = 4, kH = 3;
+    const std::string size = half ? "50" : "100";
+    std::map<std::string, Sheet> sheets;
+    auto sheet = [&](const std::string& name) -> const Sheet& {
+        auto it = sheets.find(name);
+        if (it == sheets.end())
+            it = sheets.emplace(name, load(game / (name + ".bmp"))).first;
+        return it->second;
+    };
+    QImage img(cs * (kW + 1), rs * (kH + 1) + tm, QImage::Format_RGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    // Pieces are given at 100 % and halved in mode 3, as the view halves them.
+    const PieceFn piece = [&](const std::string& name, int px, int py, int w, int h, int sx, int sy) {
+        const Sheet& s = sheet(name);
+        if (!s.ok())
+            return;
+        if (half)
+        {
+            w /= 2;
+            h /= 2;
+            sx /= 2;
+            sy /= 2;
+        }
+        p.drawImage(QRect(px - w / 2, py - h / 2, w, h), s.img, QRect(sx, sy, w, h));
+    };
+    auto centre = [&](int x, int y) { return QPoint(cs * (x + 1), ((x & 1) ? rh : rs) + rs * y + tm); };
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const QPoint q = centre(x, y);
+            piece("Map/3DNormal" + size, q.x(), q.y() + lift, 200, 124, variant(x, y, 6) * 200, 0);
+        }
+    p.setPen(QPen(QColor(99, 99, 99), 1));
+    const int he = half ? 25 : 50;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+        {
+            const QPoint q = centre(x, y);
+            p.drawPolygon(QPolygon({q + QPoint(-he, -rh), q + QPoint(he, -rh), q + QPoint(cs - he, 0), q + QPoint(he, rh),
+                                    q + QPoint(-he, rh), q + QPoint(he - cs, 0)}));
+        }
+    const std::vector<Figure> figures = {
+        // A full hex: six teams and a leader of one side.
+        {0, 0, "Republican", 0, 'b', 3}, {0, 0, "Republican", 1, 'a', 0}, {0, 0, "Republican", 2, 'c', 2},
+        {0, 0, "Republican", 3, 'd', 1}, {0, 0, "Republican", 4, 'e', 3}, {0, 0, "Republican", 5, 'g', 2},
+        // On the ground, one highlighted.
+        {1, 0, "Nationalist", 0, 'l', 3, true}, {1, 0, "Nationalist", 1, 'b', 2, true, true},
+        {1, 0, "Nationalist", 3, 'h', 1, true}, {1, 0, "Nationalist", 4, 'a', 2, true},
+        // Vehicles stand in the slots of their facings.
+        {2, 0, "Nationalist", 1, 'V', 4}, {2, 0, "Nationalist", 4, 'V', 0},
+        {3, 0, "Republican", 2, 'V', 5}, {3, 0, "Republican", 5, 'V', 2},
+        // Crew-served weapons and guns with and without their crews.
+        {0, 1, "Republican", 0, 'i', 0}, {0, 1, "Republican", 2, 'j', 3}, {0, 1, "Republican", 4, 'k', 2},
+        {1, 1, "Nationalist", 1, 'i', 3}, {1, 1, "Nationalist", 3, 'c', 0},
+        // Weapons lying on their own, and the leaders before a weapon and a radio.
+        {2, 1, "Nationalist", 0, 'b', 0}, {2, 1, "Nationalist", 1, 'e', 0}, {2, 1, "Nationalist", 2, 'f', 0},
+        {2, 1, "Nationalist", 3, 'a', 1}, {2, 1, "Nationalist", 4, 'a', 2}, {2, 1, "Nationalist", 5, 'm', 1},
+        {3, 1, "Republican", 0, 'f', 2}, {3, 1, "Republican", 3, 'm', 3}, {3, 1, "Republican", 5, 'l', 1},
+        // Strengths 1 to 3 side by side.
+        {0, 2, "Nationalist", 1, 'b', 1}, {0, 2, "Nationalist", 2, 'b', 2}, {0, 2, "Nationalist", 3, 'b', 3},
+        {1, 2, "Republican", 0, 'V', 1}, {2, 2, "Republican", 3, 'V', 3}, {3, 2, "Nationalist", 0, 'd', 3},
+    };
+    for (int y = 0; y < kH; ++y)
+        for (int pass = 0; pass < 2; ++pass)
+            for (int x = pass == 0 ? 1 : 0; x < kW; x += 2)
+            {
+                const Figure* held[6] = {};
+                for (const Figure& f : figures)
+                    if (f.x == x && f.y == y)
+                        held[f.facing] = &f;
+                for (bool base : {true, false})
+                    for (int d : kSlotOrder)
+                        if (held[d])
+                            slotPiece(piece, half, centre(x, y), *held[d], base);
+            }
+    p.end();
+    img.save(QString::fromStdString((folder / ("preview-3d-units-mode" + std::to_string(mode) + ".png")).string()));
 }
 
 } // namespace
@@ -722,6 +908,21 @@ void writePreviews(const fs::path& game, const fs::path& folder)
                           "3DPrimary", "3DRail", "3DStreams", "3DGully", "3DSides", "3DHexSides", "3DEdges"})
         v.sheets[s] = load(game / "Map" / (std::string(s) + "100.bmp"));
     readClearings(v, fs::path(ARTGEN_TABLES) / "Clearings3D.txt");
+    // Units on the map: a full stack below a hill (its front slots clipped by the higher hex), a
+    // team by the village, vehicles on the road.
+    v.figures = {{4, 6, "Republican", kUp, 'b', 3},  {4, 6, "Republican", kUpR, 'a', 2}, {4, 6, "Republican", kDnR, 'c', 3},
+                 {4, 6, "Republican", kDn, 'd', 2},  {4, 6, "Republican", kDnL, 'e', 3}, {4, 6, "Republican", kUpL, 'g', 1},
+                 {2, 4, "Republican", kDn, 'l', 3},  {2, 4, "Republican", kDnR, 'j', 3},
+                 {8, 4, "Nationalist", kUpR, 'V', 4}, {9, 4, "Nationalist", kDn, 'V', 0},
+                 {10, 3, "Nationalist", kDnL, 'b', 3, true}, {10, 3, "Nationalist", kUp, 'a', 0}};
+    for (const Figure& f : v.figures)
+    {
+        const std::string base = std::string(f.nation) + "/3DBases100";
+        const std::string sheet = f.sheet == 'V' ? "Map/3DVehicles100" : std::string(f.nation) + "/3DInfantry100" + f.sheet;
+        for (const std::string& name : {base, sheet})
+            if (!v.sheets.count(name))
+                v.sheets[name] = load(game / (name + ".bmp"));
+    }
     QImage img(150 * (W + 1), 86 * (H + 1) + 129, QImage::Format_RGB32);
     img.fill(Qt::black);
     QPainter p(&img);
@@ -729,6 +930,8 @@ void writePreviews(const fs::path& game, const fs::path& folder)
     draw3D(v, m);
     p.end();
     img.save(QString::fromStdString((folder / "preview-3d-mode2.png").string()));
+    draw3DUnits(game, folder, 2);
+    draw3DUnits(game, folder, 3);
 }
 
 } // namespace artgen

@@ -253,11 +253,28 @@ void symbol(QPainter& p, int n)
     }
     case 24: case 25: case 26: case 27: // control indicator
     {
-        const QPointF m(27, 31);
-        const QColor fills[4] = {QColor(60, 200, 70), QColor(220, 60, 50), QColor(240, 200, 40), QColor(60, 150, 230)};
-        const QPointF dirs[4] = {QPointF(1, 0), QPointF(-1, 0), QPointF(0, -1), QPointF(0, 1)};
-        const int k = n - 24;
-        arrow(p, m - dirs[k] * 9, m + dirs[k] * 9, 5.0, fills[k], QColor(20, 20, 20));
+        // The status bar shows these in a pane about 20 pixels high, 48 pixels from its right
+        // end, so each keeps to rows 22-41 and columns 4-44. 24 local control (a green arrow
+        // pointing in), 26 remote control (a blue arrow pointing away), 25 and 27 the same in
+        // warning colours with a clock: the turn's time is running out.
+        const bool local = n == 24 || n == 25, warning = n == 25 || n == 27;
+        const QColor fill = local ? (warning ? QColor(236, 120, 30) : QColor(60, 200, 70))
+                                  : (warning ? QColor(220, 60, 50) : QColor(60, 150, 230));
+        const double left = warning ? 21 : 6, right = 44, y = 31.5;
+        if (local)
+            arrow(p, QPointF(left, y), QPointF(right, y), 6.0, fill, QColor(20, 20, 20));
+        else
+            arrow(p, QPointF(right, y), QPointF(left, y), 6.0, fill, QColor(20, 20, 20));
+        if (warning)
+        {
+            const QPointF clock(11.5, y);
+            p.setPen(QPen(QColor(20, 20, 20), 1.4));
+            p.setBrush(QColor(250, 246, 226));
+            p.drawEllipse(clock, 7.5, 7.5);
+            p.setPen(QPen(QColor(20, 20, 20), 1.6, Qt::SolidLine, Qt::RoundCap));
+            p.drawLine(clock, clock + QPointF(0, -5));
+            p.drawLine(clock, clock + QPointF(3.5, 1.5));
+        }
         break;
     }
     case 28: // pinned

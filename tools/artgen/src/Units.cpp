@@ -147,6 +147,20 @@ Artwork vehicleSheet(const Pictures& pics)
     });
 }
 
+// The model and its ground shadow as one set of faces, for measuring what a cell must hold.
+Model withShadow(const Model& m)
+{
+    Model both = m;
+    for (const Face& f : m.faces())
+    {
+        Face flat = f;
+        for (V3& v : flat.pts)
+            v = shadowPoint(v);
+        both.add(flat);
+    }
+    return both;
+}
+
 // The 3D vehicles: six facings a row, the same scale for every facing of a picture.
 Artwork vehicles3D(const Pictures& pics)
 {
@@ -159,10 +173,19 @@ Artwork vehicles3D(const Pictures& pics)
         addMachine(m, machine, vehicleColour(p));
         m.pop();
         const std::vector<double> all = {0, 60, 120, 180, 240, 300};
-        // Ground vehicles stand on the cell centre; scale chosen so that every facing fits.
-        Camera cam = fitCamera(m, facing * 60.0, kMapElevation, QRectF(4, 4, 132, 100), 11.0, all);
-        const QPointF ground = project(cam, {0, 0, 0});
-        cam.origin += QPointF(70, air ? 60 : 64) - ground;
+        Camera cam;
+        if (air)
+        {
+            // An aircraft and its shadow far below both fit the cell, centred on it.
+            cam = fitCamera(withShadow(m), facing * 60.0, kMapElevation, QRectF(4, 4, 132, 100), 11.0, all);
+        }
+        else
+        {
+            // Ground vehicles stand on the cell centre; scale chosen so that every facing fits.
+            cam = fitCamera(m, facing * 60.0, kMapElevation, QRectF(4, 4, 132, 100), 11.0, all);
+            const QPointF ground = project(cam, {0, 0, 0});
+            cam.origin += QPointF(70, 64) - ground;
+        }
         cam.facing = facing * 60.0;
         drawModel(cell, m, cam, true);
     });

@@ -118,7 +118,11 @@ Options parse(int argc, char** argv, bool& listOnly)
         else if (a == "--nations")
             o.nations = parseNations(value());
         else if (a == "--sheets")
+        {
             o.only = split(value());
+            if (o.only.empty())
+                throw UsageError("--sheets needs at least one catalogue entry (torvale_artgen --list names them all)");
+        }
         else if (a == "--charge-word")
             o.chargeWord = value();
         else if (a == "--preview")

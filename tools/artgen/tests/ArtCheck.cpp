@@ -500,6 +500,180 @@ TEST(ArtLists, PictureListsNameAnInfantrySheetForEveryWeaponPicture)
     }
 }
 
+namespace
+{
+
+// Whether a cell's outermost pixels are all transparent: art that reaches them was cut off by
+// the cell's edge.
+bool clearBorder(const Picture& pic, int x0, int y0, int w, int h)
+{
+    return pic.opaqueIn(x0, y0, w, 1) + pic.opaqueIn(x0, y0 + h - 1, w, 1) + pic.opaqueIn(x0, y0, 1, h) +
+               pic.opaqueIn(x0 + w - 1, y0, 1, h) ==
+           0;
+}
+
+// Pixels that differ between two cells of one picture.
+int differences(const Picture& pic, int x0, int y0, int x1, int y1, int w, int h)
+{
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            n += pic.at(x0 + x, y0 + y) == pic.at(x1 + x, y1 + y) ? 0 : 1;
+    return n;
+}
+
+// Every cell of a keyed sheet holds a picture of at least `minOpaque` pixels that the cell's
+// edge does not cut.
+void expectWholeCells(const std::string& file, int cellW, int cellH, int minOpaque)
+{
+    SCOPED_TRACE(file);
+    const Picture pic(file);
+    ASSERT_TRUE(pic.ok()) << pic.dib().Error();
+    ASSERT_EQ(pic.dib().Width() % cellW, 0);
+    ASSERT_EQ(pic.dib().Height() % cellH, 0);
+    for (int y = 0; y < pic.dib().Height(); y += cellH)
+        for (int x = 0; x < pic.dib().Width(); x += cellW)
+        {
+            EXPECT_GE(pic.opaqueIn(x, y, cellW, cellH), minOpaque) << "cell at " << x << ", " << y << " is empty";
+            EXPECT_TRUE(clearBorder(pic, x, y, cellW, cellH)) << "cell at " << x << ", " << y << " is cut by its edge";
+        }
+}
+
+} // namespace
+
+TEST(ArtUnits3D, EveryInfantryCellHoldsAWholeFigureAtBothSizes)
+{
+    // Facings 0-5 standing and on the ground, rows 0-3, on all thirteen sheets.
+    for (const std::string& w : demoNations())
+        for (char c = 'a'; c <= 'm'; ++c)
+        {
+            expectWholeCells(w + "/3DInfantry100" + c + ".bmp", 100, 100, 30);
+            expectWholeCells(w + "/3DInfantry50" + c + ".bmp", 50, 50, 8);
+        }
+}
+
+TEST(ArtUnits3D, EveryVehicleFacingIsDrawnWholeAtBothSizes)
+{
+    expectWholeCells("Map/3DVehicles100.bmp", 140, 108, 60);
+    expectWholeCells("Map/3DVehicles50.bmp", 70, 54, 15);
+}
+
+TEST(ArtUnits3D, BasesAreWholeAndTheHighlightedOneStandsOut)
+{
+    for (const std::string& w : demoNations())
+    {
+        expectWholeCells(w + "/3DBases100.bmp", 128, 128, 400);
+        expectWholeCells(w + "/3DBases50.bmp", 64, 64, 100);
+        const Picture bases(w + "/3DBases100.bmp");
+        ASSERT_TRUE(bases.ok());
+        EXPECT_GT(differences(bases, 0, 0, 128, 0, 128, 128), 50) << w;
+    }
+    // The two sides' bases differ, so that a figure's side shows.
+    const Picture a(demoNations()[0] + "/3DBases100.bmp"), b(demoNations()[1] + "/3DBases100.bmp");
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_FALSE(a.at(64, 64) == b.at(64, 64));
+}
+
+TEST(ArtLists, EveryPictureListEntryNamesASheetEveryNationHas)
+{
+    std::set<int> sheets = {0, 1, 6}; // leaders, the default and the radio sheet are fixed
+    for (const char* name : {"Info/Misc.dat", "Info/Guns.dat", "Info/HvyWeapons.dat"})
+    {
+        std::ifstream in(kOut / name);
+        ASSERT_TRUE(in.good()) << name;
+        int x;
+        while (in >> x)
+            sheets.insert(x);
+    }
+    for (const std::string& w : demoNations())
+        for (int s : sheets)
+        {
+            ASSERT_TRUE(s >= 0 && s <= 12) << s;
+            const std::string letter(1, char('a' + s));
+            EXPECT_TRUE(Picture(w + "/3DInfantry100" + letter + ".bmp").ok()) << w << " sheet " << letter;
+            EXPECT_TRUE(Picture(w + "/3DInfantry50" + letter + ".bmp").ok()) << w << " sheet " << letter;
+        }
+}
+
+TEST(ArtLists, CrewedWeaponsAndGunsGetTheTeamsThatServeThem)
+{
+    auto readList = [](const char* name) {
+        std::ifstream in(kOut / name);
+        std::vector<int> v;
+        int x;
+        while (in >> x)
+            v.push_back(x);
+        return v;
+    };
+    const std::vector<int> guns = readList("Info/Guns.dat"), hvy = readList("Info/HvyWeapons.dat");
+    const std::set<int> gunCrews = {8, 9, 10}; // sheets i, j, k
+    for (const auto& w : demo().weapons)
+    {
+        SCOPED_TRACE(w.name);
+        if (w.flags & (0x20 | 0x40))
+            continue;
+        const bool mg = w.name.find("MG") != std::string::npos, mortar = w.name.find("Mortar") != std::string::npos;
+        if (w.flags & 0x8)
+        {
+            ASSERT_LT(w.picture, int(guns.size()));
+            EXPECT_TRUE(gunCrews.count(guns[size_t(w.picture)])) << "sheet " << guns[size_t(w.picture)];
+        }
+        else if (w.crew >= 2 && !(w.flags & 0x4))
+        {
+            // Machine guns on sheet c, mortars on d, and nothing else on theirs.
+            ASSERT_LT(w.picture, int(hvy.size()));
+            const int sheet = hvy[size_t(w.picture)];
+            if (mg)
+                EXPECT_EQ(sheet, 2);
+            else if (mortar)
+                EXPECT_EQ(sheet, 3);
+            else
+                EXPECT_TRUE(sheet != 2 && sheet != 3) << "sheet " << sheet;
+        }
+    }
+}
+
+TEST(ArtPanel, EveryToolbarButtonHasAPictureOfItsOwn)
+{
+    // Strip 1, 2 and 3 serve the 26-, 32- and 39-entry layouts: 21, 27 and 32 buttons.
+    for (const auto& [file, images] : {std::pair{"resources/Toolbar1.bmp", 21}, std::pair{"resources/Toolbar2.bmp", 27},
+                                       std::pair{"resources/Toolbar3.bmp", 32}})
+    {
+        SCOPED_TRACE(file);
+        const Picture strip(file);
+        ASSERT_TRUE(strip.ok());
+        ASSERT_EQ(strip.dib().Width(), 20 * images);
+        for (int i = 0; i < images; ++i)
+        {
+            int ink = 0;
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 20; ++x)
+                    ink += strip.at(20 * i + x, y) == kWhite ? 0 : 1;
+            EXPECT_GT(ink, 20) << "button " << i << " shows only the face";
+            for (int j = 0; j < i; ++j)
+                EXPECT_GT(differences(strip, 20 * i, 0, 20 * j, 0, 20, 20), 0) << "buttons " << j << " and " << i;
+        }
+    }
+}
+
+TEST(ArtSheets, ControlIndicatorSymbolsAreDrawnAndTellApart)
+{
+    // The status bar shows symbol cells 24-27 of the map's symbol sheet (12 cells of 64 a row):
+    // local control, its timer warning, remote control, its timer warning.
+    const Picture symbols("Map/2DSymbols100.bmp");
+    ASSERT_TRUE(symbols.ok());
+    for (int n = 24; n <= 27; ++n)
+    {
+        const int x = 64 * (n % 12), y = 64 * (n / 12);
+        EXPECT_GT(symbols.opaqueIn(x, y, 64, 64), 50) << "symbol " << n;
+        // Drawn centred on a pane about 20 pixels high whose right end is 48 pixels in.
+        EXPECT_EQ(symbols.opaqueIn(x, y, 64, 21) + symbols.opaqueIn(x, y + 43, 64, 21), 0) << "symbol " << n;
+        EXPECT_EQ(symbols.opaqueIn(x + 47, y, 17, 64), 0) << "symbol " << n;
+        for (int k = 24; k < n; ++k)
+            EXPECT_GT(differences(symbols, x, y, 64 * (k % 12), 64 * (k / 12), 64, 64), 20) << k << " and " << n;
+    }
+}
+
 TEST(ArtClearings, EveryClearingEntryLeavesEverySideOfItsMaskOpen)
 {
     static const int t3d[63] = {3,  5,  9,  17, 33, 1,  6,  10, 18, 34, 12, 2,  20, 36, 24, 40, 48, 4,  25, 13, 11,
