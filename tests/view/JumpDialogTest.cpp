@@ -153,7 +153,7 @@ public:
     {
         if (hidden.x == x && hidden.y == y)
             return false;
-        return RulesEngine::ShowsUnits(x, y);
+        return forces_test::RulesEngine::ShowsUnits(x, y);
     }
     HexPos hidden{-1, -1};
 };
