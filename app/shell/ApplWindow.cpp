@@ -35,15 +35,16 @@ String InstallFolder(const char* key)
 
 ApplWindow::ApplWindow()
     : m_soundsFolder(InstallFolder("sounds")), m_backgroundFolder(InstallFolder("background")),
-      m_videosFolder(InstallFolder("videos")), m_engine(std::make_unique<Control>())
+      m_videosFolder(InstallFolder("videos")),
+      m_inventory(GameFiles::Game(), m_soundsFolder.c_str(), m_backgroundFolder.c_str(), SpecialChargeWord().c_str()),
+      m_engine(std::make_unique<Control>())
 {
     m_engine->SetOptionFlags(FrameOptions::LoadRuleMask());
     m_view = std::make_unique<MapView>(*m_engine);
     m_panel = std::make_unique<HexInfo>(*m_engine);
     m_panel->SetChangeCallback(new ClassCallbackk<ApplWindow>(this, &ApplWindow::OnHexInfoChanged));
     m_panel->SetSymbolSheetSource([this] { return m_view->SymbolSheet(); });
-    for (const CommandTable::Entry& e : CommandTable::MenuItems())
-        m_menuTexts[e.id] = e.text;
+    m_sounds = std::make_unique<SoundEffects>(*this, m_inventory, m_player, m_videosFolder.c_str());
 }
 
 ApplWindow::~ApplWindow()
@@ -59,22 +60,6 @@ bool ApplWindow::CreateMainWindow(const std::string& title)
 }
 
 // --- Commands -----------------------------------------------------------------------
-
-bool ApplWindow::command(unsigned id)
-{
-    if (!commandState(id).enabled)
-        return false;
-    return OnCommand(id);
-}
-
-ApplWindow::CommandState ApplWindow::commandState(unsigned id)
-{
-    CommandState state;
-    state.text = MenuText(id);
-    state.enabled = CommandTable::IsKnown(id) && !IsMenuItemRemoved(id);
-    OnUpdateCommand(id, state);
-    return state;
-}
 
 bool ApplWindow::OnCommand(unsigned id)
 {
@@ -101,8 +86,10 @@ bool ApplWindow::OnCommand(unsigned id)
     return true;
 }
 
-void ApplWindow::OnUpdateCommand(unsigned id, CommandState& state)
+void ApplWindow::OnUpdateCommand(unsigned id, platform::CommandState& state)
 {
+    if (!CommandTable::IsKnown(id) || m_removedItems.count(static_cast<int>(id)) != 0)
+        state.enabled = false;
     if (id == 1705)
         state.checked = GetMoveFireMode() == 0;
 }
@@ -118,23 +105,23 @@ void ApplWindow::DefaultCommand(int id)
 
 void ApplWindow::SetMenuText(int id, const std::string& text)
 {
-    m_menuTexts[id] = text;
+    setMenuItemText(static_cast<unsigned>(id), text);
 }
 
 std::string ApplWindow::MenuText(int id) const
 {
-    const auto it = m_menuTexts.find(id);
-    return it == m_menuTexts.end() ? CommandTable::Text(id) : it->second;
+    return menuItemText(static_cast<unsigned>(id));
 }
 
 void ApplWindow::RemoveMenuItem(int id)
 {
     m_removedItems.insert(id);
+    removeMenuItem(static_cast<unsigned>(id));
 }
 
 bool ApplWindow::IsMenuItemRemoved(int id) const
 {
-    return m_removedItems.count(id) != 0;
+    return !hasMenuItem(static_cast<unsigned>(id));
 }
 
 bool ApplWindow::Has3DViews() const
@@ -549,14 +536,31 @@ String ApplWindow::BuildPath(const char* folder, const char* file)
     return String(path.c_str());
 }
 
-void ApplWindow::StopBackground()
+void ApplWindow::BringToTop()
 {
-    m_backgroundPlaying = false;
+    // The frame goes in front of the windows the introduction showed.
+    showFrame(frameShow());
 }
 
-void ApplWindow::PlayNextBackground()
+void ApplWindow::AnimateFire(const LoadType& load, HexPos from, HexPos to, int slot, int efficiency, int losMode,
+                             bool waitWhenHidden)
 {
-    m_backgroundPlaying = m_backgroundSounds;
+    m_view->AnimateFire(&load, from.x, from.y, to.x, to.y, slot, efficiency, losMode, waitWhenHidden);
+}
+
+void ApplWindow::AnimateImpact(const LoadType& load, HexPos at)
+{
+    m_view->AnimateImpact(&load, at.x, at.y);
+}
+
+void ApplWindow::AnimateExplosion(int x, int y, int position)
+{
+    m_view->AnimateExplosion(x, y, position);
+}
+
+void ApplWindow::AnimateExplosionType3(int x, int y)
+{
+    m_view->AnimateExplosionType3(x, y);
 }
 
 void ApplWindow::OnHexInfoChanged()
@@ -716,6 +720,10 @@ int ApplWindow::OnCreate()
     if (!m_view->Create(this, {0, 0, 0, 0}))
         return -1;
     LoadOptions();
+    // A missing or malformed resource file is logged and leaves its bar
+    // empty; the frame still opens.
+    loadMenu("MainMenu");
+    loadAccelerators("ProgramAccel");
     m_status = std::make_unique<MapStatus>();
     if (!m_status->create(this, {0, 0, 0, 0}, platform::WS_CHILD | platform::WS_VISIBLE))
         return -1;
@@ -724,10 +732,10 @@ int ApplWindow::OnCreate()
     m_toolBar = std::make_unique<FrameToolBar>(
         [this](int id)
         {
-            const CommandState state = commandState(id);
+            const platform::CommandState state = commandState(static_cast<unsigned>(id));
             return FrameToolBar::ButtonState{state.enabled, state.checked};
         },
-        [this](int id) { command(id); });
+        [this](int id) { command(static_cast<unsigned>(id)); });
     if (!m_toolBar->create(this, {0, 0, 0, 0}, platform::WS_CHILD | platform::WS_VISIBLE))
         return -1;
     RebuildToolBar();
@@ -735,6 +743,8 @@ int ApplWindow::OnCreate()
         return -1;
     AdaptMenuTexts();
     CreateDialogs();
+    // The player's own window receives its service thread's notices.
+    m_player.create(this, {0, 0, 0, 0}, platform::WS_CHILD);
     if (const Application* application = Application::Current();
         application && application->OpensGettingStarted())
         OpenHelp(this, "started.pdf", nullptr);
@@ -761,6 +771,8 @@ void ApplWindow::OnFirstPaint()
 {
     if (m_started)
         return;
+    // The introduction's curtain stays up until the frame has painted.
+    m_sounds->TakeIntroCurtain().reset();
     // Start-up may open dialogs: it runs from the message loop, never
     // inside a paint.
     m_started = true;
@@ -774,7 +786,18 @@ void ApplWindow::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
         StartUp();
         return;
     }
+    if (id == platform::MM_MCINOTIFY)
+    {
+        m_sounds->OnSoundNotice(w, l);
+        return;
+    }
     XCWindow::OnMessage(id, w, l);
+}
+
+void ApplWindow::OnTimer(int id)
+{
+    if (!m_sounds->OnTimer(id))
+        XCWindow::OnTimer(id);
 }
 
 void ApplWindow::OnSize(unsigned type, int cx, int cy)

@@ -1,7 +1,11 @@
 #pragma once
 
 #include "FrameOptions.h"
+#include "SoundEffects.h"
+#include "SoundInventory.h"
 #include "StartValues.h"
+#include "XCCurtain.h"
+#include "XCSoundDS.h"
 #include "XCWindow.h"
 
 #include "Draw.h"
@@ -33,23 +37,15 @@ using MapView = Draw;
 // edition, and offers the services (messages, hot spot, redraws, selection,
 // campaign checks) the layers above call.
 //
-// Commands: command(id) runs a command as the menu, the toolbar and the
-// accelerators do: it asks OnUpdateCommand for the command's state, refuses
-// a disabled command, and hands it to OnCommand. Each layer handles its own
-// ids in OnCommand and OnUpdateCommand and passes the rest down; this layer
-// answers every id it knows with a status-bar message until the layer that
-// owns it handles it.
-class ApplWindow : public XCWindow
+// Commands reach OnCommand through the frame's routing (menu, toolbar,
+// accelerators, command(id)); a disabled command never runs. Each layer
+// handles its own ids in OnCommand and OnUpdateCommand and passes the rest
+// down; this layer answers every id it knows with a status-bar message
+// until the layer that owns it handles it, and disables the ids it does not
+// know and the items the edition removed.
+class ApplWindow : public XCWindow, public SoundHost
 {
 public:
-    // The state a menu item or toolbar button shows.
-    struct CommandState
-    {
-        bool enabled = true;
-        bool checked = false;
-        std::string text;
-    };
-
     // The rectangles of the frame's parts in client coordinates.
     struct Layout
     {
@@ -73,18 +69,17 @@ public:
 
     // --- Commands -----------------------------------------------------------------
 
-    // Runs the command unless it is disabled; false when it was refused or
-    // no layer knows it.
-    bool command(unsigned id);
-    CommandState commandState(unsigned id);
-    virtual bool OnCommand(unsigned id);
-    virtual void OnUpdateCommand(unsigned id, CommandState& state);
+    bool OnCommand(unsigned id) override;
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
 
-    // The menu: texts adapted to the edition and items removed.
+    // The menu bar ("MainMenu", loaded when the window is made): texts
+    // adapted to the edition and items removed.
     void SetMenuText(int id, const std::string& text);
     std::string MenuText(int id) const;
     void RemoveMenuItem(int id);
     bool IsMenuItemRemoved(int id) const;
+    // Whether the edition removed the command (its keys and buttons too).
+    bool IsRemovedByEdition(int id) const { return m_removedItems.count(id) != 0; }
     void AdaptMenuTexts();
 
     // --- Main-window operations of the layers above ----------------------------------
@@ -107,17 +102,17 @@ public:
     void ShowStatusText(const char* text);
     void UpdateStatusText();
     void ShowCommandReport();
-    void SetHotSpot(int x, int y);
+    void SetHotSpot(int x, int y) override;
     void MoveHotSpot(int x, int y);
     void SelectCountersAt(int x, int y, const int* positions, int count);
-    void ShowHex(int x, int y, bool centre);
+    void ShowHex(int x, int y, bool centre) override;
     void ShowHexCounters(int x, int y, const int* positions, int count, bool centre);
-    void JumpToHex(int x, int y, bool centre);
+    void JumpToHex(int x, int y, bool centre) override;
     void SelectAllAtHotSpot();
     void SyncHexInfo();
     void RefreshHotSpot();
     void FocusHex(int x, int y);
-    void RedrawHex(int x, int y);
+    void RedrawHex(int x, int y) override;
     void RedrawAround(int x, int y);
     void RefreshAfterChange();
     void RedrawChangedHexes();
@@ -142,12 +137,67 @@ public:
     static void DecrementAll(int* values, int count);
     static String BuildPath(const char* folder, const char* file);
 
-    // The background sound cycle (the frame's sound services): stopped on a
-    // minimise and by "Background Sounds" off, started again on a restore
-    // and by "Background Sounds" on.
-    void StopBackground();
-    void PlayNextBackground();
-    bool IsBackgroundPlaying() const { return m_backgroundPlaying; }
+    // --- Sounds: the frame's sound services, played by its SoundEffects -----------
+
+    int PlaySound(const std::string& name) { return m_sounds->PlaySound(name); }
+    bool PlayWeaponSound(int weaponClass, bool firing) { return m_sounds->PlayWeaponSound(weaponClass, firing); }
+    bool PlayFireSounds(HexPos from, HexPos to, const int* positions, int count, bool firing)
+    {
+        return m_sounds->PlayFireSounds(from, to, positions, count, firing);
+    }
+    void AnimateFire(HexPos from, HexPos to, const int* positions, int count)
+    {
+        m_sounds->AnimateFire(from, to, positions, count);
+    }
+    void PlayShotEffects(const UnitItem* item, int weapon, int load, HexPos hex, bool approach)
+    {
+        m_sounds->PlayShotEffects(item, weapon, load, hex, approach);
+    }
+    void PlayMovementSound(HexPos hex, const Count::Node* counter, bool tunnel)
+    {
+        m_sounds->PlayMovementSound(hex, counter, tunnel);
+    }
+    void PlayMovementSoundAt(HexPos hex, const int* positions, int count, bool flyersOnly, bool tunnel)
+    {
+        m_sounds->PlayMovementSoundAt(hex, positions, count, flyersOnly, tunnel);
+    }
+    int PlayMovementSoundClass(int movementClass) { return m_sounds->PlayMovementSoundClass(movementClass); }
+    void ShowAssault(HexPos hex) { m_sounds->ShowAssault(hex); }
+    void PlayAssaultSound(HexPos hex) { m_sounds->PlayAssaultSound(hex); }
+    void ShowCharge(HexPos hex) { m_sounds->ShowCharge(hex); }
+    void PlayChargeSound() { m_sounds->PlayChargeSound(); }
+    void ShowMineExplosion(HexPos hex, int position) { m_sounds->ShowMineExplosion(hex, position); }
+    void PlayMineSound() { m_sounds->PlayMineSound(); }
+    void PlayImpactSound() { m_sounds->PlayImpactSound(); }
+    void PlayHitSound() { m_sounds->PlayHitSound(); }
+    void PlayIncomingSound() { m_sounds->PlayIncomingSound(); }
+    void PlayCrashSound() { m_sounds->PlayCrashSound(); }
+    void PlayAirborneSound() { m_sounds->PlayAirborneSound(); }
+    void PlayRallySound(int nationality) { m_sounds->PlayRallySound(nationality); }
+    // The background sound cycle: stopped on a minimise and by "Background
+    // Sounds" off, started again on a restore and by "Background Sounds" on.
+    void PlayNextBackground() { m_sounds->PlayNextBackground(); }
+    void PlayBackground(const std::string& name) { m_sounds->PlayBackground(name); }
+    void PauseBackground() { m_sounds->PauseBackground(); }
+    void StopBackground() { m_sounds->StopBackground(); }
+    bool IsBackgroundPlaying() const { return m_sounds->BackgroundPlaying(); }
+    void PlayIntro() { m_sounds->PlayIntro(); }
+    const SoundInventory& Sounds() const { return m_inventory; }
+    SoundEffects& Effects() { return *m_sounds; }
+
+    // --- The sound effects' host ----------------------------------------------------
+
+    bool CombatSoundsOn() const override { return m_combatSounds; }
+    bool BackgroundSoundsOn() const override { return m_backgroundSounds; }
+    void SetWindowTimer(int id, int milliseconds) override { setTimer(id, milliseconds); }
+    void KillWindowTimer(int id) override { killTimer(id); }
+    platform::Window* NoticeWindow() override { return this; }
+    void BringToTop() override;
+    void AnimateFire(const LoadType& load, HexPos from, HexPos to, int slot, int efficiency, int losMode,
+                     bool waitWhenHidden) override;
+    void AnimateImpact(const LoadType& load, HexPos at) override;
+    void AnimateExplosion(int x, int y, int position) override;
+    void AnimateExplosionType3(int x, int y) override;
 
     // --- Toolbar and layout ------------------------------------------------------------
 
@@ -163,7 +213,7 @@ public:
 
     // --- Parts and settings --------------------------------------------------------------
 
-    Control& Engine() { return *m_engine; }
+    Control& Engine() override { return *m_engine; }
     MapView& View() { return *m_view; }
     HexInfo& Panel() { return *m_panel; }
     MapStatus& StatusBar() { return *m_status; }
@@ -195,7 +245,7 @@ public:
     bool BeepOnError() const { return m_beep; }
     bool SmoothScroll() const { return m_smooth; }
     // The view's delay between fire steps: 0 in fast processing.
-    int FireStepDelay() const { return m_view->FireStepDelaySetting(); }
+    int FireStepDelay() const override { return m_view->FireStepDelaySetting(); }
     void SetFireStepDelay(int ms) { m_view->SetFireStepDelay(ms); }
 
     // Posted to itself by the first paint; runs StartUp.
@@ -210,6 +260,7 @@ public:
     void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
     void OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags) override;
     void OnMessage(unsigned id, platform::WParam w, platform::LParam l) override;
+    void OnTimer(int id) override;
 
 protected:
     // The settings the frame holds itself.
@@ -255,21 +306,24 @@ private:
     String m_videosFolder;
     int m_moveFireMode = 1;
     int m_previousMoveFireMode = 1;
+    SoundInventory m_inventory;
+    XCSoundDS m_player{4, 1};
     std::unique_ptr<Control> m_engine;
     std::unique_ptr<MapView> m_view;
     std::unique_ptr<HexInfo> m_panel;
     std::unique_ptr<FrameToolBar> m_toolBar;
     std::unique_ptr<MapStatus> m_status;
+    std::unique_ptr<SoundEffects> m_sounds;
     bool m_fullScreen = false;
     bool m_minimised = false;
     bool m_panelNotifications = true;
     bool m_started = false;
-    bool m_backgroundPlaying = false;
     bool m_controlDown = false;
     bool m_shiftDown = false;
     int m_battleResult = -1;
     Layout m_layout;
     List<PathNode> m_reachable;
-    std::map<int, std::string> m_menuTexts;
+    // The ids whose menu items the edition removed: their keys and buttons
+    // stay disabled too.
     std::set<int> m_removedItems;
 };

@@ -162,7 +162,7 @@ bool OptionsMenu::OnCommand(unsigned id)
     }
 }
 
-void OptionsMenu::OnUpdateCommand(unsigned id, CommandState& state)
+void OptionsMenu::OnUpdateCommand(unsigned id, platform::CommandState& state)
 {
     if ((id >= 1201 && id <= 1222) || id == 1301)
         state.checked = SettingOf(id);

@@ -13,7 +13,7 @@ public:
     ~OptionsMenu() override;
 
     bool OnCommand(unsigned id) override;
-    void OnUpdateCommand(unsigned id, CommandState& state) override;
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
 
 protected:
     // The optional rules of the battle, shown read-only.

@@ -3,10 +3,19 @@
 #include "GameFiles.h"
 #include "Logging.h"
 
+namespace
+{
+// The check box states.
+constexpr int kUnchecked = 0;
+constexpr int kChecked = 1;
+} // namespace
+
 RuleDialog::RuleDialog(const char* templateName, platform::Window* parent, unsigned mask, bool readOnly)
     : platform::Dialog(templateName ? templateName : "", parent),
       m_template(templateName ? templateName : ""), m_mask(mask), m_readOnly(readOnly)
 {
+    for (int i = 0; i < kBoxCount; ++i)
+        m_boxes[static_cast<std::size_t>(i)].attach(*this, kFirstBox + i);
 }
 
 RuleDialog::~RuleDialog() = default;
@@ -29,42 +38,47 @@ int RuleDialog::Show()
     return doModal();
 }
 
-bool RuleDialog::HasBox(int id)
+bool RuleDialog::HasBox(int id) const
 {
-    return id >= kFirstBox && id < kFirstBox + kBoxCount && id != 103;
+    return id >= kFirstBox && id < kFirstBox + kBoxCount && m_boxes[static_cast<std::size_t>(id - kFirstBox)].exists();
 }
 
 bool RuleDialog::IsChecked(int id) const
 {
-    return HasBox(id) && m_checked[static_cast<std::size_t>(id - kFirstBox)];
+    return HasBox(id) && m_boxes[static_cast<std::size_t>(id - kFirstBox)].getCheck() == kChecked;
 }
 
 bool RuleDialog::OnInitDialog()
 {
     setText(kCaption);
     for (int i = 0; i < kBoxCount; ++i)
-        m_checked[static_cast<std::size_t>(i)] = HasBox(kFirstBox + i) && (m_mask & (1u << i)) != 0;
+        m_boxes[static_cast<std::size_t>(i)].setCheck((m_mask & (1u << i)) != 0 ? kChecked
+                                                                                 : kUnchecked);
+    centerOnOwner();
     return true;
 }
 
-void RuleDialog::OnBoxClicked(int id)
+bool RuleDialog::OnCommand(int id)
 {
     if (!HasBox(id))
-        return;
+        return platform::Dialog::OnCommand(id);
     if (m_readOnly)
     {
+        // The box has toggled itself; it goes back to the mask's state.
+        const unsigned bit = 1u << (id - kFirstBox);
+        m_boxes[static_cast<std::size_t>(id - kFirstBox)].setCheck((m_mask & bit) != 0 ? kChecked
+                                                                                        : kUnchecked);
         MessageBoxX(kRefusal, kRefusalCaption, MB_OK);
-        return;
     }
-    m_checked[static_cast<std::size_t>(id - kFirstBox)] =
-        !m_checked[static_cast<std::size_t>(id - kFirstBox)];
+    return true;
 }
 
 void RuleDialog::OnDestroy()
 {
-    m_mask = 0;
+    unsigned mask = 0;
     for (int i = 0; i < kBoxCount; ++i)
         if (IsChecked(kFirstBox + i))
-            m_mask |= 1u << i;
+            mask |= 1u << i;
+    m_mask = mask;
     platform::Dialog::OnDestroy();
 }

@@ -1,15 +1,17 @@
 #pragma once
 
+#include "controls/CheckBox.h"
 #include "window/Dialog.h"
 
 #include <array>
 #include <string>
 
 // The dialog of the seven optional rules, one check box per bit of the
-// rule mask (bits 0 to 6 on boxes 101 to 107). The layout "AltRuleDialog"
-// has no box 103: bit 2 is never shown and the mask the dialog returns has
-// it clear, as it has every bit above 6. Read-only, it shows the mask and
-// answers every click on a box with a message instead of changing it.
+// rule mask (bits 0 to 6 on the template's boxes 101 to 107). A box the
+// template lacks (the layout "AltRuleDialog" has no 103) stays unattached:
+// its bit is never shown and the mask the dialog returns has it clear, as
+// it has every bit above 6. Read-only, it shows the mask and answers every
+// click on a box with a message, the box left as it was.
 class RuleDialog : public platform::Dialog
 {
 public:
@@ -31,12 +33,9 @@ public:
     // is missing or the window cannot be made.
     int Show();
 
-    // The box with the id exists in the layout.
-    static bool HasBox(int id);
+    // The box with the id exists in the dialog's window.
+    bool HasBox(int id) const;
     bool IsChecked(int id) const;
-    // A click on a box: toggles it, or in read-only mode shows the refusal
-    // and changes nothing.
-    void OnBoxClicked(int id);
     bool IsReadOnly() const { return m_readOnly; }
 
     // The mask as the dialog returns it: rebuilt from the boxes when the
@@ -44,11 +43,14 @@ public:
     unsigned Mask() const { return m_mask; }
 
     bool OnInitDialog() override;
+    // A click on a box: the box toggles itself, or in read-only mode the
+    // refusal is shown and the box keeps its state.
+    bool OnCommand(int id) override;
     void OnDestroy() override;
 
 private:
     std::string m_template;
     unsigned m_mask = 0;
     bool m_readOnly = false;
-    std::array<bool, kBoxCount> m_checked{};
+    std::array<platform::CheckBox, kBoxCount> m_boxes;
 };

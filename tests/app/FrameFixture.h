@@ -8,6 +8,7 @@
 #include "GameNames.h"
 #include "Logging.h"
 #include "prompt/ScriptedPrompts.h"
+#include "sound/VirtualOutput.h"
 #include "system/Profile.h"
 #include "system/Screen.h"
 #include "window/Application.h"
@@ -27,6 +28,8 @@ protected:
 
     void SetUp() override
     {
+        // Sounds play on a virtual output, never on the machine's device.
+        platform::AudioOutput::setShared(std::make_shared<platform::VirtualOutput>());
         platform::ensureApplication();
         m_logs = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "frame" /
                  ::testing::UnitTest::GetInstance()->current_test_info()->name();
@@ -40,6 +43,8 @@ protected:
         platform::Profile::setApplicationName(
             std::string("frame_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         platform::Profile::clear();
+        // The introduction is a modal show of its own; the frame tests start without it.
+        platform::Profile::writeString("Options", "intro", "0");
         SetScreenWidth(1024);
         prompts = std::make_unique<platform::ScriptedPrompts>([](const std::string& message)
                                                               { ADD_FAILURE() << message; });
@@ -48,6 +53,7 @@ protected:
     void TearDown() override
     {
         prompts.reset();
+        platform::AudioOutput::setShared(nullptr);
         platform::setScreenRectForTesting(std::nullopt);
         platform::Profile::clear();
         platform::Profile::setApplicationName("");

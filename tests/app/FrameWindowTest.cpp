@@ -15,6 +15,9 @@
 #include "Control.h"
 #include "UnitItem.h"
 
+#include "window/ResourceTables.h"
+#include "window/StringTable.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -107,6 +110,7 @@ TEST_F(FrameWindowTest, TogglesReachTheViewThePanelAndTheEngine)
 
 TEST_F(FrameWindowTest, AbsentSettingsTakeTheirDefaultsAndAreAllWritten)
 {
+    platform::Profile::remove("Options", "intro");
     Make();
     Close();
     for (const Toggle& t : kToggles)
@@ -480,15 +484,42 @@ TEST_F(FrameWindowTest, MenuTextsFollowTheEdition)
 TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndAName)
 {
     Make();
+    // The ids come from the game folder's resource files as the frame loads
+    // them, and from the frame layer's own list.
     std::set<int> ids;
+    const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
+    ASSERT_FALSE(menu.empty());
+    std::vector<const platform::MenuEntry*> pending;
+    for (const platform::MenuEntry& e : menu)
+        pending.push_back(&e);
+    while (!pending.empty())
+    {
+        const platform::MenuEntry* e = pending.back();
+        pending.pop_back();
+        if (e->kind == platform::MenuEntry::Kind::Item)
+            ids.insert(static_cast<int>(e->id));
+        for (const platform::MenuEntry& child : e->entries)
+            pending.push_back(&child);
+    }
+    const platform::AcceleratorResource keys = platform::ResourceTables::loadAccelerators("ProgramAccel");
+    ASSERT_FALSE(keys.empty());
+    for (const platform::Accelerator& a : keys)
+        ids.insert(static_cast<int>(a.command));
+    const platform::ToolbarResource bars = platform::ResourceTables::loadToolbars("Toolbar");
+    ASSERT_EQ(bars.size(), 3u);
+    for (const platform::ToolbarLayout& bar : bars)
+    {
+        // The frame layer's layouts are the resource's.
+        const std::vector<int>& own = CommandTable::ToolBarLayout(bar.number);
+        EXPECT_EQ(std::vector<unsigned>(own.begin(), own.end()), bar.entries) << bar.number;
+        for (unsigned id : bar.entries)
+            if (id != 0)
+                ids.insert(static_cast<int>(id));
+    }
     for (int id : CommandTable::AllIds())
         ids.insert(id);
     for (int id : CommandTable::AcceleratorIds())
         ids.insert(id);
-    for (int layout : {1, 2, 3})
-        for (int id : CommandTable::ToolBarLayout(layout))
-            if (id != 0)
-                ids.insert(id);
     // Exit closes the window and the rules dialog has a test of its own.
     ids.erase(108);
     ids.erase(1223);
@@ -497,7 +528,8 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
         SCOPED_TRACE(id);
         EXPECT_TRUE(CommandTable::IsKnown(id));
         EXPECT_FALSE(CommandTable::Text(id).empty());
-        if (frame->IsMenuItemRemoved(id))
+        EXPECT_FALSE(platform::StringTable::loadString(static_cast<unsigned>(id)).empty());
+        if (frame->IsRemovedByEdition(id))
             continue;
         EXPECT_TRUE(frame->command(id));
     }
@@ -543,25 +575,37 @@ TEST(FrameServicesTest, PathsAndPositionShifts)
 TEST_F(FrameWindowTest, TheRulesDialogReadOnlyRefusesEveryClick)
 {
     RuleDialog dialog(RuleDialog::kTemplate, nullptr, 0x7F, true);
-    ASSERT_TRUE(dialog.createModeless());
-    EXPECT_TRUE(dialog.IsChecked(101));
-    EXPECT_FALSE(dialog.IsChecked(103));
+    bool shown = false;
+    prompts->expectDialog(RuleDialog::kTemplate,
+                          platform::DialogScript()
+                              .run(
+                                  [&](platform::Dialog&)
+                                  {
+                                      shown = true;
+                                      EXPECT_TRUE(dialog.IsChecked(101));
+                                      // The template has no box for bit 2.
+                                      EXPECT_FALSE(dialog.HasBox(103));
+                                      EXPECT_FALSE(dialog.IsChecked(103));
+                                  })
+                              .click(105)
+                              .run([&](platform::Dialog&) { EXPECT_TRUE(dialog.IsChecked(105)); })
+                              .click(101)
+                              .run([&](platform::Dialog&) { EXPECT_TRUE(dialog.IsChecked(101)); })
+                              .ok());
     prompts->expectMessageBox(RuleDialog::kRefusal, IDOK, RuleDialog::kRefusalCaption);
-    dialog.OnBoxClicked(105);
-    EXPECT_TRUE(dialog.IsChecked(105));
+    prompts->expectMessageBox(RuleDialog::kRefusal, IDOK, RuleDialog::kRefusalCaption);
+    EXPECT_EQ(dialog.Show(), IDOK);
+    EXPECT_TRUE(shown);
     EXPECT_EQ(prompts->unanswered(), 0);
-    dialog.destroy();
     EXPECT_EQ(dialog.Mask(), 0x7Bu);
 }
 
 TEST_F(FrameWindowTest, TheEditableRulesDialogReturnsItsBoxesWithBitTwoAndTheHighBitsClear)
 {
     RuleDialog dialog(RuleDialog::kTemplate, nullptr, 0xFF04u | 0x1u, false);
-    ASSERT_TRUE(dialog.createModeless());
-    dialog.OnBoxClicked(101); // off
-    dialog.OnBoxClicked(104); // on
-    dialog.OnBoxClicked(103); // no such box
-    dialog.destroy();
+    prompts->expectDialog(RuleDialog::kTemplate, platform::DialogScript().check(101, false).check(104).ok());
+    EXPECT_EQ(dialog.Show(), IDOK);
+    EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(dialog.Mask(), 0x8u);
 }
 
