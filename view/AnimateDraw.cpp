@@ -80,7 +80,8 @@ int AnimateDraw::BlastFrameDelay() const
 
 // --- Decisions ----------------------------------------------------------------------
 
-bool AnimateDraw::IsShotVisible(const LoadType* load, int fromX, int fromY, int toX, int toY, int losMode) const
+bool AnimateDraw::IsShotVisible(const LoadType* load, int fromX, int fromY, int toX, int toY,
+                                int losMode) const
 {
     if (!load)
         return false;
@@ -98,7 +99,8 @@ bool AnimateDraw::IsShotVisible(const LoadType* load, int fromX, int fromY, int 
     if (!rules.Contains(toX, toY))
         return false;
     const int target = SideOfNationality(rules.HexNationality(toX, toY));
-    return IsSide(side) && IsSide(target) && side != target && rules.LineOfSight(fromX, fromY, toX, toY, losMode);
+    return IsSide(side) && IsSide(target) && side != target &&
+           rules.LineOfSight(fromX, fromY, toX, toY, losMode);
 }
 
 Point AnimateDraw::FirePoint(int x, int y, int facing) const
@@ -141,14 +143,16 @@ Rect AnimateDraw::VisibleMapRect() const
 Point AnimateDraw::ClipStart(Point start, Point end, const Rect& visible)
 {
     // Moves the start along the line to the edge coordinate on one axis.
-    auto alongX = [&](int edge) {
+    auto alongX = [&](int edge)
+    {
         if (end.x == start.x)
             return;
         start.y = start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * (edge - start.x) /
                                              (end.x - start.x));
         start.x = edge;
     };
-    auto alongY = [&](int edge) {
+    auto alongY = [&](int edge)
+    {
         if (end.y == start.y)
             return;
         start.x = start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * (edge - start.y) /
@@ -276,8 +280,8 @@ void AnimateDraw::PlayTracer(Point start, Point end, int efficiency, int side, i
     }
 }
 
-void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fromX, int fromY, int toX, int toY,
-                           int delay)
+void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fromX, int fromY, int toX,
+                           int toY, int delay)
 {
     DeviceContext dc = SurfaceDC();
     if (dc.isNull())
@@ -290,12 +294,13 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
     }
     DeviceContext savedDC = DeviceContext::forBitmap(saved);
     // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part) {
+    auto restore = [&](const Rect& part)
+    {
         const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
                      std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
         if (!r.isEmpty())
-            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left, r.top - visible.top,
-                      SRCCOPY);
+            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left,
+                      r.top - visible.top, SRCCOPY);
     };
     const BeamSteps beam =
         BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
@@ -305,8 +310,9 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
     for (int i = 0; i <= beam.steps; ++i)
     {
         restore(last);
-        const Point centre{start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * i / beam.steps),
-                           start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * i / beam.steps)};
+        const Point centre{
+            start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * i / beam.steps),
+            start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * i / beam.steps)};
         const Rect now = Ring(dc, centre, beam.growth * i);
         ShowSurface(United(last, now));
         last = now;
@@ -362,12 +368,13 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
     }
     DeviceContext savedDC = DeviceContext::forBitmap(saved);
     // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part) {
+    auto restore = [&](const Rect& part)
+    {
         const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
                      std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
         if (!r.isEmpty())
-            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left, r.top - visible.top,
-                      SRCCOPY);
+            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left,
+                      r.top - visible.top, SRCCOPY);
     };
 
     const std::vector<HexPos> hexes = DownwindHexes(x, y, n);

@@ -77,11 +77,12 @@ public:
     platform::Rect VisibleMapRect() const;
     // The tracer's start moved along the line into the rectangle, left and
     // right edges first, then top and bottom; the end is not moved.
-    static platform::Point ClipStart(platform::Point start, platform::Point end, const platform::Rect& visible);
+    static platform::Point ClipStart(platform::Point start, platform::Point end,
+                                     const platform::Rect& visible);
 
     struct BeamSteps
     {
-        int steps = 1; // m
+        int steps = 1;  // m
         int radius = 0; // r, in hexes
         int growth = 0; // pixels per step
     };
@@ -102,8 +103,8 @@ protected:
 
 private:
     void PlayTracer(platform::Point start, platform::Point end, int efficiency, int side, int delay);
-    void PlayBeam(const LoadType& load, platform::Point start, platform::Point end, int fromX, int fromY, int toX,
-                  int toY, int delay);
+    void PlayBeam(const LoadType& load, platform::Point start, platform::Point end, int fromX, int fromY,
+                  int toX, int toY, int delay);
     // A client DC on the front surface in map pixels, and the whole client
     // area saved from it.
     platform::DeviceContext SurfaceDC();

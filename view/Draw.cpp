@@ -67,7 +67,8 @@ bool Draw::IsInShadedSet(int x, int y) const
     const bool subjectSet = rules.Contains(m_rangeSubjectHex.x, m_rangeSubjectHex.y);
     switch (m_shadeMode)
     {
-    case ShadeVisible: {
+    case ShadeVisible:
+    {
         const HexPos hot = HotSpot();
         // No hot spot, no observer: nothing is darkened.
         if (!rules.Contains(hot.x, hot.y))
@@ -75,7 +76,8 @@ bool Draw::IsInShadedSet(int x, int y) const
         const int a = rules.IsAirborneHex(hot.x, hot.y) ? 1 : rules.IsAirborneHex(x, y) ? 2 : 0;
         return rules.CanSee(hot.x, hot.y, x, y, a);
     }
-    case ShadeInRange: {
+    case ShadeInRange:
+    {
         if (!subjectSet || !m_rangeSubject.GetItem())
             return true;
         const LoadType* load = rules.CurrentLoad(m_rangeSubject);
@@ -90,10 +92,12 @@ bool Draw::IsInShadedSet(int x, int y) const
     }
     case ShadeCommandRadius:
         return !subjectSet || !m_rangeSubject.GetItem() ||
-               rules.CommandRadius(m_rangeSubject) >= HexDistance(m_rangeSubjectHex.x, m_rangeSubjectHex.y, x, y);
+               rules.CommandRadius(m_rangeSubject) >=
+                   HexDistance(m_rangeSubjectHex.x, m_rangeSubjectHex.y, x, y);
     case ShadeIlluminated:
         return rules.InZone(x, y);
-    case ShadeReachable: {
+    case ShadeReachable:
+    {
         if (m_reachableHexes.IsEmpty())
             return true;
         for (const ListNode<HexPos>* node = m_reachableHexes.First(); node; node = node->next)
@@ -209,7 +213,7 @@ bool Draw::SaveSnapshot(const std::string& path)
         return false;
     const bool written = dib.WriteFile(path.c_str());
     if (!written)
-        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "Draw::SaveSnapshot",
-                   "the snapshot %s was not written\n", path.c_str());
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                   "Draw::SaveSnapshot", "the snapshot %s was not written\n", path.c_str());
     return written;
 }

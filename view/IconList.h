@@ -33,6 +33,8 @@ public:
     ~IconList() override;
 
     // Makes the dialog's list box this list: owner-drawn, rows 14 pixels.
+    // The list must not outlive the dialog object (a member of the dialog
+    // class, as the unit dialogs hold it).
     void Attach(platform::Dialog& dialog, int id);
     // Where the list takes the map view's shared symbol sheet (64 x 64
     // cells, 12 a row) from; asked at every row drawn.

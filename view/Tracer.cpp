@@ -61,8 +61,10 @@ bool Tracer::DashAt(int k, Dash& dash) const
     const long long pMajor = sMajor * along;
     const long long pMinor = sMinor * std::llabs(static_cast<long long>(minor) * along / major);
     const long long qMajor = pMajor + sMajor * kSegmentLength;
-    const long long qMinor = pMinor + sMinor * std::llabs(static_cast<long long>(minor) * kSegmentLength / major);
-    auto point = [&](long long a, long long b) {
+    const long long qMinor =
+        pMinor + sMinor * std::llabs(static_cast<long long>(minor) * kSegmentLength / major);
+    auto point = [&](long long a, long long b)
+    {
         return m_xMajor ? Point{m_start.x + static_cast<int>(a), m_start.y + static_cast<int>(b)}
                         : Point{m_start.x + static_cast<int>(b), m_start.y + static_cast<int>(a)};
     };
@@ -74,13 +76,15 @@ bool Tracer::DashAt(int k, Dash& dash) const
 Rect Tracer::SaveBox(const Dash& dash)
 {
     const int left = std::min(dash.from.x, dash.to.x) - 3, top = std::min(dash.from.y, dash.to.y) - 3;
-    return Rect{left, top, left + std::abs(dash.to.x - dash.from.x) + 6, top + std::abs(dash.to.y - dash.from.y) + 6};
+    return Rect{left, top, left + std::abs(dash.to.x - dash.from.x) + 6,
+                top + std::abs(dash.to.y - dash.from.y) + 6};
 }
 
 bool Tracer::Step(DeviceContext& dc, Rect* changed)
 {
     Rect box;
-    auto add = [&box](const Rect& r) {
+    auto add = [&box](const Rect& r)
+    {
         if (box.isEmpty())
             box = r;
         else
@@ -92,7 +96,8 @@ bool Tracer::Step(DeviceContext& dc, Rect* changed)
     {
         const Saved& oldest = m_saved.front();
         DeviceContext source = DeviceContext::forBitmap(oldest.pixels);
-        dc.bitBlt(oldest.box.left, oldest.box.top, oldest.box.width(), oldest.box.height(), &source, 0, 0, SRCCOPY);
+        dc.bitBlt(oldest.box.left, oldest.box.top, oldest.box.width(), oldest.box.height(), &source, 0, 0,
+                  SRCCOPY);
         add(oldest.box);
         m_saved.erase(m_saved.begin());
         ++m_erasedCount;

@@ -74,8 +74,8 @@ const SheetPair kNoSheet;
 
 void LogArt(const std::string& name, const std::string& why)
 {
-    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ZoomDraw", "%s is not drawn: %s\n",
-               name.c_str(), why.c_str());
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ZoomDraw",
+               "%s is not drawn: %s\n", name.c_str(), why.c_str());
 }
 
 // One art file at a fixed game-folder name; null when missing or refused.
@@ -140,7 +140,8 @@ int ZoomDraw::ListEntry(const std::vector<int>& list, int picture)
 
 void ZoomDraw::ReadPictureLists()
 {
-    auto read = [](const char* name) {
+    auto read = [](const char* name)
+    {
         const auto path = GameFiles::Game().Resolve(name);
         if (!path)
         {
@@ -203,7 +204,8 @@ int ZoomDraw::FigureRow(const Node* counter) const
     {
     case KindTeam:
         return std::min(counter->value.Strength(), 3);
-    case KindLeader: {
+    case KindLeader:
+    {
         const Node* next = counter->next;
         if (!IsWeapon(next))
             return 0;
@@ -310,7 +312,8 @@ void ZoomDraw::DrawSymbol3D(DeviceContext& dc, int symbol, int cx, int cy) const
 
 void ZoomDraw::DrawTerrainCell(DeviceContext& dc, int column, int row, int cx, int cy) const
 {
-    DrawPiece(dc, Sheet3DTerrain, cx, cy - PieceLift(), kTerrainW, kTerrainH, column * kTerrainW, row * kTerrainH);
+    DrawPiece(dc, Sheet3DTerrain, cx, cy - PieceLift(), kTerrainW, kTerrainH, column * kTerrainW,
+              row * kTerrainH);
 }
 
 void ZoomDraw::DrawUnits(DeviceContext& dc, int firstColumn, int firstRow, int columns, int rows)
@@ -320,6 +323,8 @@ void ZoomDraw::DrawUnits(DeviceContext& dc, int firstColumn, int firstRow, int c
         ForcesDraw::DrawUnits(dc, firstColumn, firstRow, columns, rows);
         return;
     }
+    // The art comes with the first 3D picture, however the mode was entered.
+    Load3DUnitArt();
     const CheckFire& rules = Rules();
     // From the back row to the front; within a row the odd columns, which
     // stand higher on the screen, before the even ones.
@@ -367,8 +372,8 @@ void ZoomDraw::HexPass3D(DeviceContext& dc, int x, int y)
         else if (f & kBarriers)
         {
             const int own = rules.Terrain(x, y);
-            DrawTerrainCell(dc, own == TerrainWater || own == TerrainSand || own == TerrainShallow ? 5 : 4, 10, cx,
-                            cy);
+            DrawTerrainCell(dc, own == TerrainWater || own == TerrainSand || own == TerrainShallow ? 5 : 4,
+                            10, cx, cy);
         }
         else if ((f & kTellerMines) && !water)
             DrawSymbol3D(dc, kSymTellerMines, cx, cy);
@@ -395,7 +400,8 @@ void ZoomDraw::HexPass3D(DeviceContext& dc, int x, int y)
         const int v = ((x + y) % 2 + 2) % 2;
         if (f & kImprovedPosition)
         {
-            const bool builtUp = terrain == TerrainTown || terrain == TerrainCity || terrain == TerrainIndustrial;
+            const bool builtUp =
+                terrain == TerrainTown || terrain == TerrainCity || terrain == TerrainIndustrial;
             DrawTerrainCell(dc, v + (builtUp ? 2 : 0), 10, cx, cy);
         }
         else if ((f & kTrench) && !trenchSheet)
@@ -444,7 +450,8 @@ void ZoomDraw::DrawFigures(DeviceContext& dc, int x, int y)
     constexpr int kLater[] = {1, 5, 2, 4, 3};
     for (int pass = 0; pass < 2; ++pass)
     {
-        auto draw = [&](int slot) {
+        auto draw = [&](int slot)
+        {
             const Node* counter = slots[static_cast<std::size_t>(slot)];
             if (!counter)
                 return;
@@ -489,7 +496,8 @@ void ZoomDraw::DrawFigure(DeviceContext& dc, const Node* counter, Point p) const
     {
         const int picture = item->Picture();
         if (picture >= 0 && picture <= INT_MAX / kVehicleH)
-            DrawPiece(dc, m_vehicles3D, p.x, p.y, kVehicleW, kVehicleH, facing * kVehicleW, picture * kVehicleH);
+            DrawPiece(dc, m_vehicles3D, p.x, p.y, kVehicleW, kVehicleH, facing * kVehicleW,
+                      picture * kVehicleH);
         if (counter->value.HasStatus(Counter::Destroyed))
             DrawSymbol3D(dc, kSymDestroyedVehicle, p.x + UnitCellSize() / 4, p.y - UnitCellSize() / 8);
         return;

@@ -39,7 +39,8 @@ public:
     using ForcesDraw::SetViewMode;
 
     // --- Virtual operations of the view chain ------------------------------------
-    void DrawUnits(platform::DeviceContext& dc, int firstColumn, int firstRow, int columns, int rows) override;
+    void DrawUnits(platform::DeviceContext& dc, int firstColumn, int firstRow, int columns,
+                   int rows) override;
     int OnCreate() override;
 
     // --- Decisions ---------------------------------------------------------------------

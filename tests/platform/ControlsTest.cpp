@@ -72,7 +72,8 @@ protected:
                 widget("QSlider", 110, "4,130,100,12",
                        "   <property name=\"orientation\"><enum>Qt::Horizontal</enum></property>\n") +
                 widget("QSpinBox", 111, "110,80,40,12") + widget("QProgressBar", 112, "4,150,100,10") +
-                widget("QLabel", 113, "110,100,80,10") + widget("QPushButton", 114, "110,120,50,14") +
+                widget("QLabel", 113, "110,100,80,10") +
+                          widget("QLabel", 115, "110,110,80,10", "   <property name=\"visible\"><bool>false</bool></property>\n") + widget("QPushButton", 114, "110,120,50,14") +
                 " </widget>\n</ui>\n");
         probe = std::make_unique<ProbeDialog>();
         ASSERT_TRUE(probe->createModeless());
@@ -255,7 +256,10 @@ TEST_F(ControlsTest, ComboBoxSliderSpinProgressAndStatic)
     progress.setPos(25);
     EXPECT_EQ(progress.getPos(), 25);
 
+    EXPECT_FALSE(Static(dialog(), 115).isVisible()) << "hidden by the template, after the dialog was shown";
+    EXPECT_TRUE(dialog().isVisible());
     Static label(dialog(), 113);
+    EXPECT_TRUE(label.isVisible());
     label.setText("Jump map not available");
     EXPECT_EQ(label.text(), "Jump map not available");
     Static group(dialog(), 109);

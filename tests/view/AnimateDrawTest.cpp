@@ -22,7 +22,10 @@ using platform::DeviceContext;
 namespace
 {
 
-FixtureMap Clear() { return FixtureMap(10, 8); }
+FixtureMap Clear()
+{
+    return FixtureMap(10, 8);
+}
 
 char TerrainChar(int terrain)
 {
@@ -62,7 +65,8 @@ TEST(TracerDashes, RunAlongTheMajorAxisWithGapsOfTheirLength)
     Tracer tracer;
     tracer.Start({0, 0}, {100, 30}, 100, 0);
     const std::vector<Tracer::Dash> expected = {
-        {{0, 0}, {12, 3}}, {{24, 7}, {36, 10}}, {{48, 14}, {60, 17}}, {{72, 21}, {84, 24}}, {{96, 28}, {108, 31}},
+        {{0, 0}, {12, 3}},    {{24, 7}, {36, 10}},   {{48, 14}, {60, 17}},
+        {{72, 21}, {84, 24}}, {{96, 28}, {108, 31}},
     };
     for (int k = 0; k < 5; ++k)
     {
@@ -84,7 +88,8 @@ TEST(TracerDashes, RunAlongTheMajorAxisWithGapsOfTheirLength)
     {
         int efficiency, visible;
     };
-    for (const Row& row : {Row{100, 4}, Row{76, 4}, Row{50, 2}, Row{1, 1}, Row{0, 0}, Row{-50, 0}, Row{500, 4}})
+    for (const Row& row :
+         {Row{100, 4}, Row{76, 4}, Row{50, 2}, Row{1, 1}, Row{0, 0}, Row{-50, 0}, Row{500, 4}})
         EXPECT_EQ(Tracer::VisibleCountFor(row.efficiency), row.visible) << row.efficiency;
 }
 
@@ -96,7 +101,8 @@ TEST(TracerDashes, StepByStepTheOldestDashIsWipedAsTheNextIsDrawn)
     DeviceContext dc = DeviceContext::forBitmap(surface);
     Tracer tracer;
     tracer.Start({0, 0}, {100, 30}, 25, 0); // one dash at a time
-    auto onDash = [&](int k) {
+    auto onDash = [&](int k)
+    {
         Tracer::Dash dash;
         tracer.DashAt(k, dash);
         const Point mid{(dash.from.x + dash.to.x) / 2, (dash.from.y + dash.to.y) / 2};
@@ -125,7 +131,7 @@ TEST(TracerDashes, WithNoneVisibleEveryDashStaysUntilTheHeadArrivesAndEachIsPutB
     Bitmap surface = original.clone();
     DeviceContext dc = DeviceContext::forBitmap(surface);
     Tracer tracer;
-    // A ten-hex shot: 26 dashes, far more than four save-unders.
+    // A ten-hex shot: 22 dashes, far more than four save-unders.
     tracer.Start({4, 4}, {524, 100}, 0, 0);
     int steps = 0;
     while (tracer.Step(dc) && steps < 200)
@@ -142,8 +148,10 @@ TEST(AnimateDrawNumbers, TheTracerStartIsMovedAlongTheLineIntoTheView)
     EXPECT_EQ(AnimateDraw::ClipStart({300, 20}, {100, 60}, visible), (Point{199, 40}));
     EXPECT_EQ(AnimateDraw::ClipStart({50, -50}, {50, 50}, visible), (Point{50, 0}));
     EXPECT_EQ(AnimateDraw::ClipStart({-100, -100}, {100, 100}, visible), (Point{0, 0}));
-    EXPECT_EQ(AnimateDraw::ClipStart({-100, 50}, {-50, 50}, visible), (Point{-100, 50})) << "both outside: kept";
-    EXPECT_EQ(AnimateDraw::ClipStart({20, 20}, {500, 500}, visible), (Point{20, 20})) << "the end is not clipped";
+    EXPECT_EQ(AnimateDraw::ClipStart({-100, 50}, {-50, 50}, visible), (Point{-100, 50}))
+        << "both outside: kept";
+    EXPECT_EQ(AnimateDraw::ClipStart({20, 20}, {500, 500}, visible), (Point{20, 20}))
+        << "the end is not clipped";
 }
 
 TEST_F(TopLayersTest, BeamAndRingNumbersFollowTheMode)
@@ -227,8 +235,8 @@ TEST_F(TopLayersTest, AnExplosionPlaysItsStripAndRingsOfItsRadiusIn2DAnd3D)
                 EXPECT_EQ(PixelOf(frame, *view, c.x, c.y + r - 1), kBlack) << "ring " << i;
             }
         }
-        EXPECT_EQ(PixelOf(view->frames[20], *view, c.x + 2, c.y + 2), before.pixel(c.x + 2 - view->ScrollOriginX(),
-                                                                                 c.y + 2 - view->ScrollOriginY()))
+        EXPECT_EQ(PixelOf(view->frames[20], *view, c.x + 2, c.y + 2),
+                  before.pixel(c.x + 2 - view->ScrollOriginX(), c.y + 2 - view->ScrollOriginY()))
             << "the strip has ended; no ring on the last frame";
         EXPECT_TRUE(SamePixels(view->frontSurface(), before));
     }
@@ -324,8 +332,8 @@ TEST_F(TopLayersTest, ATracerRunsFromTheFirerAndPutsTheScreenBack)
         const Point expected = mode == 2 ? view->SlotPoints(1, 1)[1] : Point{Cx(1, 1), Cy(1, 1)};
         EXPECT_EQ(start, expected);
         const Bitmap& first = view->frames[0];
-        EXPECT_NE(PixelOf(first, *view, start.x, start.y), before.pixel(start.x - view->ScrollOriginX(),
-                                                                         start.y - view->ScrollOriginY()));
+        EXPECT_NE(PixelOf(first, *view, start.x, start.y),
+                  before.pixel(start.x - view->ScrollOriginX(), start.y - view->ScrollOriginY()));
         EXPECT_TRUE(SamePixels(view->frontSurface(), before));
     }
 }

@@ -21,7 +21,10 @@ using namespace top_test;
 namespace
 {
 
-FixtureMap Strip() { return FixtureMap(14, 5); }
+FixtureMap Strip()
+{
+    return FixtureMap(14, 5);
+}
 
 // The darkening piece's colour at the centre of a darkened hex.
 ColorRef Shade(int mode)
@@ -74,7 +77,8 @@ TEST_F(TopLayersTest, EachShadeModeLeavesItsOwnSetLight)
         HexPos hex;
         bool in;
     };
-    auto check = [&](const char* what, const std::vector<Probe>& probes) {
+    auto check = [&](const char* what, const std::vector<Probe>& probes)
+    {
         SCOPED_TRACE(what);
         for (const Probe& p : probes)
             EXPECT_EQ(view->IsInShadedSet(p.hex.x, p.hex.y), p.in) << p.hex.x << "," << p.hex.y;
@@ -141,7 +145,8 @@ TEST_F(TopLayersTest, HexesOutsideTheSetAreDarkenedInEveryMode)
         Make(Strip(), mode);
         engine->SetHexFlags(2, 1, 0x4000);
         view->SetShadeMode(Draw::ShadeIlluminated);
-        auto probe = [&](int x, int y) {
+        auto probe = [&](int x, int y)
+        {
             const int cx = Cx(x, y), cy = Cy(x, y);
             return At(cx, mode < 2 ? cy - cy % 2 : cy + view->PieceLift() - cy % 2);
         };
@@ -186,7 +191,8 @@ TEST_F(TopLayersTest, TheHexThatBlockedTheLastSightTestIsMarked)
         const HexPos blocking = engine->BlockingHex();
         ASSERT_TRUE(engine->Contains(blocking.x, blocking.y));
         view->RedrawAll();
-        EXPECT_EQ(At(Cx(blocking.x, blocking.y), Cy(blocking.x, blocking.y)), mode == 0 ? SymbolColour(3) : Sym3D(12));
+        EXPECT_EQ(At(Cx(blocking.x, blocking.y), Cy(blocking.x, blocking.y)),
+                  mode == 0 ? SymbolColour(3) : Sym3D(12));
     }
 }
 
@@ -220,7 +226,8 @@ TEST_F(TopLayersTest, ANewBattleEndsShadingAndTheMessage)
 
 TEST_F(TopLayersTest, TheSnapshotHoldsExactlyWhatTheWindowShows)
 {
-    const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "snapshots";
+    const std::filesystem::path folder =
+        std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "snapshots";
     std::filesystem::create_directories(folder);
     for (int mode : {0, 2})
     {
@@ -249,7 +256,8 @@ TEST_F(TopLayersTest, TheSnapshotHoldsExactlyWhatTheWindowShows)
 
 TEST_F(TopLayersTest, AFailedSnapshotKeepsTheOldFile)
 {
-    const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "snapshots";
+    const std::filesystem::path folder =
+        std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "snapshots";
     std::filesystem::create_directories(folder);
     Make(Strip(), 0, 320, 240);
     const std::filesystem::path file = folder / "kept.bmp";

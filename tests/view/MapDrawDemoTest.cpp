@@ -9,6 +9,12 @@
 
 #include "MapDrawFixture.h"
 
+#include "Column.h"
+#include "Draw.h"
+#include "GameNames.h"
+#include "Item.h"
+#include "UnitItem.h"
+
 #include "window/Application.h"
 
 #include <gtest/gtest.h>
@@ -289,5 +295,146 @@ TEST_F(MapDrawDemoTest, TheMapIsDrawnTheSameOnEveryRedraw)
             for (int x = 0; x < first.width(); x += 3)
                 differences += first.pixel(x, y) != second.pixel(x, y);
         EXPECT_EQ(differences, 0) << mode;
+    }
+}
+
+namespace
+{
+
+// The demo battle read from its scenario, in the top-layer view, with the
+// generated art.
+class DemoBattleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::ensureApplication();
+        if (!std::filesystem::exists(kGame / "Map" / "3DVehicles100.bmp"))
+            GTEST_SKIP() << "no generated unit art in " << kGame << " (the torvale_art target draws it)";
+        {
+            GameFolderScope demo(std::filesystem::path(TORVALE_SOURCE_DIR) / "data" / "demo");
+            engine = std::make_unique<Column>();
+            std::ifstream in(std::string(TORVALE_SOURCE_DIR) + "/data/demo/demo.scn");
+            ASSERT_TRUE(engine->ReadScenarioFile(in, true)) << engine->ReadError().c_str();
+        }
+        folder = std::make_unique<GameFolderScope>(kGame);
+        view = std::make_unique<Draw>(*engine);
+        ASSERT_TRUE(view->Create(nullptr, {0, 0, 840, 640}));
+        platform::processEvents();
+        view->SetBlinkHotSpot(false);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        folder.reset();
+    }
+
+    Bitmap DrawWholeMap(int mode)
+    {
+        view->SetViewMode(mode, 0, 0);
+        Bitmap picture(view->MapPixelWidth(), view->MapPixelHeight());
+        DeviceContext dc = DeviceContext::forBitmap(picture);
+        view->DrawMapRect(dc, {0, 0, picture.width(), picture.height()});
+        return picture;
+    }
+
+    const SheetFile& Sheet(const std::string& name)
+    {
+        auto it = sheets.find(name);
+        if (it == sheets.end())
+            it = sheets.emplace(name, std::make_unique<SheetFile>(kGame / name)).first;
+        return *it->second;
+    }
+
+    // Counts the opaque pixels of a sheet cell drawn centred on (cx, cy) and
+    // how many of them the picture shows.
+    void Compare(const Bitmap& picture, const std::string& file, int sx, int sy, int w, int h, int cx, int cy,
+                 int& opaque, int& same)
+    {
+        const SheetFile& sheet = Sheet(file);
+        ASSERT_TRUE(sheet.Ok()) << file;
+        const int left = cx - w / 2, top = cy - h / 2;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+            {
+                const ColorRef c = sheet.Pixel(sx + x, sy + y);
+                if (c == sheet.Key() || left + x < 0 || top + y < 0 || left + x >= picture.width() ||
+                    top + y >= picture.height())
+                    continue;
+                ++opaque;
+                same += picture.pixel(left + x, top + y) == c;
+            }
+    }
+
+    // The share of the counters' own pixels the picture shows: in 2D the
+    // background of the top counter of each stack of people, in 3D the
+    // figure of every team and leader in its slot.
+    double UnitShare(int mode, int& counted)
+    {
+        const Bitmap picture = DrawWholeMap(mode);
+        const bool half = mode == 1 || mode == 3;
+        const int d = half ? 2 : 1;
+        const std::string size = half ? "50" : "100";
+        int opaque = 0, same = 0;
+        counted = 0;
+        for (int x = 0; x < engine->Width(); ++x)
+            for (int y = 0; y < engine->Height(); ++y)
+            {
+                if (mode < 2)
+                {
+                    const auto positions = view->StackPositions(x, y);
+                    const auto* top = positions.empty() ? nullptr : engine->ShownUnitAt(x, y, 1);
+                    const UnitItem* item = top ? top->value.GetItem() : nullptr;
+                    if (!item || (item->Kind() != KindTeam && item->Kind() != KindLeader))
+                        continue;
+                    const std::string word = NationalityNameOrX(item->Nationality()).c_str();
+                    Compare(picture, word + "/2DSymbols" + size + ".bmp", 0, 0, 64 / d, 64 / d, positions.back().x,
+                            positions.back().y, opaque, same);
+                    ++counted;
+                    continue;
+                }
+                const auto slots = view->Slots(x, y);
+                const auto points = view->SlotPoints(x, y);
+                for (int slot = 0; slot < 6; ++slot)
+                {
+                    const auto* counter = slots[static_cast<std::size_t>(slot)];
+                    const UnitItem* item = counter ? counter->value.GetItem() : nullptr;
+                    if (!item || (item->Kind() != KindTeam && item->Kind() != KindLeader))
+                        continue;
+                    const int sheet = item->Kind() == KindTeam ? view->TeamSheet(counter) : 0;
+                    const int column = slot + (counter->value.HasStatus(Counter::OnGround) ? 6 : 0);
+                    const int row = view->FigureRow(counter);
+                    const std::string word = NationalityNameOrX(ArtNationality(item->Nationality())).c_str();
+                    const int cell = 100 / d;
+                    const platform::Point p = points[static_cast<std::size_t>(slot)];
+                    Compare(picture, word + "/3DInfantry" + size + std::string(1, static_cast<char>('a' + sheet)) + ".bmp",
+                            column * cell, row * cell, cell, cell, p.x, p.y - 16 / d, opaque, same);
+                    ++counted;
+                }
+            }
+        return opaque ? static_cast<double>(same) / opaque : 0.0;
+    }
+
+    std::unique_ptr<Column> engine;
+    std::unique_ptr<GameFolderScope> folder;
+    std::unique_ptr<Draw> view;
+    std::map<std::string, std::unique_ptr<SheetFile>> sheets;
+};
+
+} // namespace
+
+TEST_F(DemoBattleTest, TheDemoBattlesUnitsShowTheirArtInEveryMode)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SCOPED_TRACE(mode);
+        int counted = 0;
+        const double shown = UnitShare(mode, counted);
+        EXPECT_GT(counted, 10) << "the battle has people on the map";
+        // Symbols, markers and nearer figures cover some of each.
+        EXPECT_GT(shown, mode < 2 ? 0.5 : 0.75);
+        view->SetShowUnits(false);
+        EXPECT_LT(UnitShare(mode, counted), 0.25) << "without units the probes miss";
+        view->SetShowUnits(true);
     }
 }

@@ -65,9 +65,18 @@ inline int NationProbe(int nationality)
 }
 
 // The colours of the 3D probe art.
-inline ColorRef Sym3D(int n) { return RGB(10, n / 12, (n % 12) * 16 + 8); }
-inline ColorRef Vehicle3D(int column, int row) { return RGB(30, row, column * 16 + 8); }
-inline ColorRef Ground3D(int column, int row) { return RGB(50, row, column * 16 + 8); }
+inline ColorRef Sym3D(int n)
+{
+    return RGB(10, n / 12, (n % 12) * 16 + 8);
+}
+inline ColorRef Vehicle3D(int column, int row)
+{
+    return RGB(30, row, column * 16 + 8);
+}
+inline ColorRef Ground3D(int column, int row)
+{
+    return RGB(50, row, column * 16 + 8);
+}
 inline ColorRef Base3D(int nationality, int column)
 {
     return RGB(70 + 4 * NationProbe(nationality), 0, column * 16 + 8);
@@ -76,7 +85,10 @@ inline ColorRef Figure3D(int nationality, int sheet, int column, int row)
 {
     return RGB(110 + 4 * NationProbe(nationality), sheet * 8 + row, column * 16 + 8);
 }
-inline ColorRef Blast(int frame, int row) { return RGB(150, row, frame * 12 + 4); }
+inline ColorRef Blast(int frame, int row)
+{
+    return RGB(150, row, frame * 12 + 4);
+}
 
 // The infantry sheets the art holds (a, b, e, g); the others are missing.
 inline const std::vector<int>& FigureSheets()
@@ -87,8 +99,8 @@ inline const std::vector<int>& FigureSheets()
 
 // A sheet of columns x rows cells of w x h, each a square of the given size
 // at the cell's centre (the whole cell for 0), coloured by the function.
-inline void WriteCells(const std::filesystem::path& file, int columns, int rows, int w, int h, int square, bool half,
-                       const std::function<ColorRef(int, int)>& colour)
+inline void WriteCells(const std::filesystem::path& file, int columns, int rows, int w, int h, int square,
+                       bool half, const std::function<ColorRef(int, int)>& colour)
 {
     const int d = half ? 2 : 1;
     const int width = columns * w / d, height = rows * h / d;
@@ -163,13 +175,14 @@ inline std::filesystem::path TopArtFolder(const ArtFaults& faults = {})
         {
             const std::string word = NationalityNameOrX(nation).c_str();
             const bool small = faults.smallBases && nation == kRepublican;
-            WriteCells(root / word / ("3DBases" + size + ".bmp"), 2, 1, small ? 64 : 128, small ? 64 : 128, 40, half,
-                       [nation](int c, int) { return Base3D(nation, c); });
+            WriteCells(root / word / ("3DBases" + size + ".bmp"), 2, 1, small ? 64 : 128, small ? 64 : 128,
+                       40, half, [nation](int c, int) { return Base3D(nation, c); });
             // A borrower has bases of its own but no figures.
             for (int sheet : nation == kGermanSS ? std::vector<int>{} : FigureSheets())
             {
                 const auto file =
-                    root / word / ("3DInfantry" + size + std::string(1, static_cast<char>('a' + sheet)) + ".bmp");
+                    root / word /
+                    ("3DInfantry" + size + std::string(1, static_cast<char>('a' + sheet)) + ".bmp");
                 WriteCells(file, 12, 4, 100, 100, 20, half,
                            [nation, sheet](int c, int r) { return Figure3D(nation, sheet, c, r); });
                 if (faults.truncatedFigures && nation == kRepublican && sheet == 1)
@@ -222,7 +235,8 @@ protected:
         platform::setScreenRectForTesting(std::nullopt);
     }
 
-    void Make(const FixtureMap& map, int mode = 0, int width = 600, int height = 450, const ArtFaults& faults = {})
+    void Make(const FixtureMap& map, int mode = 0, int width = 600, int height = 450,
+              const ArtFaults& faults = {})
     {
         view.reset();
         folder.reset();
@@ -242,7 +256,10 @@ protected:
     }
 
     // A pixel of the map picture, read from the back buffer after a redraw.
-    ColorRef At(int x, int y) { return view->BackBitmap().pixel(x - view->ScrollOriginX(), y - view->ScrollOriginY()); }
+    ColorRef At(int x, int y)
+    {
+        return view->BackBitmap().pixel(x - view->ScrollOriginX(), y - view->ScrollOriginY());
+    }
     // A pixel of what the window shows, in map pixels.
     ColorRef Shown(int x, int y)
     {

@@ -22,9 +22,15 @@ namespace
 
 constexpr int X = 2, Y = 2;
 
-FixtureMap Clear() { return FixtureMap(8, 6); }
+FixtureMap Clear()
+{
+    return FixtureMap(8, 6);
+}
 
-Direction FacingOf(int index) { return Direction(Direction::Up).Rotate(index); }
+Direction FacingOf(int index)
+{
+    return Direction(Direction::Up).Rotate(index);
+}
 
 // Renders the view and keeps the back buffer.
 Bitmap Picture(TestDraw& view)
@@ -112,8 +118,12 @@ TEST_F(TopLayersTest, FiguresShowStrengthAndWhatALeaderHolds)
         int row;
     };
     const std::vector<Row> rows = {
-        {{"leader"}, 0, 0},           {{"leader", "rifle"}, 0, 1}, {{"leader", "radio"}, 0, 2},
-        {{"leader", "team"}, 0, 0},   {{"team"}, 2, 2},            {{"team"}, 7, 3},
+        {{"leader"}, 0, 0},
+        {{"leader", "rifle"}, 0, 1},
+        {{"leader", "radio"}, 0, 2},
+        {{"leader", "team"}, 0, 0},
+        {{"team"}, 2, 2},
+        {{"team"}, 7, 3},
         {{"rifle"}, 0, 0},
     };
     int y = 0;
@@ -135,7 +145,7 @@ TEST_F(TopLayersTest, EachFacingHasOneSlotAndTheLaterCounterWins)
     Make(Clear(), 2);
     engine->Add(X, Y, "team").SetFacing(Direction::Up);
     engine->Add(X, Y, "leader").SetFacing(Direction::Up);
-    engine->Add(X, Y, "rifle").SetFacing(Direction::DnL); // carried by the leader: no slot
+    engine->Add(X, Y, "rifle").SetFacing(Direction::DnL);  // carried by the leader: no slot
     engine->Add(X, Y, "other").SetFacing(Direction::None); // no direction: no slot
     engine->Add(X, Y, "other", Counter::Hidden).SetFacing(Direction::UpR);
     engine->Add(X, Y, "eteam").SetFacing(Direction::DnL);
@@ -202,7 +212,8 @@ TEST_F(TopLayersTest, BasesAreDrawnFirstThenFiguresNearerSlotsOverFartherOnes)
         const int cx = Cx(X, Y), cy = Cy(X, Y);
         EXPECT_EQ(At(cx + 48 / s, cy + 6 / s), Base3D(kRepublican, 1)) << "DnR's base over UpR's";
         EXPECT_EQ(At(cx - 48 / s, cy + 6 / s), Base3D(kRepublican, 1)) << "DnL's base over UpL's";
-        EXPECT_EQ(At(cx + 48 / s, cy - 10 / s), Figure3D(kRepublican, 0, 2, 0)) << "DnR's figure over UpR's base";
+        EXPECT_EQ(At(cx + 48 / s, cy - 10 / s), Figure3D(kRepublican, 0, 2, 0))
+            << "DnR's figure over UpR's base";
         EXPECT_EQ(At(cx + 48 / s, cy - 28 / s), Figure3D(kRepublican, 1, 1, 3)) << "UpR's figure";
     }
 }
@@ -238,7 +249,8 @@ TEST_F(TopLayersTest, BasesShowTheOwnNationalityAndFiguresTheArtNationality)
     view->RedrawAll();
     const Point p = view->SlotPoints(X, Y)[0];
     EXPECT_EQ(At(p.x + 15, p.y + 15), Base3D(kGermanSS, 0));
-    EXPECT_EQ(At(p.x, p.y - 16), Figure3D(kGerman, 1, 0, std::min(engine->StackAt(X, Y).First()->value.Strength(), 3)));
+    EXPECT_EQ(At(p.x, p.y - 16),
+              Figure3D(kGerman, 1, 0, std::min(engine->StackAt(X, Y).First()->value.Strength(), 3)));
 
     // A nationality that is none (an objective's "X") draws nothing.
     engine->Unit("team")->SetNationality(-1);
@@ -375,7 +387,8 @@ TEST_F(TopLayersTest, SpoiltOrMissingArtDrawsNothingOfWhatItLacks)
     view->RedrawAll();
     const auto points = view->SlotPoints(X, Y);
     EXPECT_NE(At(points[0].x, points[0].y - 16), Figure3D(kRepublican, 1, 0, 3)) << "team: sheet b is gone";
-    EXPECT_EQ(At(points[3].x, points[3].y - 16), Figure3D(kRepublican, 0, 3, 1)) << "leader: sheet a is whole";
+    EXPECT_EQ(At(points[3].x, points[3].y - 16), Figure3D(kRepublican, 0, 3, 1))
+        << "leader: sheet a is whole";
     EXPECT_NE(At(points[3].x + 15, points[3].y + 15), Base3D(kRepublican, 0)) << "bases too small for a cell";
     EXPECT_EQ(view->WeaponSheet(engine->Unit("mg")->GetWeaponType(), 1), 1) << "no lists: the default sheet";
 }

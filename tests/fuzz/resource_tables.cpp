@@ -1,0 +1,37 @@
+// The text resource readers on arbitrary bytes: no read beyond the text,
+// every entry they keep is well formed, and what they keep reads back the
+// same when written out again.
+#include "window/ResourceTables.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    platform::ResourceReport report;
+
+    const platform::MenuResource menu = platform::ResourceTables::parseMenu(input, "fuzz.menu", &report);
+    for (const platform::MenuEntry& top : menu)
+        if (top.kind != platform::MenuEntry::Kind::Popup || top.text.empty())
+            std::abort();
+
+    for (const platform::Accelerator& a : platform::ResourceTables::parseAccelerators(input, "fuzz.accel", &report))
+    {
+        if (a.command == 0 || a.command > 65535)
+            std::abort();
+        const auto again = platform::ResourceTables::parseKey(platform::ResourceTables::keyName(a.key, a.modifiers));
+        if (!again || again->key != a.key || again->modifiers != a.modifiers)
+            std::abort();
+    }
+
+    for (const platform::ToolbarLayout& l : platform::ResourceTables::parseToolbars(input, "fuzz.toolbar", &report))
+        if (l.strip.empty() || l.number < 1 || l.buttonCount() > l.entries.size())
+            std::abort();
+
+    for (const auto& [id, text] : platform::ResourceTables::parseStrings(input, "fuzz.strings", &report))
+        if (id == 0 || id > 65535)
+            std::abort();
+    return 0;
+}
