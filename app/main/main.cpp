@@ -1,54 +1,31 @@
-// The program until the game window exists: the application starts up (its
-// command line, settings key, game folder and logs), and in place of the
-// window the battle the command line names (the demo battle by default) is
-// read from the game folder, the current directory, and printed. At exit a
-// campaign battle goes back to the campaign launcher.
+// The program: the application starts up (its command line, settings key,
+// game folder and logs) and opens the main window on the battle the command
+// line names, the demo battle by default, read from the game folder (the
+// current directory). At exit a campaign battle goes back to the campaign
+// launcher.
 #include "Application.h"
-#include "Counter.h"
 #include "EditionIdentity.h"
-#include "GameFiles.h"
-#include "GameNames.h"
-#include "Item.h"
 #include "Logging.h"
-#include "Undo.h"
-#include "UnitItem.h"
+#include "MainWindow.h"
 #include "prompt/Prompts.h"
 #include "window/Application.h"
 
-#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace
 {
-int SideOf(const Counter& counter)
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int)
 {
-    const UnitItem* item = counter.GetItem();
-    return item ? SideOfNationality(item->Nationality()) : -1;
+    g_stopRequested = 1;
 }
 
-void PrintBattle(const Units& battle)
-{
-    std::printf("%s\n", battle.Title().c_str());
-    std::printf("%s, turn %d of %d\n", battle.LongText().c_str(), battle.TurnNumber(), battle.LastTurn());
-    std::array<int, 2> onMap{}, scheduled{};
-    for (int x = 0; x < battle.Width(); ++x)
-        for (int y = 0; y < battle.Height(); ++y)
-            for (const ListNode<Counter>* n = battle.StackAt(x, y).First(); n; n = n->next)
-                if (IsSide(SideOf(n->value)))
-                    ++onMap[static_cast<std::size_t>(SideOf(n->value))];
-    for (const ListNode<Reinforcement>* r = battle.Reinforcements().First(); r; r = r->next)
-        if (IsSide(r->value.Side()))
-            scheduled[static_cast<std::size_t>(r->value.Side())] += r->value.counters.Count();
-    for (int side = 0; side < SideCount; ++side)
-        std::printf("%s: %d units on the map, %d to arrive\n", SideName(side).c_str(),
-                    onMap[static_cast<std::size_t>(side)], scheduled[static_cast<std::size_t>(side)]);
-}
-
-// Whether a window system is there to show message boxes on.
+// Whether a window system is there to show the window on.
 bool HasDisplay()
 {
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -57,10 +34,11 @@ bool HasDisplay()
     return false;
 }
 
-// What stands in for the main window: reads the start file and prints it.
-// False, with the reason on standard error, when the command line was bad or
-// the file cannot be read.
-bool PrintStartBattle(const Application& application, const StartValues& start)
+// Makes the main window on the start battle. False, with the reason on
+// standard error, when the command line was bad, the battle cannot be read
+// or there is no display.
+bool MakeMainWindow(const Application& application, const StartValues& start, bool display,
+                    std::unique_ptr<MainWindow>& window)
 {
     const char* program = ProgramFileName();
     if (!application.CommandLineProblems().empty())
@@ -73,32 +51,25 @@ bool PrintStartBattle(const Application& application, const StartValues& start)
     std::string name = start.scenarioName.Length() > 0 ? start.scenarioName.c_str() : "demo.scn";
     if (start.campaign && start.scenarioName.Length() > 0)
         name += ".btc";
-    std::string error;
-    const auto path = GameFiles::Game().Resolve(name, &error);
-    if (!path)
+    if (!display)
     {
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", program, name.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: no display to show the game window on\n", program);
         return false;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in)
+    window = std::make_unique<MainWindow>(start, name.c_str());
+    if (!window->ReadStartBattle())
     {
-        std::fprintf(stderr, "%s: cannot open %s\n", program, name.c_str());
+        std::fprintf(stderr, "%s: %s\n", program, window->StartError().c_str());
+        window.reset();
         return false;
     }
-    Undo battle;
-    String readError;
-    const bool read = ReadIntoFreshEngine(
-        battle,
-        [&](Undo& fresh)
-        { return start.openAsBattle ? fresh.ReadBattleFile(in) : fresh.StartScenario(in, 0); },
-        &readError);
-    if (!read)
+    if (!window->CreateMainWindow(Edition().title))
     {
-        std::fprintf(stderr, "%s: %s cannot be read: %s\n", program, name.c_str(), readError.c_str());
+        std::fprintf(stderr, "%s: the game window cannot be made\n", program);
+        window.reset();
         return false;
     }
-    PrintBattle(battle);
+    window->WatchForStopRequest(&g_stopRequested);
     return true;
 }
 } // namespace
@@ -109,19 +80,27 @@ int main(int argc, char** argv)
     // and the window system sees none of it.
     Application application(Application::StartupOf(argc, argv));
 
-    // Logging shows its boxes as message boxes when there is a display;
-    // without one they go to standard error.
     std::unique_ptr<platform::Application> windowSystem;
     int windowArgc = 1;
     char* windowArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    if (HasDisplay() && windowArgv[0])
+    const bool display = HasDisplay() && windowArgv[0];
+    if (display)
     {
         windowSystem = std::make_unique<platform::Application>(windowArgc, windowArgv);
         platform::installPrompts();
     }
 
-    const bool started = application.InitInstance([&](const StartValues& start)
-                                                  { return PrintStartBattle(application, start); });
-    std::printf("%s: the game window is not built yet.\n", Edition().title);
-    return application.ExitInstance(started ? 0 : 1);
+    // A termination request closes the window as its close button does, so
+    // that the settings are written.
+    std::signal(SIGTERM, RequestStop);
+    std::signal(SIGINT, RequestStop);
+
+    std::unique_ptr<MainWindow> window;
+    const bool started = application.InitInstance(
+        [&](const StartValues& start) { return MakeMainWindow(application, start, display, window); });
+    int code = started ? 0 : 1;
+    if (started)
+        code = windowSystem->exec();
+    window.reset();
+    return application.ExitInstance(code);
 }

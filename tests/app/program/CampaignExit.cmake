@@ -13,13 +13,32 @@ file(WRITE "${WORK}/cp_start.exe"
   "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > launched.tmp\nmv launched.tmp launched.txt\n")
 file(CHMOD "${WORK}/cp_start.exe" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 
-execute_process(COMMAND "${PROGRAM}" -k 0 57 Battle3 WORKING_DIRECTORY "${WORK}"
-  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
+# The window opens offscreen; once the battle is shown a termination
+# request closes it as its close button does.
+file(WRITE "${WORK}/run.sh" [=[
+"$1" -k 0 57 Battle3 >out.txt 2>err.txt &
+pid=$!
+i=0
+while [ $i -lt 300 ] && ! grep -q "Battle3.btc shown" torvale.log 2>/dev/null; do
+  kill -0 $pid 2>/dev/null || break
+  sleep 0.1
+  i=$((i + 1))
+done
+kill -TERM $pid 2>/dev/null
+wait $pid
+]=])
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{XDG_CONFIG_HOME} "${WORK}/config")
+execute_process(COMMAND sh "${WORK}/run.sh" "${PROGRAM}" WORKING_DIRECTORY "${WORK}" TIMEOUT 120
+  RESULT_VARIABLE result)
+file(READ "${WORK}/out.txt" output)
+file(READ "${WORK}/err.txt" errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the program ended with ${result}:\n${output}${errors}")
 endif()
-if(NOT output MATCHES "turn 1 of [0-9]+\n")
-  message(FATAL_ERROR "the campaign battle was not read:\n${output}${errors}")
+file(READ "${WORK}/torvale.log" log)
+if(NOT log MATCHES "Battle3.btc shown: ")
+  message(FATAL_ERROR "the campaign battle was not shown:\n${log}${output}${errors}")
 endif()
 
 # The launcher runs on its own: wait for what it writes.
@@ -37,7 +56,6 @@ if(NOT arguments STREQUAL "")
   message(FATAL_ERROR "a battle closed before any result starts the launcher plain, not with: ${arguments}")
 endif()
 
-file(READ "${WORK}/torvale.log" log)
 if(NOT log MATCHES "command line parameters: -k 0 57 Battle3\n")
   message(FATAL_ERROR "the program log lacks the command line:\n${log}")
 endif()

@@ -1,0 +1,85 @@
+#include "MainWindow.h"
+
+#include "Control.h"
+#include "GameFiles.h"
+#include "Logging.h"
+
+#include "window/Application.h"
+
+#include <cstdint>
+#include <fstream>
+
+MainWindow::MainWindow(const StartValues& start, const char* startFile)
+    : m_start(start), m_startFile(startFile)
+{
+    SetStartValues(start);
+}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::ReadStartBattle()
+{
+    const std::string name = m_startFile.c_str();
+    std::string error;
+    const auto path = GameFiles::Game().Resolve(name, &error);
+    if (!path)
+    {
+        m_startError = "cannot open " + name + ": " + error;
+        return false;
+    }
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+    {
+        m_startError = "cannot open " + name;
+        return false;
+    }
+    String readError;
+    const std::uint32_t rules = Engine().RuleFlags();
+    const bool read = ReadIntoFreshEngine(
+        Engine(),
+        [&](Control& fresh)
+        { return m_start.openAsBattle ? fresh.ReadBattleFile(in) : fresh.StartScenario(in, rules); },
+        &readError);
+    if (!read)
+    {
+        m_startError = name + " cannot be read: " + readError.c_str();
+        return false;
+    }
+    SetFileName(name.c_str());
+    m_startError.clear();
+    return true;
+}
+
+bool MainWindow::StartUp()
+{
+    const bool shown = OnBattleLoaded();
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "MainWindow::StartUp",
+               "%s shown: %s", m_startFile.c_str(), Engine().Title().c_str());
+    return shown;
+}
+
+void MainWindow::WatchForStopRequest(const volatile std::sig_atomic_t* flag)
+{
+    m_stopFlag = flag;
+    if (m_stopFlag && isCreated())
+        setTimer(kStopTimer, 100);
+}
+
+void MainWindow::OnTimer(int id)
+{
+    if (id == kStopTimer && m_stopFlag && *m_stopFlag)
+    {
+        killTimer(kStopTimer);
+        postClose();
+        return;
+    }
+    OptionsMenu::OnTimer(id);
+}
+
+void MainWindow::OnDestroy()
+{
+    OptionsMenu::OnDestroy();
+    // The program ends with its main window.
+    if (platform::applicationExists())
+        platform::Application::quit(0);
+}

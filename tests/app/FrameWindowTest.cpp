@@ -1,0 +1,780 @@
+// The frame window and its Settings menu: settings read at creation and
+// written at destruction, the toolbar by screen width, its rows, the status
+// bar, the layout, the menu texts, every command's handler and the optional
+// rules dialog.
+
+#include "FrameFixture.h"
+
+#include "CommandTable.h"
+#include "FrameToolBar.h"
+#include "MainWindow.h"
+#include "MapStatus.h"
+#include "OptionsMenu.h"
+#include "RuleDialog.h"
+
+#include "Control.h"
+#include "UnitItem.h"
+
+#include "window/ResourceTables.h"
+#include "window/StringTable.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <set>
+#include <vector>
+
+namespace
+{
+
+class FrameWindowTest : public FrameFixture
+{
+protected:
+    // The Settings layer in a window with a client area of the size.
+    void Make(int width = 900, int height = 700)
+    {
+        frame = std::make_unique<OptionsMenu>();
+        ASSERT_TRUE(frame->createFrame("Torvale", platform::Rect{0, 0, width, height}, true));
+        platform::processEvents();
+    }
+    // The window goes: the settings are written.
+    void Close() { frame.reset(); }
+
+    std::unique_ptr<OptionsMenu> frame;
+};
+
+// --- Settings -----------------------------------------------------------------------------
+
+struct Toggle
+{
+    int id;
+    const char* key;
+    int defaultValue;
+};
+
+const Toggle kToggles[] = {
+    {1201, "intro", 1},      {1202, "prompt", 1},      {1203, "beep", 1},      {1204, "blink", 1},
+    {1205, "smooth", 0},     {1206, "auto", 1},        {1207, "wheel", 1},     {1208, "sound", 1},
+    {1209, "background", 1}, {1210, "song", 1},        {1211, "outlines", 1},  {1212, "save", 1},
+    {1213, "complete", 0},   {1214, "highlight", 0},   {1215, "encrypt", 0},   {1216, "ask", 0},
+    {1217, "unload", 0},     {1218, "nato", 0},        {1219, "altlabels", 1}, {1220, "single", 1},
+    {1221, "leaders", 0},    {1222, "altgraphics", 0},
+};
+
+TEST_F(FrameWindowTest, EverySettingsToggleFlipsItsCheckAndIsWrittenBack)
+{
+    for (const Toggle& t : kToggles)
+    {
+        SCOPED_TRACE(t.key);
+        platform::Profile::clear();
+        Make();
+        EXPECT_EQ(frame->commandState(t.id).checked, t.defaultValue != 0);
+        EXPECT_TRUE(frame->command(t.id));
+        EXPECT_EQ(frame->commandState(t.id).checked, t.defaultValue == 0);
+        Close();
+        EXPECT_EQ(Option(t.key), t.defaultValue == 0 ? 1 : 0);
+    }
+}
+
+TEST_F(FrameWindowTest, TogglesReachTheViewThePanelAndTheEngine)
+{
+    Make();
+    frame->command(1204);
+    EXPECT_FALSE(frame->View().BlinkHotSpot());
+    frame->command(1206);
+    EXPECT_FALSE(frame->View().IsAutoScroll());
+    frame->command(1211);
+    EXPECT_FALSE(frame->View().ShowOutlines());
+    frame->command(1214);
+    EXPECT_TRUE(frame->View().AlternativeHighlighting());
+    frame->command(1218);
+    EXPECT_TRUE(frame->View().NatoSymbols());
+    frame->command(1219);
+    EXPECT_FALSE(frame->View().AltLabelStyle());
+    frame->command(1220);
+    EXPECT_FALSE(frame->Panel().SelectSingleUse());
+    frame->command(1221);
+    EXPECT_TRUE(frame->Engine().LeadersOnTop());
+    // Alternate graphics: the view first, then the panel takes the view's value.
+    frame->command(1222);
+    EXPECT_TRUE(frame->View().AlternateGraphics());
+    EXPECT_TRUE(frame->Panel().AlternateGraphics());
+    // Background sounds off stops the background, on starts one.
+    frame->PlayNextBackground();
+    EXPECT_TRUE(frame->IsBackgroundPlaying());
+    frame->command(1209);
+    EXPECT_FALSE(frame->IsBackgroundPlaying());
+    frame->command(1209);
+    EXPECT_TRUE(frame->IsBackgroundPlaying());
+}
+
+TEST_F(FrameWindowTest, AbsentSettingsTakeTheirDefaultsAndAreAllWritten)
+{
+    platform::Profile::remove("Options", "intro");
+    Make();
+    Close();
+    for (const Toggle& t : kToggles)
+        EXPECT_EQ(Option(t.key), t.defaultValue) << t.key;
+    for (const char* key : {"last", "initial", "company", "contours", "fast", "weapons"})
+        EXPECT_EQ(Option(key), 0) << key;
+    EXPECT_FALSE(platform::Profile::contains("Install", "sounds"));
+    EXPECT_EQ(ProgramLog().find("WARNING"), std::string::npos);
+}
+
+TEST_F(FrameWindowTest, SettingsReadAtCreationReachTheirHolders)
+{
+    SetOption("blink", "0");
+    SetOption("outlines", "0");
+    SetOption("company", "1");
+    SetOption("contours", "1");
+    SetOption("nato", "1");
+    SetOption("single", "0");
+    SetOption("leaders", "5"); // any non-zero value is on
+    SetOption("weapons", "2");
+    SetOption("initial", "1");
+    Make();
+    EXPECT_FALSE(frame->View().BlinkHotSpot());
+    EXPECT_FALSE(frame->View().ShowOutlines());
+    EXPECT_TRUE(frame->View().CompanyMarkings());
+    EXPECT_TRUE(frame->View().ShowContours());
+    EXPECT_TRUE(frame->View().NatoSymbols());
+    EXPECT_FALSE(frame->Panel().SelectSingleUse());
+    EXPECT_TRUE(frame->Engine().LeadersOnTop());
+    EXPECT_EQ(frame->View().WeaponsMode(), 2);
+    EXPECT_EQ(frame->View().ViewMode(), 1);
+    Close();
+    EXPECT_EQ(Option("leaders"), 1);
+    EXPECT_EQ(Option("weapons"), 2);
+}
+
+struct BadValue
+{
+    const char* key;
+    const char* value;
+    int written;
+};
+
+TEST_F(FrameWindowTest, SettingsThatAreNotIntegersOrOutOfRangeGiveTheDefaultOrTheLimitWithAWarning)
+{
+    const BadValue rows[] = {
+        {"intro", "yes", 1},  {"smooth", "", 0},   {"sound", "1x", 1},   {"initial", "7", 3},
+        {"initial", "-2", 0}, {"weapons", "9", 2}, {"weapons", "-1", 0}, {"wheel", "99999999999", 1},
+    };
+    for (const BadValue& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.value);
+        platform::Profile::clear();
+        std::filesystem::remove(m_logs / "torvale.log");
+        SetOption(row.key, row.value);
+        Make();
+        Close();
+        EXPECT_EQ(Option(row.key), row.written);
+        const std::string log = ProgramLog();
+        EXPECT_NE(log.find("WARNING"), std::string::npos) << log;
+        EXPECT_NE(log.find(std::string("Options/") + row.key), std::string::npos) << log;
+    }
+}
+
+TEST_F(FrameWindowTest, LastViewWritesTheCurrentViewAndAChosenViewIsWrittenAsChosen)
+{
+    // "Last View" keeps "initial" until exit, then the view in use is written.
+    SetOption("initial", "1");
+    Make();
+    frame->command(1301);
+    EXPECT_TRUE(frame->commandState(1301).checked);
+    EXPECT_FALSE(frame->commandState(1303).checked);
+    frame->View().SetViewMode(0, 0, 0);
+    Close();
+    EXPECT_EQ(Option("last"), 1);
+    EXPECT_EQ(Option("initial"), 0);
+
+    // A chosen initial view clears "Last View" and is written whatever the
+    // view in use.
+    Make();
+    frame->command(1303);
+    EXPECT_FALSE(frame->commandState(1301).checked);
+    EXPECT_TRUE(frame->commandState(1303).checked);
+    EXPECT_FALSE(frame->commandState(1302).checked);
+    Close();
+    EXPECT_EQ(Option("last"), 0);
+    EXPECT_EQ(Option("initial"), 1);
+}
+
+TEST_F(FrameWindowTest, FastIsWrittenExactlyWhenTheFireStepDelayIsZero)
+{
+    Make();
+    frame->SetFireStepDelay(0);
+    Close();
+    EXPECT_EQ(Option("fast"), 1);
+
+    // Read as 1: the delays start at 0 and stay so.
+    Make();
+    EXPECT_EQ(frame->FireStepDelay(), 0);
+    frame->SetFireStepDelay(250);
+    Close();
+    EXPECT_EQ(Option("fast"), 0);
+}
+
+TEST_F(FrameWindowTest, TheRuleMaskIsReadIntoTheEngine)
+{
+    SetOption("rules", "41");
+    Make();
+    EXPECT_EQ(frame->Engine().RuleFlags(), 41u);
+}
+
+// --- Toolbar -----------------------------------------------------------------------------
+
+TEST_F(FrameWindowTest, TheToolbarLayoutFollowsTheScreenWidthAndTheCompleteSetting)
+{
+    struct Row
+    {
+        int width;
+        bool complete;
+        std::size_t entries;
+    };
+    const Row rows[] = {{799, false, 26},  {800, false, 32}, {1023, false, 32},
+                        {1024, false, 39}, {640, true, 39},  {1023, true, 39}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.width);
+        platform::Profile::clear();
+        SetScreenWidth(row.width);
+        SetOption("complete", row.complete ? "1" : "0");
+        Make(600, 500);
+        EXPECT_EQ(frame->ToolBar().Entries().size(), row.entries);
+        Close();
+    }
+    // The 39-entry layout begins with the mode button and the File buttons
+    // and ends with General Help.
+    const std::vector<int>& all = CommandTable::ToolBarLayout(3);
+    EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 5), (std::vector<int>{1705, 0, 101, 102, 103}));
+    EXPECT_EQ(all.back(), 1401);
+}
+
+TEST_F(FrameWindowTest, CompleteToolbarRebuildsTheToolbarAtOnce)
+{
+    SetScreenWidth(799);
+    Make();
+    EXPECT_EQ(frame->ToolBar().ButtonCount(), 21);
+    frame->command(1213);
+    EXPECT_EQ(frame->ToolBar().ButtonCount(), 32);
+    frame->command(1213);
+    EXPECT_EQ(frame->ToolBar().ButtonCount(), 21);
+}
+
+TEST(WrapToolBarTest, RowsBreakOnlyAtSeparatorsAndFitTheWidth)
+{
+    const std::vector<int>& layout = CommandTable::ToolBarLayout(3);
+    // Wide enough for one row: nothing wraps.
+    const std::vector<bool> none = FrameToolBar::WrapToolBar(layout, 2000);
+    EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
+
+    for (int width : {300, 420, 600, 800})
+    {
+        SCOPED_TRACE(width);
+        const std::vector<bool> wrap = FrameToolBar::WrapToolBar(layout, width);
+        ASSERT_EQ(wrap.size(), layout.size());
+        // Every entry after the first separator of its row ends more than
+        // half a button before the width.
+        int right = 0;
+        bool separatorInRow = false;
+        for (std::size_t i = 0; i < layout.size(); ++i)
+        {
+            if (wrap[i])
+            {
+                EXPECT_EQ(layout[i], 0) << "a button wrapped at " << i;
+                right = 0;
+                separatorInRow = false;
+                continue;
+            }
+            right += layout[i] == 0 ? FrameToolBar::kSeparatorWidth : FrameToolBar::kButtonWidth;
+            if (separatorInRow)
+            {
+                EXPECT_LT(right + FrameToolBar::kButtonWidth / 2, width)
+                    << "row not broken before entry " << i;
+            }
+            separatorInRow = separatorInRow || layout[i] == 0;
+        }
+        EXPECT_GT(std::count(wrap.begin(), wrap.end(), true), 0);
+    }
+    // The first button's edge: a width the first entries reach wraps after
+    // the first separator.
+    const std::vector<bool> early = FrameToolBar::WrapToolBar({1705, 0, 101, 102}, 60);
+    EXPECT_EQ(early, (std::vector<bool>{false, true, false, false}));
+    // Without a separator seen nothing can wrap.
+    const std::vector<bool> plain = FrameToolBar::WrapToolBar({101, 102, 103}, 30);
+    EXPECT_EQ(plain, (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(FrameWindowTest, TheToolbarGrowsARowWhenTheWindowNarrows)
+{
+    Make(1000, 600);
+    const int oneRow = frame->ToolBar().RowCount();
+    EXPECT_EQ(oneRow, 1);
+    frame->moveWindow(platform::rectOfSize(0, 0, 400, 600));
+    platform::processEvents();
+    frame->ToolBar().moveWindow(frame->ToolBar().windowRect());
+    const platform::Rect client = frame->clientRect();
+    frame->OnSize(platform::SIZE_RESTORED, client.width(), client.height());
+    EXPECT_GT(frame->ToolBar().RowCount(), 1);
+    EXPECT_EQ(frame->CurrentLayout().map.top, frame->ToolBar().BarHeight());
+}
+
+TEST_F(FrameWindowTest, TheToolbarShowsThePicturesOfItsStripOrGoesOnWithout)
+{
+    Make();
+    EXPECT_EQ(frame->ToolBar().HasImages(), GameFiles::Game().Exists("resources/Toolbar3.bmp"));
+    // A layout whose strip is not there: logged, no pictures, no crash.
+    frame->ToolBar().SetLayout({1705, 0, 201}, 9);
+    EXPECT_FALSE(frame->ToolBar().HasImages());
+    frame->ToolBar().UpdateWindow();
+    EXPECT_NE(ProgramLog().find("resources/Toolbar9.bmp are not shown"), std::string::npos) << ProgramLog();
+}
+
+TEST_F(FrameWindowTest, AToolbarButtonRunsItsCommand)
+{
+    Make();
+    const auto& entries = frame->ToolBar().Entries();
+    const int index = static_cast<int>(std::find(entries.begin(), entries.end(), 1705) - entries.begin());
+    const platform::Rect r = frame->ToolBar().EntryRect(index);
+    EXPECT_EQ(frame->GetMoveFireMode(), 1);
+    frame->ToolBar().OnLButtonDown(0, platform::Point{r.left + 3, r.top + 3});
+    EXPECT_EQ(frame->GetMoveFireMode(), 0);
+    EXPECT_TRUE(frame->commandState(1705).checked);
+}
+
+// --- Status bar -------------------------------------------------------------------------------
+
+TEST_F(FrameWindowTest, TheStatusBarShowsReadyMessagesAndTheHotSpot)
+{
+    Make(900, 700);
+    MapStatus& status = frame->StatusBar();
+    EXPECT_EQ(status.PaneText(0), "Ready");
+    const platform::Rect pane0 = status.PaneRect(0), pane1 = status.PaneRect(1);
+    EXPECT_EQ(pane1.width(), 50);
+    EXPECT_EQ(pane1.right, status.clientRect().right);
+    EXPECT_EQ(pane0.right, pane1.left);
+    frame->ShowMessage("No units selected");
+    EXPECT_EQ(status.PaneText(0), "No units selected");
+    status.ShowHexCoordinates(3, 14);
+    EXPECT_EQ(status.PaneText(1), "(3, 14)");
+}
+
+TEST_F(FrameWindowTest, TheControlIndicatorTakesItsSymbolCell)
+{
+    Make();
+    MapStatus& status = frame->StatusBar();
+    struct Row
+    {
+        int indicator, cell, stored;
+    };
+    for (const Row& row :
+         {Row{0, -1, 0}, Row{1, 24, 1}, Row{2, 25, 2}, Row{3, 27, 3}, Row{4, 26, 4}, Row{5, -1, 0}})
+    {
+        status.SetArrow(row.indicator);
+        EXPECT_EQ(status.Arrow(), row.stored) << row.indicator;
+        EXPECT_EQ(MapStatus::IndicatorCell(row.indicator), row.cell) << row.indicator;
+    }
+    const platform::Rect square = status.IndicatorRect();
+    EXPECT_EQ(square.left, status.PaneRect(0).right - 48);
+    EXPECT_EQ(square.width(), 64);
+    EXPECT_EQ(square.height(), 64);
+    EXPECT_EQ(square.top + 32, status.clientRect().height() / 2);
+}
+
+TEST_F(FrameWindowTest, TheIndicatorIsDrawnFromTheSymbolSheet)
+{
+    Make();
+    MapStatus& status = frame->StatusBar();
+    if (!frame->View().SymbolSheet())
+        GTEST_SKIP() << "the symbol sheet was not generated";
+    status.SetArrow(0);
+    status.UpdateWindow();
+    const platform::Bitmap before = status.frontSurface().clone();
+    status.SetArrow(1);
+    status.UpdateWindow();
+    const platform::Bitmap after = status.frontSurface();
+    const platform::Rect square = status.IndicatorRect().intersected(status.clientRect());
+    int changed = 0;
+    for (int y = square.top; y < square.bottom; ++y)
+        for (int x = square.left; x < square.right; ++x)
+            changed += before.pixel(x, y) != after.pixel(x, y);
+    EXPECT_GT(changed, 0);
+}
+
+// --- Layout -------------------------------------------------------------------------------------
+
+TEST(FrameLayoutTest, TheMapThePanelAndTheStatusBarShareTheClientArea)
+{
+    const ApplWindow::Layout normal = ApplWindow::ComputeLayout(800, 600, 30, 20, false);
+    EXPECT_EQ(normal.map, platform::rectOfSize(0, 30, 800, 600 - 30 - 20 - 125));
+    EXPECT_TRUE(normal.panelShown);
+    EXPECT_EQ(normal.panel, platform::rectOfSize(0, 30 + 425, 800, 125));
+    EXPECT_EQ(normal.status, platform::rectOfSize(0, 580, 800, 20));
+
+    const ApplWindow::Layout full = ApplWindow::ComputeLayout(800, 600, 30, 20, true);
+    EXPECT_EQ(full.map, platform::rectOfSize(0, 30, 800, 550));
+    EXPECT_FALSE(full.panelShown);
+
+    // Too small a window: nothing negative.
+    const ApplWindow::Layout tiny = ApplWindow::ComputeLayout(-5, 100, 30, 20, false);
+    EXPECT_EQ(tiny.map.height(), 0);
+    EXPECT_EQ(tiny.map.width(), 0);
+}
+
+TEST_F(FrameWindowTest, FullScreenHidesThePanelAndGivesItsSpaceToTheMap)
+{
+    Make(900, 700);
+    const platform::Rect client = frame->clientRect();
+    const int t = frame->ToolBar().BarHeight();
+    EXPECT_EQ(frame->View().windowRect().height() > 0, true);
+    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height() - t - MapStatus::kHeight - 125);
+    EXPECT_TRUE(frame->Panel().isVisible());
+    frame->ToggleHexInfoPanel();
+    EXPECT_TRUE(frame->IsFullScreen());
+    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height() - t - MapStatus::kHeight);
+    EXPECT_FALSE(frame->Panel().isVisible());
+    frame->ToggleHexInfoPanel();
+    EXPECT_TRUE(frame->Panel().isVisible());
+    EXPECT_EQ(frame->CurrentLayout().panel.top, frame->CurrentLayout().map.bottom);
+}
+
+TEST_F(FrameWindowTest, AMinimiseStopsTheBackgroundAndTheNextResizeStartsIt)
+{
+    Make();
+    frame->PlayNextBackground();
+    frame->OnSize(platform::SIZE_MINIMIZED, 0, 0);
+    EXPECT_TRUE(frame->IsMinimised());
+    EXPECT_FALSE(frame->IsBackgroundPlaying());
+    const platform::Rect client = frame->clientRect();
+    frame->OnSize(platform::SIZE_RESTORED, client.width(), client.height());
+    EXPECT_FALSE(frame->IsMinimised());
+    EXPECT_TRUE(frame->IsBackgroundPlaying());
+}
+
+// --- Menu texts and commands ----------------------------------------------------------------------
+
+TEST_F(FrameWindowTest, MenuTextsFollowTheEdition)
+{
+    SetSideNames("Northern", "Southern");
+    Make();
+    EXPECT_EQ(frame->commandState(1000).text, "Northern (Manual)");
+    EXPECT_EQ(frame->commandState(1004).text, "Southern (Automatic)");
+    EXPECT_EQ(frame->commandState(1002).text, "Northern (Automatic with Fog-of-War)");
+    // No special charge in this edition: its two items go; "Rolling
+    // Barrages..." always goes.
+    for (int id : {403, 906, 606})
+    {
+        EXPECT_TRUE(frame->IsMenuItemRemoved(id)) << id;
+        EXPECT_FALSE(frame->command(id)) << id;
+    }
+    const bool threeD = GameFiles::Game().Exists("Map/3DSymbols100.bmp");
+    for (int id : {713, 714, 1304, 1305})
+        EXPECT_EQ(frame->IsMenuItemRemoved(id), !threeD) << id;
+    Close();
+
+    SetSpecialChargeWord("Banzai");
+    SetSpecialChargeNations({3});
+    Make();
+    EXPECT_EQ(frame->commandState(403).text, "Attempt Banzai Charge");
+    EXPECT_EQ(frame->commandState(906).text, "Banzai Units");
+    EXPECT_FALSE(frame->IsMenuItemRemoved(403));
+}
+
+TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndAName)
+{
+    Make();
+    // The ids come from the game folder's resource files as the frame loads
+    // them, and from the frame layer's own list.
+    std::set<int> ids;
+    const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
+    ASSERT_FALSE(menu.empty());
+    std::vector<const platform::MenuEntry*> pending;
+    for (const platform::MenuEntry& e : menu)
+        pending.push_back(&e);
+    while (!pending.empty())
+    {
+        const platform::MenuEntry* e = pending.back();
+        pending.pop_back();
+        if (e->kind == platform::MenuEntry::Kind::Item)
+            ids.insert(static_cast<int>(e->id));
+        for (const platform::MenuEntry& child : e->entries)
+            pending.push_back(&child);
+    }
+    const platform::AcceleratorResource keys = platform::ResourceTables::loadAccelerators("ProgramAccel");
+    ASSERT_FALSE(keys.empty());
+    for (const platform::Accelerator& a : keys)
+        ids.insert(static_cast<int>(a.command));
+    const platform::ToolbarResource bars = platform::ResourceTables::loadToolbars("Toolbar");
+    ASSERT_EQ(bars.size(), 3u);
+    for (const platform::ToolbarLayout& bar : bars)
+    {
+        // The frame layer's layouts are the resource's.
+        const std::vector<int>& own = CommandTable::ToolBarLayout(bar.number);
+        EXPECT_EQ(std::vector<unsigned>(own.begin(), own.end()), bar.entries) << bar.number;
+        for (unsigned id : bar.entries)
+            if (id != 0)
+                ids.insert(static_cast<int>(id));
+    }
+    for (int id : CommandTable::AllIds())
+        ids.insert(id);
+    for (int id : CommandTable::AcceleratorIds())
+        ids.insert(id);
+    // Exit closes the window and the rules dialog has a test of its own.
+    ids.erase(108);
+    ids.erase(1223);
+    for (int id : ids)
+    {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(CommandTable::IsKnown(id));
+        EXPECT_FALSE(CommandTable::Text(id).empty());
+        EXPECT_FALSE(platform::StringTable::loadString(static_cast<unsigned>(id)).empty());
+        if (frame->IsRemovedByEdition(id))
+            continue;
+        EXPECT_TRUE(frame->command(id));
+    }
+    // A command without its layer says so in the status bar.
+    frame->command(201);
+    EXPECT_EQ(frame->StatusPaneText(), "\"Next\" is not available yet");
+    // An unknown id is nobody's.
+    EXPECT_FALSE(frame->command(4242));
+}
+
+TEST_F(FrameWindowTest, MoveFireModeFlipsAndCtrlInvertsIt)
+{
+    Make();
+    EXPECT_EQ(frame->GetMoveFireMode(), 1);
+    frame->command(1705);
+    EXPECT_EQ(frame->GetMoveFireMode(), 0);
+    EXPECT_EQ(frame->View().CursorIndex(), 1);
+    frame->OnKeyDown(platform::VK_CONTROL, 1, 0);
+    EXPECT_EQ(frame->GetMoveFireMode(), 1);
+    frame->OnKeyUp(platform::VK_CONTROL, 1, 0);
+    frame->SetMoveFireMode(1);
+    frame->RestoreMoveFireMode();
+    EXPECT_EQ(frame->GetMoveFireMode(), 0);
+    frame->command(1706);
+    EXPECT_TRUE(frame->IsPreset());
+}
+
+TEST(FrameServicesTest, PathsAndPositionShifts)
+{
+    EXPECT_EQ(std::string(ApplWindow::BuildPath("Media", "a.wav").c_str()), "Media/a.wav");
+    EXPECT_EQ(std::string(ApplWindow::BuildPath("Media/", "a.wav").c_str()), "Media/a.wav");
+    EXPECT_EQ(std::string(ApplWindow::BuildPath("", "a.wav").c_str()), "a.wav");
+    int values[3] = {0, 4, 9};
+    ApplWindow::IncrementAll(values, 3);
+    EXPECT_EQ(values[2], 10);
+    ApplWindow::DecrementAll(values, 2);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[1], 4);
+}
+
+// --- Optional rules --------------------------------------------------------------------------------
+
+TEST_F(FrameWindowTest, TheRulesDialogReadOnlyRefusesEveryClick)
+{
+    RuleDialog dialog(RuleDialog::kTemplate, nullptr, 0x7F, true);
+    bool shown = false;
+    prompts->expectDialog(RuleDialog::kTemplate,
+                          platform::DialogScript()
+                              .run(
+                                  [&](platform::Dialog&)
+                                  {
+                                      shown = true;
+                                      EXPECT_TRUE(dialog.IsChecked(101));
+                                      // The template has no box for bit 2.
+                                      EXPECT_FALSE(dialog.HasBox(103));
+                                      EXPECT_FALSE(dialog.IsChecked(103));
+                                  })
+                              .click(105)
+                              .run([&](platform::Dialog&) { EXPECT_TRUE(dialog.IsChecked(105)); })
+                              .click(101)
+                              .run([&](platform::Dialog&) { EXPECT_TRUE(dialog.IsChecked(101)); })
+                              .ok());
+    prompts->expectMessageBox(RuleDialog::kRefusal, IDOK, RuleDialog::kRefusalCaption);
+    prompts->expectMessageBox(RuleDialog::kRefusal, IDOK, RuleDialog::kRefusalCaption);
+    EXPECT_EQ(dialog.Show(), IDOK);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(dialog.Mask(), 0x7Bu);
+}
+
+TEST_F(FrameWindowTest, TheEditableRulesDialogReturnsItsBoxesWithBitTwoAndTheHighBitsClear)
+{
+    RuleDialog dialog(RuleDialog::kTemplate, nullptr, 0xFF04u | 0x1u, false);
+    prompts->expectDialog(RuleDialog::kTemplate, platform::DialogScript().check(101, false).check(104).ok());
+    EXPECT_EQ(dialog.Show(), IDOK);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(dialog.Mask(), 0x8u);
+}
+
+TEST_F(FrameWindowTest, AMissingDialogLayoutFailsTheDialogWithAnError)
+{
+    RuleDialog dialog("NoSuchRuleDialog", nullptr, 0, true);
+    EXPECT_EQ(dialog.Show(), -1);
+    EXPECT_NE(ErrorLog().find("the dialog layout \"NoSuchRuleDialog\" is missing"), std::string::npos)
+        << ErrorLog();
+    // From the menu: the same error, the window goes on.
+    Make();
+    if (!GameFiles::Game().Exists("resources/dialogs/AltRuleDialog.ui"))
+    {
+        EXPECT_TRUE(frame->command(1223));
+        EXPECT_NE(ErrorLog().find("AltRuleDialog"), std::string::npos);
+    }
+}
+
+// --- The program's window ------------------------------------------------------------------------------
+
+TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    EXPECT_FALSE(window.HasStarted());
+    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
+        platform::processEvents();
+    EXPECT_TRUE(window.HasStarted());
+    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+    EXPECT_EQ(window.StatusPaneText(), std::string(window.Engine().StatusText().c_str()));
+    EXPECT_GT(window.Engine().Width(), 1);
+    // The hot spot is the centre of the visible counters, shown in pane 1.
+    const HexPos hot = window.View().HotSpot();
+    EXPECT_TRUE(window.Engine().Contains(hot.x, hot.y));
+    char coordinates[32];
+    std::snprintf(coordinates, sizeof coordinates, "(%d, %d)", hot.x, hot.y);
+    EXPECT_EQ(window.StatusBar().PaneText(1), coordinates);
+    EXPECT_EQ(window.Panel().HexX(), hot.x);
+    EXPECT_EQ(window.Panel().HexY(), hot.y);
+}
+
+TEST_F(FrameWindowTest, SelectionServicesOnTheDemoBattle)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    Control& engine = window.Engine();
+    // A hex of the side to move with units on it.
+    HexPos unitHex(-1, -1);
+    for (int x = 0; x < engine.Width() && unitHex.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && unitHex.x < 0; ++y)
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.GetItem() &&
+                    SideOfNationality(n->value.GetItem()->Nationality()) == engine.Side() &&
+                    !n->value.IsWeapon())
+                {
+                    unitHex = HexPos(x, y);
+                    break;
+                }
+    ASSERT_GE(unitHex.x, 0);
+    window.SetHotSpot(unitHex.x, unitHex.y);
+    EXPECT_EQ(window.View().HotSpot(), unitHex);
+    EXPECT_EQ(window.Panel().HexX(), unitHex.x);
+    window.SelectAllAtHotSpot();
+    ASSERT_GT(window.Panel().GetSelectedPositions().size(), 0u);
+    window.ShadeReachableHexes();
+    ASSERT_GT(window.ReachableHexList().Count(), 0);
+    EXPECT_EQ(window.View().ReachableHexes().Count(), window.ReachableHexList().Count());
+    // A path to a reachable hex is not empty (false); to a hex off the list it is (true).
+    const PathNode target = window.ReachableHexList().First()->value;
+    List<HexPos> path;
+    EXPECT_FALSE(window.FindPath(path, unitHex.x, unitHex.y, target.x, target.y));
+    EXPECT_EQ(path.FindNth(0)->value, HexPos(target.x, target.y));
+    EXPECT_TRUE(window.FindPath(path, unitHex.x, unitHex.y, -5, -5));
+
+    // The campaign character: in the hex, near it with r 0 only in the hex.
+    const ListNode<Counter>* first = engine.StackAt(unitHex.x, unitHex.y).First();
+    StartValues campaign;
+    campaign.campaign = true;
+    campaign.campaignCharacter = first->value.GetItem()->Id();
+    window.SetStartValues(campaign);
+    EXPECT_TRUE(window.CampaignCharacterInHex(unitHex.x, unitHex.y));
+    EXPECT_TRUE(window.CampaignCharacterNear(unitHex.x, unitHex.y, 0));
+    const int nx = unitHex.x + (unitHex.x + 2 < engine.Width() ? 2 : -2);
+    EXPECT_FALSE(window.CampaignCharacterNear(nx, unitHex.y, 0));
+    EXPECT_TRUE(window.CampaignCharacterNear(nx, unitHex.y, 2));
+}
+
+TEST_F(FrameWindowTest, TheCampaignCharacterLostIsToldOnceAndClosesTheWindow)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    Control& engine = window.Engine();
+    const Counter* character = nullptr;
+    for (int x = 0; x < engine.Width() && !character; ++x)
+        for (int y = 0; y < engine.Height() && !character; ++y)
+            if (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n && n->value.GetItem())
+                character = &n->value;
+    ASSERT_NE(character, nullptr);
+    StartValues campaign;
+    campaign.campaign = true;
+    campaign.campaignCharacter = character->GetItem()->Id();
+    window.SetStartValues(campaign);
+
+    // Not among the losses: nothing happens.
+    window.CheckCampaignCharacter();
+    EXPECT_TRUE(window.isCreated());
+    engine.Eliminated().Append(*character);
+    prompts->expectMessageBox("The campaign character has become a casualty", IDOK, "Campaign Message");
+    window.CheckCampaignCharacter();
+    EXPECT_EQ(prompts->unanswered(), 0);
+    // Once the result is set the message is not shown again.
+    window.CheckCampaignCharacter();
+    for (int i = 0; i < 20 && window.isCreated(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window.isCreated());
+}
+
+TEST_F(FrameWindowTest, TheCommandReportIsShownInItsBox)
+{
+    Make();
+    // No battle: no report.
+    prompts->expectMessageBox("No command report at this time", IDOK, "Command Report");
+    frame->ShowCommandReport();
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
+TEST_F(FrameWindowTest, ShiftShowsThePlaceLabelsAndTheArrowsScroll)
+{
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 600, 500}, true));
+    platform::processEvents();
+    window.OnKeyDown(platform::VK_SHIFT, 1, 0);
+    EXPECT_TRUE(window.View().ShowLabels());
+    window.OnKeyUp(platform::VK_SHIFT, 1, 0);
+    EXPECT_FALSE(window.View().ShowLabels());
+    window.View().ScrollTo(0, 0);
+    window.OnKeyDown(platform::VK_RIGHT, 1, 0);
+    window.OnKeyDown(platform::VK_DOWN, 1, 0);
+    EXPECT_EQ(window.View().HorizontalPosition(), 1);
+    EXPECT_EQ(window.View().VerticalPosition(), 1);
+    window.OnKeyDown(platform::VK_LEFT, 1, 0);
+    window.OnKeyDown(platform::VK_UP, 1, 0);
+    EXPECT_EQ(window.View().HorizontalPosition(), 0);
+    EXPECT_EQ(window.View().VerticalPosition(), 0);
+}
+
+TEST_F(FrameWindowTest, AStartBattleThatCannotBeReadLeavesTheEngineAsItWas)
+{
+    StartValues start;
+    MainWindow missing(start, "missing.scn");
+    EXPECT_FALSE(missing.ReadStartBattle());
+    EXPECT_NE(missing.StartError().find("missing.scn"), std::string::npos);
+    EXPECT_EQ(missing.Engine().Width(), 1);
+
+    start.openAsBattle = true; // a scenario is not a saved battle
+    MainWindow wrong(start, "demo.scn");
+    EXPECT_FALSE(wrong.ReadStartBattle());
+    EXPECT_EQ(wrong.Engine().Width(), 1);
+    EXPECT_EQ(std::string(wrong.GetFileName() ? wrong.GetFileName() : ""), "");
+}
+
+} // namespace
