@@ -1,23 +1,16 @@
 #pragma once
 
-#include "controls/Control.h"
+#include "controls/RangeControl.h"
 
 namespace platform
 {
 
-// A spin box (up-down control with its number): a position within a range. setRange and setPos are silent and
-// hold the position to the range; move() is the player's change, which notifies the dialog (ValueChanged).
-class Spin : public Control
+// A spin box (up-down control with its number): a position within a range
+// (see RangeControl).
+class Spin : public RangeControl
 {
 public:
-    using Control::Control;
-    void setRange(int minimum, int maximum);
-    int getRangeMin() const;
-    int getRangeMax() const;
-    void setPos(int position);
-    int getPos() const;
-    // Moves to the position (held to the range) as the player would.
-    bool move(int position);
+    using RangeControl::RangeControl;
 };
 
 } // namespace platform
