@@ -21,6 +21,33 @@ using namespace platform;
 namespace
 {
 
+// The visible map as it was before an animation, so that the parts a frame
+// drew over can be put back.
+class SavedView
+{
+public:
+    SavedView(DeviceContext& dc, const Rect& visible)
+        : m_visible(visible), m_saved(visible.width(), visible.height()), m_savedDC(DeviceContext::forBitmap(m_saved))
+    {
+        m_savedDC.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
+    }
+
+    // Copies the saved pixels of part (clipped to the visible map) back to dc.
+    void Restore(DeviceContext& dc, const Rect& part) const
+    {
+        const Rect r{std::max(part.left, m_visible.left), std::max(part.top, m_visible.top),
+                     std::min(part.right, m_visible.right), std::min(part.bottom, m_visible.bottom)};
+        if (!r.isEmpty())
+            dc.bitBlt(r.left, r.top, r.width(), r.height(), &m_savedDC, r.left - m_visible.left,
+                      r.top - m_visible.top, SRCCOPY);
+    }
+
+private:
+    Rect m_visible;
+    Bitmap m_saved;
+    mutable DeviceContext m_savedDC;
+};
+
 constexpr int kAlertSymbol = 37;
 constexpr int kNoteSymbol = 67;
 constexpr int kShotSteps = 20;
@@ -287,21 +314,9 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
     if (dc.isNull())
         return;
     const Rect visible = VisibleMapRect();
-    Bitmap saved(visible.width(), visible.height());
-    {
-        DeviceContext copy = DeviceContext::forBitmap(saved);
-        copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
-    }
-    DeviceContext savedDC = DeviceContext::forBitmap(saved);
+    const SavedView saved(dc, visible);
     // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part)
-    {
-        const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
-                     std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
-        if (!r.isEmpty())
-            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left,
-                      r.top - visible.top, SRCCOPY);
-    };
+    auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
     const BeamSteps beam =
         BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
     // Each frame puts back and shows only what the last frame and this one
@@ -361,21 +376,9 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
     if (dc.isNull())
         return;
     const Rect visible = VisibleMapRect();
-    Bitmap saved(visible.width(), visible.height());
-    {
-        DeviceContext copy = DeviceContext::forBitmap(saved);
-        copy.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
-    }
-    DeviceContext savedDC = DeviceContext::forBitmap(saved);
+    const SavedView saved(dc, visible);
     // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part)
-    {
-        const Rect r{std::max(part.left, visible.left), std::max(part.top, visible.top),
-                     std::min(part.right, visible.right), std::min(part.bottom, visible.bottom)};
-        if (!r.isEmpty())
-            dc.bitBlt(r.left, r.top, r.width(), r.height(), &savedDC, r.left - visible.left,
-                      r.top - visible.top, SRCCOPY);
-    };
+    auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
 
     const std::vector<HexPos> hexes = DownwindHexes(x, y, n);
     const int square = IsZoomOutMode() ? 32 : 64;
