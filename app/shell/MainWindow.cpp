@@ -73,12 +73,12 @@ void MainWindow::OnTimer(int id)
         postClose();
         return;
     }
-    OptionsMenu::OnTimer(id);
+    FileMenu::OnTimer(id);
 }
 
 void MainWindow::OnDestroy()
 {
-    OptionsMenu::OnDestroy();
+    FileMenu::OnDestroy();
     // The program ends with its main window.
     if (platform::applicationExists())
         platform::Application::quit(0);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OptionsMenu.h"
+#include "FileMenu.h"
 
 #include "String.h"
 
@@ -10,7 +10,7 @@
 // The main window the program starts: the topmost layer of the frame. It
 // takes the start values and opens the battle the command line names when
 // the window first paints.
-class MainWindow : public OptionsMenu
+class MainWindow : public FileMenu
 {
 public:
     MainWindow(const StartValues& start, const char* startFile);

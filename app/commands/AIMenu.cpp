@@ -1,0 +1,5 @@
+#include "AIMenu.h"
+
+AIMenu::AIMenu() = default;
+
+AIMenu::~AIMenu() = default;

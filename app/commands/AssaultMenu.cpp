@@ -1,0 +1,5 @@
+#include "AssaultMenu.h"
+
+AssaultMenu::AssaultMenu() = default;
+
+AssaultMenu::~AssaultMenu() = default;

@@ -1,0 +1,5 @@
+#include "DisplayMenu.h"
+
+DisplayMenu::DisplayMenu() = default;
+
+DisplayMenu::~DisplayMenu() = default;

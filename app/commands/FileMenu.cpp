@@ -1,0 +1,5 @@
+#include "FileMenu.h"
+
+FileMenu::FileMenu() = default;
+
+FileMenu::~FileMenu() = default;

@@ -1,0 +1,5 @@
+#include "PhaseMenu.h"
+
+PhaseMenu::PhaseMenu() = default;
+
+PhaseMenu::~PhaseMenu() = default;

@@ -1,0 +1,5 @@
+#include "ReinfMenu.h"
+
+ReinfMenu::ReinfMenu() = default;
+
+ReinfMenu::~ReinfMenu() = default;

@@ -1,0 +1,5 @@
+#include "StatusMenu.h"
+
+StatusMenu::StatusMenu() = default;
+
+StatusMenu::~StatusMenu() = default;

@@ -1,0 +1,5 @@
+#include "UnitsMenu.h"
+
+UnitsMenu::UnitsMenu() = default;
+
+UnitsMenu::~UnitsMenu() = default;

@@ -1,0 +1,5 @@
+#include "DirectPlaySession.h"
+
+DirectPlaySession::DirectPlaySession() = default;
+
+DirectPlaySession::~DirectPlaySession() = default;
