@@ -24,3 +24,46 @@ String ModemMenu::GetStatusText()
 void ModemMenu::ContinueReplay(int) {}
 
 void ModemMenu::OnReplayReadError() {}
+
+bool ModemMenu::IsCommander(int) const
+{
+    return false;
+}
+
+bool ModemMenu::IsLocalCommander()
+{
+    return IsLocalControl();
+}
+
+std::int64_t ModemMenu::UnitOwner(const UnitItem*) const
+{
+    return -1;
+}
+
+bool ModemMenu::IsUnitCommanded(const UnitItem*) const
+{
+    return true;
+}
+
+bool ModemMenu::AreUnitsCommanded(const int*, int, int, int) const
+{
+    return true;
+}
+
+bool ModemMenu::IsHexCommanded(int, int) const
+{
+    return true;
+}
+
+void ModemMenu::SetModified(bool modified)
+{
+    if (m_mode != Caller)
+        XCWindow::SetModified(modified);
+}
+
+void ModemMenu::UpdateControlIndicator() {}
+
+void ModemMenu::SetLocalSide(int side)
+{
+    m_localSide = side;
+}

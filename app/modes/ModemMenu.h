@@ -5,6 +5,7 @@
 #include "HexPos.h"
 #include "List.h"
 #include "PbemCipher.h"
+#include "Player.h"
 #include "String.h"
 #include "Units.h"
 
@@ -51,6 +52,35 @@ public:
     bool IsEncryptedPbem() const;
     bool IsCompleted() const { return m_completed; }
     bool ScrollsToEnemy() const { return m_scrollToEnemy; }
+
+    // --- Command checks (all true without a session) ------------------------------------
+
+    bool IsCommander(int side) const;
+    bool IsLocalCommander();
+    // The session id of the player whose assignment holds the unit, -1 when
+    // none does.
+    std::int64_t UnitOwner(const UnitItem* unit) const;
+    bool IsUnitCommanded(const UnitItem* unit) const;
+    // positions: 1-based stack positions in hex (x, y).
+    bool AreUnitsCommanded(const int* positions, int count, int x, int y) const;
+    bool IsHexCommanded(int x, int y) const;
+    // Marks the battle changed, except on a caller, which never owns a file.
+    void SetModified(bool modified);
+    void UpdateControlIndicator();
+    void SetLocalSide(int side);
+
+    // --- Rosters ---------------------------------------------------------------------
+
+    const List<Player>& Roster(int side) const { return m_rosters[side]; }
+    void AddPlayer(const String& name, int side, std::uint32_t id);
+    void RemovePlayer(std::uint32_t id);
+    // position: 1-based.
+    void Promote(int position, int side);
+    void SetAssignment(std::uint32_t id, int side, const List<const Item*>& organisations);
+    void SwapSideRosters();
+    void MarkPlayerDone(std::uint32_t id, int side);
+    void ResetSession();
+    void SendRosterTo(std::uint32_t id);
 
     // --- Network ------------------------------------------------------------------------
 
@@ -120,6 +150,7 @@ protected:
     PbemCipher m_cipher;
     bool m_sameSide = false;
     int m_timerMinutes = 0;
+    std::array<List<Player>, 2> m_rosters;
     bool m_scrollToEnemy = true;
     bool m_completed = false;
     bool m_hostWaiting = false;
