@@ -8,10 +8,12 @@
 
 #include "ModemMenuFixture.h"
 
+#include "CommDialog.h"
 #include "DirectPlaySession.h"
 #include "IPAddressDialog.h"
 #include "MapStatus.h"
 #include "KeyDialog.h"
+#include "MultiDialog.h"
 #include "PlayerDialog.h"
 #include "TimerDialog.h"
 
@@ -391,6 +393,55 @@ TEST_F(ModemMenuNetworkTest, ChatLinesNameTheirSender)
     frame->SendChatLine("hello all", false);
     frame->SendChatLine("only us", true);
     EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: hello all\r\n(Host): only us");
+}
+
+TEST_F(ModemMenuNetworkTest, RosterDialogButtonsActOnTheRosters)
+{
+    Host();
+    frame->Engine().SetSide(0);
+    frame->SetSide(0);
+    frame->AddPlayer("Bea", 0, 77);
+    frame->command(1111);
+    MultiDialog& dialog = frame->RosterDialog();
+    ASSERT_TRUE(dialog.isCreated());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.HostFlag());
+    EXPECT_TRUE(dialog.CommanderFlag());
+
+    // Bea gets the bridge company; then Bea is promoted to Commander.
+    const Item* company = frame->Engine().Order().FindById(7);
+    ASSERT_NE(company, nullptr);
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(1));
+    ASSERT_TRUE(dialog.PlayerTreeOf(0).selectItem(dialog.PlayerTreeOf(0).FindItem(company)));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kAssign).click());
+    const Player& bea = frame->Roster(0).Last()->value;
+    ASSERT_EQ(bea.organisations.Count(), 1);
+    EXPECT_EQ(bea.organisations.First()->value, company);
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kDeassign).click());
+    EXPECT_TRUE(frame->Roster(0).Last()->value.organisations.IsEmpty());
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(1));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kPromote).click());
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+    // Bea goes to the other side; the host itself cannot be switched.
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(0));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kSwitch).click());
+    EXPECT_EQ(frame->Roster(1).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).Count(), 1);
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(0));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kSwitch).click());
+    EXPECT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, ChatDialogSendsWhatThePlayerTypes)
+{
+    Host();
+    frame->command(1109);
+    CommDialog& chat = frame->ChatDialog();
+    ASSERT_TRUE(chat.isCreated());
+    ASSERT_TRUE(platform::Edit(chat, CommDialog::kInputEdit).type("evening"));
+    chat.OnOK();
+    EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: evening");
 }
 
 } // namespace
