@@ -72,6 +72,13 @@ protected:
         frame = std::make_unique<TestModemMenu>();
         ASSERT_TRUE(frame->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
         platform::processEvents();
+        LoadDemo();
+    }
+
+    // The demo scenario read into the engine and shown, as the File layer
+    // opens a battle.
+    void LoadDemo()
+    {
         std::ifstream in(m_folder / "demo.scn", std::ios::binary);
         ASSERT_TRUE(in);
         Control& engine = frame->Engine();

@@ -17,6 +17,9 @@
 #include "PlayerDialog.h"
 #include "TimerDialog.h"
 
+#include "Control.h"
+#include "UnitItem.h"
+
 #include "prompt/DialogScript.h"
 #include "prompt/Prompts.h"
 
@@ -442,6 +445,57 @@ TEST_F(ModemMenuNetworkTest, ChatDialogSendsWhatThePlayerTypes)
     ASSERT_TRUE(platform::Edit(chat, CommDialog::kInputEdit).type("evening"));
     chat.OnOK();
     EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: evening");
+}
+
+TEST_F(ModemMenuNetworkTest, CommandChecksFollowTheAssignments)
+{
+    Host();
+    // Entering the mode cleared the battle: the File layer opens one.
+    LoadDemo();
+    const Control& engine = frame->Engine();
+    const auto unit = [&](int id) { return dynamic_cast<const UnitItem*>(engine.Order().FindById(id)); };
+    // A second player of side 0 holds the bridge company (7), which holds
+    // the first platoon's squad (11); the host keeps the battalion's leader (2).
+    frame->AddPlayer("Bea", 0, 77);
+    List<const Item*> company;
+    company.Append(engine.Order().FindById(7));
+    frame->SetAssignment(77, 0, company);
+    ASSERT_NE(unit(11), nullptr);
+    ASSERT_NE(unit(2), nullptr);
+    EXPECT_EQ(frame->UnitOwner(unit(11)), 77);
+    EXPECT_FALSE(frame->IsUnitCommanded(unit(11)));
+    EXPECT_TRUE(frame->IsUnitCommanded(unit(2)));
+
+    int x = -1, y = -1;
+    const int squad = engine.FindCounter(unit(11), x, y);
+    ASSERT_GT(squad, 0) << "the squad stands on the map";
+    EXPECT_FALSE(frame->AreUnitsCommanded(&squad, 1, x, y));
+    int lx = -1, ly = -1;
+    const int leader = engine.FindCounter(unit(2), lx, ly);
+    ASSERT_GT(leader, 0);
+    EXPECT_TRUE(frame->AreUnitsCommanded(&leader, 1, lx, ly));
+    EXPECT_TRUE(frame->IsHexCommanded(lx, ly));
+    // Taken back from Bea, the company falls to nobody: the host's battalion
+    // still holds it.
+    frame->SetAssignment(77, 0, List<const Item*>());
+    EXPECT_TRUE(frame->IsUnitCommanded(unit(11)));
+    EXPECT_TRUE(frame->AreUnitsCommanded(&squad, 1, x, y));
+    EXPECT_TRUE(frame->IsHexCommanded(x, y));
+    EXPECT_FALSE(frame->IsHexCommanded(-5, -5));
+}
+
+TEST_F(ModemMenuNetworkTest, ChangingTheLocalSideSwapsTheRosters)
+{
+    Host();
+    frame->AddPlayer("Bea", 1, 77);
+    frame->SetLocalSide(1);
+    EXPECT_EQ(frame->LocalSide(), 1);
+    ASSERT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+    EXPECT_EQ(frame->Roster(1).First()->value.id, frame->LocalPlayerId());
+    // The same side again changes nothing.
+    frame->SetLocalSide(1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
 }
 
 } // namespace

@@ -389,6 +389,22 @@ TEST_F(ModemMenuTest, CancelInThePlayerOrAddressDialogChangesNothing)
     EXPECT_TRUE(frame->IsModified());
 }
 
+TEST_F(ModemMenuTest, KeepingTheChangedBattleCancelsTheHostEntry)
+{
+    Make();
+    frame->command(1104);
+    ASSERT_EQ(frame->Mode(), ModemMenu::HotSeat);
+    frame->SetModified(true);
+    prompts->expectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("Do you want to save the current file?", IDCANCEL);
+    frame->command(1101);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(frame->Mode(), ModemMenu::HotSeat);
+    EXPECT_TRUE(frame->ActionLogOpen());
+    EXPECT_TRUE(frame->IsModified());
+    EXPECT_EQ(frame->Session(), nullptr);
+}
+
 TEST_F(ModemMenuTest, HostDialogOffersTheHostsNameWithTheSameSideBoxFixed)
 {
     Make();
