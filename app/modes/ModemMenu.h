@@ -9,12 +9,16 @@
 #include "String.h"
 #include "Units.h"
 
+#include "system/Clock.h"
+
 #include <array>
 #include <cstdint>
 #include <fstream>
 #include <memory>
 
+class CommDialog;
 class DirectPlaySession;
+class MultiDialog;
 class UnitItem;
 
 // The main-window layer of the play modes: normal play, network host and
@@ -51,7 +55,15 @@ public:
     bool IsReplaying() const { return m_replay.is_open(); }
     bool IsEncryptedPbem() const;
     bool IsCompleted() const { return m_completed; }
+    void SetCompleted(bool completed) { m_completed = completed; }
     bool ScrollsToEnemy() const { return m_scrollToEnemy; }
+    bool IsSameSide() const { return m_sameSide; }
+    bool IsHostWaiting() const { return m_hostWaiting; }
+    void SetHostWaiting(bool waiting) { m_hostWaiting = waiting; }
+    int TimerMinutes() const { return m_timerMinutes; }
+    DirectPlaySession* Session() const { return m_session.get(); }
+    // The local player's session id; 0 without a session.
+    std::uint32_t LocalPlayerId() const;
 
     // --- Command checks (all true without a session) ------------------------------------
 
@@ -67,7 +79,31 @@ public:
     // Marks the battle changed, except on a caller, which never owns a file.
     void SetModified(bool modified);
     void UpdateControlIndicator();
+    // Stores the turn time and starts the turn timer afresh (command 1110 and
+    // a received "A").
+    void SetTimerMinutes(int minutes);
     void SetLocalSide(int side);
+
+    // --- Modes ---------------------------------------------------------------------
+
+    // Whether the turn timer runs (only on the machine of the moving side's
+    // Commander).
+    bool IsTurnTimerRunning() const { return m_turnTimer.isActive(); }
+    int TurnTimerInterval() const { return m_turnTimer.interval(); }
+
+    // Entering a mode (the Mode menu and the start modes of the File layer).
+    // Each leaves the old mode only once the new one can be entered; a
+    // cancelled dialog or a failure changes nothing.
+    bool EnterHost();
+    bool EnterCaller();
+    bool EnterPbem() { return StartLogMode(Pbem); }
+    bool EnterHotSeat() { return StartLogMode(HotSeat); }
+    bool EnterRecord();
+    // Asks to close the battle where the mode wants it, then leaves the mode;
+    // false when the player kept it.
+    bool LeaveMode();
+    // Leaves the mode without asking: closes the session or the action log.
+    void CloseMode();
 
     // --- Rosters ---------------------------------------------------------------------
 
@@ -81,6 +117,35 @@ public:
     void MarkPlayerDone(std::uint32_t id, int side);
     void ResetSession();
     void SendRosterTo(std::uint32_t id);
+    // Every top-level formation of the side.
+    List<const Item*> DealOrganisations(int side) const;
+    // The roster dialog's buttons: the selected organisation and player
+    // (1-based position, side) they act on.
+    void AssignOrganisation(const Item* organisation, int position, int side);
+    void DeassignOrganisation(const Item* organisation);
+    void PromotePlayer(int position, int side);
+    void SwitchPlayer(int position, int side);
+    // The local player's organisations, and those of the other players of
+    // the local side (only with a session).
+    void GetCommandedUnits(List<const Item*>& mine, List<const Item*>& others) const;
+    void HighlightCommandedUnits();
+    // The organisations as a "t" message of that player.
+    static String AssignmentMessage(int side, std::uint32_t id, const List<const Item*>& organisations);
+    // Whether the local player commands its side.
+    bool IsCommanderFlag() const { return m_commanderFlag; }
+
+    // --- Chat --------------------------------------------------------------------------
+
+    // Sends a chat line typed by the local player: "(" name "): " text to
+    // the own side only, else name ": " text; added to the chat log and sent
+    // as "c" to the others.
+    void SendChatLine(const String& text, bool sideOnly);
+    // Adds a line to the chat log (its newest 1023 characters are kept) and
+    // shows the chat dialog.
+    void AddChatLine(const String& line);
+    const String& ChatLog() const;
+    CommDialog& ChatDialog() { return *m_chat; }
+    MultiDialog& RosterDialog() { return *m_rosterDialog; }
 
     // --- Network ------------------------------------------------------------------------
 
@@ -134,6 +199,12 @@ public:
 
     bool IsLocalControl() override;
     String GetStatusText() override;
+    bool CanClose() override;
+    bool OnBattleLoaded() override;
+    bool NextPhase(bool forced) override;
+    bool OnCommand(unsigned id) override;
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
+    void OnMessage(unsigned id, platform::WParam w, platform::LParam l) override;
     // A caller's key arrived: the File layer opens the battle a waiting host
     // was started with.
     virtual void OnKeyReceived() {}
@@ -155,4 +226,55 @@ protected:
     bool m_completed = false;
     bool m_hostWaiting = false;
     bool m_encipheredFile = false;
+
+    // The local player commands its side (the roster dialog's Assign and
+    // Deassign).
+    bool m_commanderFlag = false;
+    // The chat and roster dialogs, made with the window's layer and shown by
+    // commands 1109 and 1111.
+    std::unique_ptr<CommDialog> m_chat;
+    std::unique_ptr<MultiDialog> m_rosterDialog;
+
+private:
+    bool StartLogMode(int mode);
+    bool ChooseRecordFile(String& path);
+    // A new session, initialised and addressed under the player's name;
+    // null (and the session closed) on failure.
+    std::unique_ptr<DirectPlaySession> CreateSession(const String& name);
+    void ShowDirectPlayError(const char* text);
+    // Window message 0x400: one message from the session, applied.
+    void ReceiveOneMessage();
+    void OnPlayerJoined();
+    void OnPlayerLeft();
+    void OnHostChanged();
+    void OnTurnTimer();
+    void RebuildRosterViews();
+    void RefreshCommandedHighlight();
+    void OnNewEncryptionKey();
+    void OnResync();
+    void OnSetTimer();
+    void ShowChatDialog();
+    void ShowRosterDialog();
+    // The dialogs' callbacks.
+    void OnChatSend();
+    void OnRosterSelection();
+    void OnAssignPressed();
+    void OnDeassignPressed();
+    void OnPromotePressed();
+    void OnSwitchPressed();
+
+    // What the running turn timer was started for: it keeps running while
+    // these stay the same.
+    struct TimerKey
+    {
+        int turn = -1;
+        int side = -1;
+        int minutes = 0;
+        bool operator==(const TimerKey&) const = default;
+    };
+    TimerKey m_timerKey;
+    bool m_timerWarned = false;
+    // The turn timer: its first tick is one minute before the limit, the
+    // second at the limit.
+    platform::Timer m_turnTimer{[this] { OnTurnTimer(); }};
 };
