@@ -487,26 +487,65 @@ TEST_F(RemoteMessageTest, ListEntriesAreAddressedFromOneWithZeroTheLast)
 {
     auto window = Make();
     Control& engine = window->Engine();
-    const int releases = engine.Releases().Count();
-    const int withdrawals = engine.Withdrawals().Count();
-    if (releases > 1)
+    const HexPos hex = UnitHex(engine, engine.Side());
+    UnitItem* unit = engine.StackAt(hex.x, hex.y).First()->value.GetItem();
+    // Three entries in each list, told apart by their turn, chance and entry hex.
+    engine.Releases().Clear();
+    engine.Withdrawals().Clear();
+    engine.Reinforcements().Clear();
+    engine.ArrivedList(-1).Clear();
+    for (int i = 1; i <= 3; ++i)
     {
-        const ListNode<Release>* beforeLast = engine.Releases().Last()->prev;
-        EXPECT_EQ(window->Outcome("w 0"), 0);
-        EXPECT_EQ(engine.Releases().Count(), releases - 1);
-        EXPECT_EQ(engine.Releases().Last(), beforeLast) << "0 addresses the last entry";
+        Release release;
+        release.chance = i;
+        engine.Releases().Append(release);
+        Withdrawal withdrawal;
+        withdrawal.turn = i;
+        engine.Withdrawals().Append(withdrawal);
+        Reinforcement reinforcement;
+        reinforcement.counters.Append(Counter(unit));
+        reinforcement.entry = HexPos(i, i);
+        engine.Reinforcements().Append(reinforcement);
     }
-    if (withdrawals > 0)
+    auto chances = [&]
     {
-        EXPECT_EQ(window->Outcome("K 1"), 0);
-        EXPECT_EQ(engine.Withdrawals().Count(), withdrawals - 1);
-    }
-    const int reinforcements = engine.Reinforcements().Count();
-    if (reinforcements > 0)
+        std::vector<int> v;
+        for (auto* n = engine.Releases().First(); n; n = n->next)
+            v.push_back(n->value.chance);
+        return v;
+    };
+    auto turns = [&]
     {
-        EXPECT_EQ(window->Outcome("i 0 -1 -1"), 0);
-        EXPECT_EQ(engine.Reinforcements().Count(), reinforcements - 1);
-    }
+        std::vector<int> v;
+        for (auto* n = engine.Withdrawals().First(); n; n = n->next)
+            v.push_back(n->value.turn);
+        return v;
+    };
+    EXPECT_EQ(window->Outcome("w 0"), 0);
+    EXPECT_EQ(chances(), (std::vector<int>{1, 2})) << "0 is the last";
+    EXPECT_EQ(window->Outcome("w 1"), 0);
+    EXPECT_EQ(chances(), (std::vector<int>{2}));
+    EXPECT_EQ(window->Outcome("w 5"), 0) << "a missing entry changes nothing";
+    EXPECT_EQ(chances(), (std::vector<int>{2}));
+    EXPECT_EQ(window->Outcome("K 2"), 0);
+    EXPECT_EQ(turns(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(window->Outcome("K -1"), -1) << "a negative position would be the first";
+    EXPECT_EQ(turns(), (std::vector<int>{1, 3}));
+
+    // Arrivals at the entry hex sent and without one; the arrived groups go
+    // to the side to move, and "r" removes them from there.
+    const int side = engine.Side();
+    EXPECT_EQ(window->Outcome("i 0 " + std::to_string(hex.x) + " " + std::to_string(hex.y)), 0);
+    EXPECT_EQ(engine.Reinforcements().Count(), 2);
+    EXPECT_EQ(window->Outcome("i 1 -1 -1"), 0);
+    EXPECT_EQ(engine.Reinforcements().Count(), 1);
+    EXPECT_EQ(engine.Reinforcements().First()->value.entry, HexPos(2, 2));
+    EXPECT_EQ(window->Outcome("i 4 -1 -1"), -1) << "a missing reinforcement is an error";
+    ASSERT_EQ(engine.ArrivedList(side).Count(), 2);
+    EXPECT_EQ(engine.ArrivedList(side).First()->value.entry, HexPos(hex.x, hex.y));
+    EXPECT_EQ(window->Outcome("r 0"), 0);
+    EXPECT_EQ(engine.ArrivedList(side).Count(), 1);
+    EXPECT_EQ(engine.ArrivedList(side).First()->value.entry, HexPos(hex.x, hex.y));
 }
 
 TEST_F(RemoteMessageTest, SessionLettersReachTheLayer)
