@@ -85,7 +85,9 @@ void ModemMenu::SendRemoteMessage(const String& text)
                        text.Length() > 0 ? text.c_str()[0] : '?');
         return;
     }
-    if (!m_actionLog.is_open())
+    // The session key travels only to the players of a session: it never
+    // reaches a file.
+    if (!m_actionLog.is_open() || (text.Length() > 0 && text.c_str()[0] == 'k'))
         return;
     // A "|" ends a record in the log: inside a message it is written as a blank.
     std::string record(text.c_str());

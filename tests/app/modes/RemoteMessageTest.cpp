@@ -252,6 +252,7 @@ TEST_F(RemoteMessageTest, HooksWriteExactRecordsWhileRecording)
     window->SendRally(hex.x, hex.y, 7);
     window->SendAreaFireResult(hex.x, hex.y, 0, "a|b");
     window->SendEndPhase();
+    window->SendRemoteMessage("k Amber Key");
     window->m_actionLog.close();
 
     std::ostringstream state;
@@ -259,7 +260,7 @@ TEST_F(RemoteMessageTest, HooksWriteExactRecordsWhileRecording)
     const std::string expected = "i 2 5 6|\ni 0 -1 -1|\nw 3|\nw 0|\nK 3|\nK 0|\ng " + h + " " + contents.str() +
                                  "|\nD " + h + "|\nJ " + h + " 7|\n" + "g " + h + " " + contents.str() + "|\nv " +
                                  state.str() + "|\nC 0 0|\nF " + h + " a b|\np|\n";
-    EXPECT_EQ(ReadAll(LogPath()), expected) << "a \"|\" inside a message is written as a blank";
+    EXPECT_EQ(ReadAll(LogPath()), expected) << "a \"|\" inside a message is written as a blank; a key never";
 }
 
 TEST_F(RemoteMessageTest, RangeHexesGoColumnByColumnWithinTheHexDistance)
