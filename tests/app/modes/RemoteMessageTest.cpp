@@ -589,6 +589,27 @@ TEST_F(RemoteMessageTest, SessionLettersReachTheLayer)
     EXPECT_EQ(window->chat.size(), 2u);
 }
 
+TEST_F(RemoteMessageTest, ASwitchedPlayerIsToldAndTheLocalPlayerChangesSideAndFog)
+{
+    auto window = Make();
+    Control& engine = window->Engine();
+    window->m_mode = ModemMenu::Caller;
+    window->localId = 4;
+    window->m_localSide = 0;
+    window->m_sameSide = true;
+    engine.SetAIFog(1, true);
+    prompts->expectMessageBox("Player 'Brell' has changed sides", IDOK, "Multi-Player Message");
+    EXPECT_EQ(window->Outcome("u 1 9 Brell"), 0);
+    EXPECT_EQ(window->m_localSide, 0);
+    prompts->expectMessageBox("You have been switched to the other side", IDOK, "Multi-Player Message");
+    EXPECT_EQ(window->Outcome("u 1 4 Me"), 0);
+    EXPECT_EQ(window->m_localSide, 1);
+    EXPECT_FALSE(window->m_sameSide);
+    EXPECT_FALSE(engine.IsAIFog(1)) << "the new side's view is open";
+    EXPECT_TRUE(engine.IsAIFog(0)) << "its fog moved to the side left";
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
 TEST_F(RemoteMessageTest, AFullStateReplacesTheBattleAndSetsTheSide)
 {
     auto source = Make();
