@@ -120,7 +120,7 @@ public:
     void SendFullStateTo(std::uint32_t id);
     // The text of the full-state message: "s", the side the receivers read,
     // a line feed and the battle text.
-    String FullStateText() const;
+    String FullStateText();
 
     // Applies one message, then continues a running replay.
     void DispatchRemoteMessage(const String& text);

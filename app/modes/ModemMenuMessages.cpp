@@ -382,7 +382,7 @@ void ModemMenu::SendPlayerDone()
     SendRemoteMessage((MessageText('j') << static_cast<long long>(id)).Str());
 }
 
-String ModemMenu::FullStateText() const
+String ModemMenu::FullStateText()
 {
     // Receivers read the side relative to their own same-side flag; in
     // network play a caller of the host's side writes its side, one of the
@@ -392,7 +392,7 @@ String ModemMenu::FullStateText() const
         side = 1 - m_localSide;
     std::ostringstream out;
     out << 's' << ' ' << side << '\n';
-    const_cast<ModemMenu*>(this)->Engine().WriteBattleFile(out);
+    Engine().WriteBattleFile(out);
     return String(out.str().c_str());
 }
 
