@@ -5,7 +5,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
 
 namespace platform
 {
@@ -114,6 +116,22 @@ bool Edit::type(const std::string& text)
         return false;
     dialog()->notify(id(), ControlEvent::TextChanged);
     return true;
+}
+
+void Edit::scrollToEnd()
+{
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+    {
+        box->moveCursor(QTextCursor::End);
+        box->ensureCursorVisible();
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    }
+}
+
+bool Edit::isScrolledToEnd() const
+{
+    auto* box = controlWidget<QPlainTextEdit>(*this);
+    return box && box->verticalScrollBar()->value() == box->verticalScrollBar()->maximum();
 }
 
 } // namespace platform

@@ -27,6 +27,10 @@ public:
     bool isPasswordEcho() const;
     // Types the text as the player would; false when the field takes none.
     bool type(const std::string& text);
+    // A field of several lines shows its last line (a log that grows at the end).
+    void scrollToEnd();
+    // Whether the last line of a field of several lines is in view.
+    bool isScrolledToEnd() const;
 };
 
 } // namespace platform
