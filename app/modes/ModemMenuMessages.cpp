@@ -15,6 +15,7 @@
 #include "UnitItem.h"
 #include "WaitCursor.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -416,22 +417,29 @@ void ModemMenu::SendFullStateTo(std::uint32_t id)
 
 std::uint32_t ModemMenu::SessionLocalId() const
 {
-    return 0;
+    return m_session ? m_session->LocalId() : 0;
 }
 
 std::uint32_t ModemMenu::SessionHostId() const
 {
-    return 0;
+    return m_session ? m_session->HostId() : 0;
 }
 
-bool ModemMenu::SessionSendText(std::uint32_t, const String&)
+bool ModemMenu::SessionSendText(std::uint32_t to, const String& text)
 {
-    return false;
+    return m_session && m_session->SendText(to, text);
 }
 
-bool ModemMenu::SessionPopMessage(String&, std::uint32_t&)
+bool ModemMenu::SessionPopMessage(String& text, std::uint32_t& sender)
 {
-    return false;
+    if (!m_session)
+        return false;
+    std::optional<SessionMessage> message = m_session->PopMessage();
+    if (!message)
+        return false;
+    text = message->text;
+    sender = message->sender;
+    return true;
 }
 
 void ModemMenu::OnChatLine(const String&) {}

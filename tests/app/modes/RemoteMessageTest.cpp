@@ -5,13 +5,19 @@
 
 #include "FrameFixture.h"
 
+#include "DirectPlaySession.h"
 #include "ModemMenu.h"
 
 #include "Control.h"
 #include "GameFiles.h"
 #include "UnitItem.h"
 
+#include "system/Profile.h"
+
+#include <chrono>
 #include <deque>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -777,6 +783,105 @@ TEST_F(RemoteMessageTest, SenderRolesAreCheckedInNetworkPlay)
     // In the log modes nothing is checked: the replay is the recorder's own.
     window->m_mode = ModemMenu::Pbem;
     EXPECT_TRUE(window->IsSenderAllowed("g 1 1", 3));
+}
+
+// --- Over a real session on loopback -------------------------------------------------------------
+
+// The play-mode layer on a session of its own; the test takes each arrived
+// text as window message 0x400 does.
+class SessionWindow : public ModemMenu
+{
+public:
+    using ModemMenu::m_localSide;
+    using ModemMenu::m_mode;
+    using ModemMenu::m_rosters;
+    using ModemMenu::m_sameSide;
+
+    bool Open(const char* name, unsigned hostPort)
+    {
+        m_session = std::make_unique<DirectPlaySession>(handle());
+        if (!m_session->Initialize() || !m_session->CreateDeviceAddress() || !m_session->SetPlayerName(name))
+            return false;
+        if (hostPort == 0)
+        {
+            m_mode = Host;
+            m_sameSide = true;
+            return m_session->Host("Torvale");
+        }
+        m_mode = Caller;
+        return m_session->EnumHosts(("127.0.0.1:" + std::to_string(hostPort)).c_str()) && m_session->Connect();
+    }
+    DirectPlaySession& Session() { return *m_session; }
+    void AddRosterPlayer(int side, std::uint32_t id)
+    {
+        Player player;
+        player.id = id;
+        m_rosters[static_cast<std::size_t>(side)].Append(player);
+    }
+    // Takes and applies arrived texts until the condition holds (bounded).
+    bool ReceiveUntil(const std::function<bool()>& condition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (!condition())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            platform::processEvents();
+            ReceiveSessionMessage();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+    void Close()
+    {
+        if (m_session)
+            m_session->Close();
+        m_session.reset();
+        m_mode = Normal;
+    }
+};
+
+TEST_F(RemoteMessageTest, AMoveCrossesARealSessionAndAForgedOneIsDropped)
+{
+    platform::Profile::writeInt("Network", "port", 0);
+    auto host = std::make_unique<SessionWindow>();
+    auto caller = std::make_unique<SessionWindow>();
+    for (SessionWindow* w : {host.get(), caller.get()})
+    {
+        ASSERT_TRUE(w->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        const auto path = GameFiles::Game().Resolve("demo.scn");
+        std::ifstream in(*path, std::ios::binary);
+        const std::uint32_t rules = w->Engine().RuleFlags();
+        ASSERT_TRUE(
+            ReadIntoFreshEngine(w->Engine(), [&](Control& fresh) { return fresh.StartScenario(in, rules); }));
+    }
+    ASSERT_TRUE(host->Open("Host", 0));
+    ASSERT_TRUE(caller->Open("Caller", host->Session().ListenPort()));
+    Control& engine = host->Engine();
+    const int moving = engine.Side();
+    // The host commands the side to move, the caller plays the other side.
+    for (SessionWindow* w : {host.get(), caller.get()})
+    {
+        w->AddRosterPlayer(moving, host->Session().LocalId());
+        w->AddRosterPlayer(1 - moving, caller->Session().LocalId());
+    }
+    const HexPos from = UnitHex(engine, moving);
+    const HexPos to = EmptyNeighbour(engine, from);
+    ASSERT_GE(to.x, 0);
+    std::vector<int> positions = {1};
+    engine.MoveCounters(from, to, positions, true);
+    host->SendTwoHexes(from.x, from.y, to.x, to.y);
+    ASSERT_TRUE(caller->ReceiveUntil([&] { return StackText(caller->Engine(), to.x, to.y) == StackText(engine, to.x, to.y); }));
+    EXPECT_EQ(StackText(caller->Engine(), from.x, from.y), StackText(engine, from.x, from.y));
+
+    // The caller is not of the side to move: its hex message is refused by the host.
+    const std::string before = StackText(engine, from.x, from.y);
+    caller->Engine().StackAt(from.x, from.y).Clear();
+    caller->SendHexContents(from.x, from.y);
+    ASSERT_TRUE(host->ReceiveUntil([&] { return ErrorLog().find("a 'g' message from player") != std::string::npos; }));
+    EXPECT_EQ(StackText(engine, from.x, from.y), before);
+    caller->Close();
+    host->Close();
 }
 
 } // namespace
