@@ -278,8 +278,6 @@ private:
     // null (and the session closed) on failure.
     std::unique_ptr<DirectPlaySession> CreateSession(const String& name);
     void ShowDirectPlayError(const char* text);
-    // Window message 0x400: one message from the session, applied.
-    void ReceiveOneMessage();
     void OnPlayerJoined();
     void OnPlayerLeft();
     void OnHostChanged();

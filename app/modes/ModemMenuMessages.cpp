@@ -442,7 +442,10 @@ bool ModemMenu::SessionPopMessage(String& text, std::uint32_t& sender)
     return true;
 }
 
-void ModemMenu::OnChatLine(const String&) {}
+void ModemMenu::OnChatLine(const String& line)
+{
+    AddChatLine(line);
+}
 
 void ModemMenu::ReceiveSessionMessage()
 {

@@ -200,8 +200,7 @@ bool ModemMenu::RemoteReceivers::TimerSet(ModemMenu& w, std::istream& in)
         Refuse('A', "the minutes lie outside 0 to 1440");
         return true;
     }
-    w.m_timerMinutes = minutes;
-    w.UpdateControlIndicator();
+    w.SetTimerMinutes(minutes);
     char box[64];
     if (minutes > 0)
         std::snprintf(box, sizeof box, "Timer has been set to %d minutes", minutes);
