@@ -356,6 +356,21 @@ bool AIMenu::CheckMineAttack(const Selection& counters)
     return m_flow->CheckMineAttack(counters);
 }
 
+bool AIMenu::CheckMineAttack(int x, int y)
+{
+    Control& engine = Engine();
+    if (!engine.Contains(x, y))
+        return false;
+    Selection movers(HexPos(x, y));
+    int p = 1;
+    for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next, ++p)
+        if (n->value.GetItem() && SideOfNationality(n->value.GetItem()->Nationality()) == engine.Side())
+            movers.Add(p);
+    if (movers.IsEmpty())
+        return false;
+    return CheckMineAttack(movers);
+}
+
 void AIMenu::PlayMineAttack(const Selection& counters)
 {
     const BusyScope busy(*this);

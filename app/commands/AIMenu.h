@@ -78,6 +78,10 @@ public:
     // --- Shared playbacks ------------------------------------------------------------
 
     bool CheckMineAttack(const Selection& counters);
+    // The same for the counters of the side to move that stand in the hex
+    // (a placement), and opportunity fire at the hex.
+    bool CheckMineAttack(int x, int y);
+    bool CheckTripFire(int x, int y) { return CheckTripFire(HexPos(x, y)); }
     void PlayMineAttack(const Selection& counters);
     bool CheckTripFire(HexPos hex);
     void PlayTripFire();

@@ -240,4 +240,21 @@ TEST_F(AIMenuTest, InNetworkPlayOnlyTheCommanderPlaysTheOpponent)
     EXPECT_EQ(window->StatusPaneText(), "Units are not under your command");
 }
 
+TEST_F(AIMenuTest, TheHexPlaybacksRefuseHexesOffTheMapAndEmptyHexes)
+{
+    Open({0, 0});
+    Control& engine = window->Engine();
+    EXPECT_FALSE(window->CheckMineAttack(-1, 0));
+    EXPECT_FALSE(window->CheckMineAttack(engine.Width(), 0));
+    EXPECT_FALSE(window->CheckTripFire(-1, -1));
+    // A hex without a counter of the side to move has no mines to set off.
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (engine.StackAt(x, y).IsEmpty())
+            {
+                EXPECT_FALSE(window->CheckMineAttack(x, y));
+                return;
+            }
+}
+
 } // namespace
