@@ -179,10 +179,43 @@ TEST_F(PhaseMenuTest, TheVictoryScreenTakesTheBattlesOneVictoryLevel)
 
 // --- Whole battles ------------------------------------------------------------------------
 
-TEST_F(PhaseMenuTest, TheOpponentAgainstItselfPlaysTheBattleOnTheMapToTheVictoryScreen)
+// The windowless run of the same battle: the engine of a window that is
+// never shown, both sides automatic, the driver ending its own phases, the
+// same seeds at the same points.
+std::string WindowlessBattle(std::uint32_t seed, int* victory)
 {
-    constexpr std::uint32_t seed = 20261216;
+    PlayWindow reference(StartValues(), "demo.scn");
+    SeedRandom(seed);
+    if (!reference.ReadStartBattle())
+        return "not read";
+    Control& engine = reference.Engine();
+    engine.SetAIControl(0, false);
+    engine.SetAIControl(1, false);
+    PlaybackSink quiet;
+    PhaseFlow flow(engine, quiet);
+    AiTurnDriver driver(flow);
+    SeedRandom(seed);
+    for (int steps = 0; steps < 200000; ++steps)
+    {
+        const AiTurnDriver::StepResult result = driver.Step();
+        if (result == AiTurnDriver::StepResult::BattleOver)
+            break;
+        if (result != AiTurnDriver::StepResult::Action && result != AiTurnDriver::StepResult::PhaseEnded)
+            return "the driver stopped";
+    }
+    *victory = flow.VictoryResult();
+    std::ostringstream out;
+    engine.WriteBattleFile(out);
+    return out.str();
+}
+
+TEST_F(PhaseMenuTest, TheOpponentAgainstItselfPlaysTheBattleOnTheMapAsTheDriverDoes)
+{
+    constexpr std::uint32_t seed = kSeed;
     SetSeedProvider([] { return seed; });
+    int expectedVictory = -1;
+    const std::string expected = WindowlessBattle(seed, &expectedVictory);
+    ASSERT_GT(expected.size(), 100u) << expected;
 
     Open({1, 1});
     window->command(1701);
@@ -200,6 +233,8 @@ TEST_F(PhaseMenuTest, TheOpponentAgainstItselfPlaysTheBattleOnTheMapToTheVictory
     EXPECT_GE(level, 0);
     EXPECT_LE(level, 4);
     EXPECT_EQ(window->Result(), level);
+    EXPECT_EQ(level, expectedVictory);
+    EXPECT_EQ(BattleText(window->Engine()), expected);
 }
 
 // Records every hex the window shows, selects or writes over during the

@@ -45,6 +45,8 @@ public:
 class PlayWindowFixture : public FrameFixture
 {
 protected:
+    static constexpr std::uint32_t kSeed = 20261216;
+
     void SetUp() override
     {
         FrameFixture::SetUp();
@@ -66,6 +68,8 @@ protected:
     void Open(std::array<int, 2> control, const StartValues& start = StartValues())
     {
         window = std::make_unique<PlayWindow>(start, "demo.scn");
+        // The sides' plans are drawn as they become automatic.
+        SeedRandom(kSeed);
         ASSERT_TRUE(window->ReadStartBattle()) << window->StartError();
         for (int side = 0; side < 2; ++side)
             if (control[side] != 0)
