@@ -275,8 +275,11 @@ void AIMenu::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
 bool AIMenu::OnBattleLoaded()
 {
     killTimer(kStepTimer);
-    // A new battle starts a new flow: nothing of the last one's stage or end.
-    MakeDriver();
+    // A new battle starts at stage 0. The flow and the driver stay: a battle
+    // may be loaded while a playback that uses them is still on the stack.
+    // The flow never ends a phase or the battle itself here, so it keeps
+    // nothing of the last battle.
+    m_driver->Reset();
     if (View().FireStepDelaySetting() == 0)
         m_interval = 0;
     return ModemMenu::OnBattleLoaded();

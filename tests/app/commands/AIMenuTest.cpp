@@ -5,6 +5,7 @@
 #include "PlayWindowFixture.h"
 
 #include "AiTurnDriver.h"
+#include "PhaseFlow.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -255,6 +256,38 @@ TEST_F(AIMenuTest, TheHexPlaybacksRefuseHexesOffTheMapAndEmptyHexes)
                 EXPECT_FALSE(window->CheckMineAttack(x, y));
                 return;
             }
+}
+
+TEST_F(AIMenuTest, ABattleShownWhileAStepPumpsMessagesLeavesThePlaybackWhole)
+{
+    // The step starts before the window has shown its battle: the start-up
+    // runs inside the step's message pumps.
+    window = std::make_unique<PlayWindow>(StartValues(), "demo.scn");
+    SeedRandom(kSeed);
+    ASSERT_TRUE(window->ReadStartBattle());
+    window->Engine().SetAIControl(0, false);
+    window->Engine().SetAIControl(1, false);
+    ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    window->command(1701);
+    Control& engine = window->Engine();
+    const int side = engine.Side();
+    const int turn = engine.TurnNumber();
+    // The flow and the driver a running playback uses outlive the battle's
+    // showing.
+    const PhaseFlow* flow = &window->Flow();
+    const AiTurnDriver* driver = &window->Driver();
+    window->StepAI();
+    WaitForStart(*window);
+    EXPECT_EQ(&window->Flow(), flow);
+    EXPECT_EQ(&window->Driver(), driver);
+    for (int ticks = 0; ticks < 100000 && engine.Side() == side && engine.TurnNumber() == turn; ++ticks)
+    {
+        if (!window->isTimerRunning(AIMenu::kStepTimer))
+            window->StepAI();
+        else
+            window->OnTimer(AIMenu::kStepTimer);
+    }
+    EXPECT_TRUE(engine.Side() != side || engine.TurnNumber() != turn);
 }
 
 } // namespace
