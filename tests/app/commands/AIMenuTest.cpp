@@ -241,6 +241,31 @@ TEST_F(AIMenuTest, InNetworkPlayOnlyTheCommanderPlaysTheOpponent)
     EXPECT_EQ(window->StatusPaneText(), "Units are not under your command");
 }
 
+TEST_F(AIMenuTest, AStepTickDuringAPlaybackRunsAfterIt)
+{
+    Open({1, 1});
+    window->command(1701);
+    Control& engine = window->Engine();
+    const std::string before = BattleText(engine);
+    SeedRandom(kSeed);
+    window->WhileBusy(
+        [&]
+        {
+            window->OnTimer(AIMenu::kStepTimer);
+            window->StepAI();
+            // Nothing played inside the playback, and Next is refused.
+            EXPECT_EQ(BattleText(engine), before);
+            EXPECT_TRUE(window->command(201));
+            EXPECT_EQ(BattleText(engine), before);
+        });
+    EXPECT_EQ(BattleText(engine), before);
+    // Once the playback is over the held-back tick plays one step.
+    platform::processEvents();
+    platform::processEvents();
+    EXPECT_NE(BattleText(engine), before);
+    window->StopAI();
+}
+
 TEST_F(AIMenuTest, TheHexPlaybacksRefuseHexesOffTheMapAndEmptyHexes)
 {
     Open({0, 0});

@@ -98,6 +98,15 @@ TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
     window->StopAI();
 }
 
+TEST_F(PhaseMenuTest, HoweverTheBannerClosesThePhaseStartGoesOn)
+{
+    Open({0, 0});
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().cancel());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
 TEST_F(PhaseMenuTest, NextWithoutLocalControlIsRefused)
 {
     Open({0, 0});

@@ -37,6 +37,13 @@ public:
     void CloseReplayForTest() { m_replay.close(); }
     void PreAdvanceForTest() { PreAdvance(); }
     int Result() { return BattleResult(); }
+    // Runs the function while the window is busy with a playback.
+    template <typename F>
+    void WhileBusy(F f)
+    {
+        const BusyScope busy(*this);
+        f();
+    }
     void OnFileSave() override { ++saves; }
 
     int saves = 0;
