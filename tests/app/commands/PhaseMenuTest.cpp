@@ -107,6 +107,38 @@ TEST_F(PhaseMenuTest, HoweverTheBannerClosesThePhaseStartGoesOn)
     EXPECT_EQ(prompts->unanswered(), 0);
 }
 
+TEST_F(PhaseMenuTest, ATimedWeaponFiresOnceWhenItsTimeIsUp)
+{
+    Open({0, 0});
+    Control& engine = window->Engine();
+    const int next = OtherSide(engine.Side());
+    // A weapon of the side that moves next, its timer run down.
+    Counter* weapon = nullptr;
+    HexPos hex(-1, -1);
+    for (int x = 0; x < engine.Width() && !weapon; ++x)
+        for (int y = 0; y < engine.Height() && !weapon; ++y)
+            for (ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.IsWeapon() && n->value.GetItem() &&
+                    SideOfNationality(n->value.GetItem()->Nationality()) == next)
+                {
+                    weapon = &n->value;
+                    hex = HexPos(x, y);
+                    break;
+                }
+    ASSERT_NE(weapon, nullptr);
+    weapon->SetStatus2(Counter::TimerArmed);
+    weapon->SetTimer(0);
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(engine.Side(), next);
+    // It fired at the phase's start; no weapon there is left armed to fire
+    // again at the next phase.
+    for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
+        EXPECT_FALSE(n->value.HasStatus2(Counter::TimerArmed));
+}
+
 TEST_F(PhaseMenuTest, NextWithoutLocalControlIsRefused)
 {
     Open({0, 0});
