@@ -184,6 +184,8 @@ public:
     void PlayIntro() { m_sounds->PlayIntro(); }
     const SoundInventory& Sounds() const { return m_inventory; }
     SoundEffects& Effects() { return *m_sounds; }
+    // The streaming player the splash screens play their sounds through.
+    XCSoundDS& SoundPlayer() { return m_player; }
 
     // --- The sound effects' host ----------------------------------------------------
 

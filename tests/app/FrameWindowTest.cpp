@@ -631,6 +631,9 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
     StartValues start;
     MainWindow window(start, "demo.scn");
     ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    // The manual side to move sees its turn banner and command report.
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     EXPECT_FALSE(window.HasStarted());
     for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
