@@ -82,11 +82,10 @@ bool ReinfMenu::OnArrived()
     if (Engine().HasParachuteArrivals())
         PlayAirborneSound();
     m_arrivedClosed = false;
-    bool placed = false;
     // The double clicks place groups while the dialog is open.
-    const int before = Engine().ArrivedList(-1).Count();
+    m_placedInDialog = false;
     const int result = m_arrivedDialog->doModal();
-    placed = Engine().ArrivedList(-1).Count() != before;
+    bool placed = m_placedInDialog;
     // OK places the selected group, unless placing the last group closed the
     // dialog: its line is gone.
     if (result == IDOK && !m_arrivedClosed)
@@ -130,7 +129,7 @@ bool ReinfMenu::PlaceSelectedGroup()
     // The line was made when the dialog was filled; the list may have
     // changed since (a group placed, a remote message).
     ListNode<ReinforcementGroup>* node = position <= arrived.Count() ? arrived.FindNth(position) : nullptr;
-    if (!node)
+    if (!node || ArrivedDialog::FormatLine(engine, node->value) != m_arrivedDialog->SelectedText())
     {
         ShowMessage("The selected reinforcements are no longer waiting to be placed");
         return false;
@@ -195,7 +194,8 @@ void ReinfMenu::OnScheduleSelected()
 
 void ReinfMenu::OnArrivedPlace()
 {
-    PlaceSelectedGroup();
+    if (PlaceSelectedGroup())
+        m_placedInDialog = true;
 }
 
 void ReinfMenu::OnReleaseSelected()

@@ -54,4 +54,6 @@ private:
     std::unique_ptr<WithdrawalDialog> m_withdrawalDialog;
     // Whether the last group placing closed the Arrived dialog by itself.
     bool m_arrivedClosed = false;
+    // Whether a double click in the open Arrived dialog placed a group.
+    bool m_placedInDialog = false;
 };

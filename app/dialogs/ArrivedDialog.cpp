@@ -31,9 +31,18 @@ int ArrivedDialog::SelectedPosition() const
     return m_positions[static_cast<std::size_t>(line)];
 }
 
+std::string ArrivedDialog::SelectedText() const
+{
+    const int line = SelectedLine();
+    if (line < 0 || line >= static_cast<int>(m_texts.size()))
+        return "";
+    return m_texts[static_cast<std::size_t>(line)];
+}
+
 void ArrivedDialog::Fill()
 {
     m_positions.clear();
+    m_texts.clear();
     SetSelectedLine(-1);
     const int side = m_engine.Side();
     // The groups of a side the computer plays under fog of war are not listed.
@@ -43,8 +52,10 @@ void ArrivedDialog::Fill()
     for (const ListNode<ReinforcementGroup>* n = m_engine.ArrivedList(-1).First(); n; n = n->next)
     {
         ++position;
-        AddLine(FormatLine(m_engine, n->value));
+        const std::string text = FormatLine(m_engine, n->value);
+        AddLine(text);
         m_positions.push_back(position);
+        m_texts.push_back(text);
     }
 }
 

@@ -27,6 +27,9 @@ public:
 
     // The arrived-list position (from 1) of the selected line, 0 for none.
     int SelectedPosition() const;
+    // The text of the selected line ("" for none): the group placed must
+    // still be the one the line was made for.
+    std::string SelectedText() const;
     const std::vector<int>& Positions() const { return m_positions; }
 
     void OnOK() override;
@@ -41,4 +44,5 @@ protected:
 private:
     const Units& m_engine;
     std::vector<int> m_positions;
+    std::vector<std::string> m_texts;
 };
