@@ -149,6 +149,7 @@ bool ParameterDialog::OnInitDialog()
 {
     WaitCursor wait;
     m_text = BuildReport(m_parameters);
+    m_edit.setTabStops(kTabStop);
     m_edit.setReadOnly(true);
     m_edit.setText(m_text);
     centerOnOwner();

@@ -15,6 +15,8 @@ class ParameterDialog : public platform::Dialog
 public:
     static constexpr const char* kTemplate = "ParameterDataDialog";
     static constexpr int kEdit = 101;
+    // The edit's tab stop, in dialog units.
+    static constexpr int kTabStop = 96;
 
     // The block is not owned and must outlive the dialog.
     ParameterDialog(platform::Window* parent, const Parameters& parameters);

@@ -137,6 +137,7 @@ bool WeaponDialog::OnInitDialog()
         width = [this](const std::string& text) { return clientDC().getTextExtent(text).cx; };
     }
     m_text = BuildReport(m_order.Loads(), m_order.Weapons(), m_order.Vehicles(), width);
+    m_edit.setTabStops(kTabStop);
     m_edit.setReadOnly(true);
     m_edit.setText(m_text);
     centerOnOwner();

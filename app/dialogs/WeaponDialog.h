@@ -28,6 +28,8 @@ public:
     // Names narrower than this (with their four leading blanks) get a second
     // tab, so that the narrow and the wide ones line up.
     static constexpr int kNameColumn = 160;
+    // The edit's tab stop, in dialog units.
+    static constexpr int kTabStop = 80;
 
     static const char* TemplateFor(int screenWidth);
 

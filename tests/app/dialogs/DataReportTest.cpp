@@ -303,6 +303,7 @@ TEST_F(DataReportDialogTest, TheWeaponDialogShowsTheReportInItsReadOnlyEdit)
         dialog.SetTextWidth(SevenPixels);
         std::string shown;
         bool readOnly = false;
+        int tabStop = 0;
         std::string caption;
         prompts->expectDialog(WeaponDialog::TemplateFor(width),
                               platform::DialogScript()
@@ -312,12 +313,14 @@ TEST_F(DataReportDialogTest, TheWeaponDialogShowsTheReportInItsReadOnlyEdit)
                                           platform::Edit edit(d, WeaponDialog::kEdit);
                                           shown = edit.text();
                                           readOnly = edit.isReadOnly();
+                                          tabStop = edit.tabStopPixels();
                                           caption = d.caption();
                                       })
                                   .ok());
         EXPECT_EQ(dialog.doModal(), IDOK);
         EXPECT_EQ(caption, "Weapon Data Dialog");
         EXPECT_TRUE(readOnly);
+        EXPECT_EQ(tabStop, platform::dialogUnitsToPixels({0, 0, WeaponDialog::kTabStop, 8}).width());
         EXPECT_FALSE(dialog.Text().empty());
         // The edit keeps the line ends as line ends.
         std::string expected = dialog.Text();
@@ -335,16 +338,19 @@ TEST_F(DataReportDialogTest, TheParameterDialogShowsTheReport)
     ParameterDialog dialog(nullptr, block);
     std::string caption;
     std::string shown;
+    int tabStop = 0;
     prompts->expectDialog(ParameterDialog::kTemplate, platform::DialogScript()
                                                           .run(
                                                               [&](platform::Dialog& d)
                                                               {
                                                                   caption = d.caption();
                                                                   shown = platform::Edit(d, 101).text();
+                                                                  tabStop = platform::Edit(d, 101).tabStopPixels();
                                                               })
                                                           .ok());
     EXPECT_EQ(dialog.doModal(), IDOK);
     EXPECT_EQ(caption, "Parameter Data Dialog");
     EXPECT_EQ(dialog.Text(), ParameterDialog::BuildReport(block));
     EXPECT_EQ(shown.rfind("Stacking Limits:\n", 0), 0u);
+    EXPECT_EQ(tabStop, platform::dialogUnitsToPixels({0, 0, ParameterDialog::kTabStop, 8}).width());
 }
