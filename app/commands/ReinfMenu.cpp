@@ -42,6 +42,8 @@ void ReinfMenu::CreateDialogs()
     AIMenu::CreateDialogs();
     m_scheduleDialog = std::make_unique<ScheduleDialog>(
         this, Engine(), std::make_unique<ClassCallbackk<ReinfMenu>>(this, &ReinfMenu::OnScheduleSelected));
+    // The group's counters show the map's own unit symbols.
+    m_scheduleDialog->CounterDialog().SetSymbolSheetSource([this] { return View().SymbolSheet(); });
     m_arrivedDialog = std::make_unique<ArrivedDialog>(
         this, Engine(), std::make_unique<ClassCallbackk<ReinfMenu>>(this, &ReinfMenu::OnArrivedPlace));
     m_releaseDialog = std::make_unique<ReleaseDialog>(

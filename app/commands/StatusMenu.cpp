@@ -101,12 +101,13 @@ void StatusMenu::OnRollingBarrages()
 
 void StatusMenu::OnObjectiveChosen()
 {
-    if (m_objectiveDialog)
+    if (m_objectiveDialog && Engine().Contains(m_objectiveDialog->ChosenColumn(), m_objectiveDialog->ChosenRow()))
         JumpToHex(m_objectiveDialog->ChosenColumn(), m_objectiveDialog->ChosenRow(), false);
 }
 
 void StatusMenu::OnLocationChosen()
 {
-    if (m_locationDialog)
+    // A label may stand off the map's hexes; the map jumps only to a hex.
+    if (m_locationDialog && Engine().Contains(m_locationDialog->ChosenColumn(), m_locationDialog->ChosenRow()))
         JumpToHex(m_locationDialog->ChosenColumn(), m_locationDialog->ChosenRow(), false);
 }

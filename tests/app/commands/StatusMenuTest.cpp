@@ -195,12 +195,20 @@ TEST_F(StatusMenuTest, TheObjectiveDialogListsTheVisibleObjectivesAndJumpsToTheC
 
     // Side 1 played by the computer under fog: its hidden objective is gone.
     e.SetAutomaticWithFog(1);
-    lines = ShowList(603, ObjectiveDialog::kTemplate, frame->Objectives(), platform::DialogScript().select(101, 0));
+    platform::Rect placed;
+    lines = ShowList(603, ObjectiveDialog::kTemplate, frame->Objectives(),
+                     platform::DialogScript()
+                         .run([&](platform::Dialog& d) { placed = d.windowRect(); })
+                         .select(101, 0));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(name0, 0), 0u);
     EXPECT_EQ(frame->Objectives()->ChosenColumn(), 2);
     EXPECT_EQ(frame->Objectives()->ChosenRow(), 3);
     EXPECT_EQ(frame->View().HotSpot(), HexPos(2, 3));
+    // The dialog stands with its centre at three quarters of the window.
+    const platform::Rect around = frame->windowRect();
+    EXPECT_NEAR(placed.left + placed.width() / 2, around.left + around.width() * 3 / 4, 1);
+    EXPECT_NEAR(placed.top + placed.height() / 2, around.top + around.height() * 3 / 4, 1);
     EXPECT_EQ(prompts->unanswered(), 0);
 }
 
@@ -212,6 +220,8 @@ TEST_F(StatusMenuTest, TheLocationDialogListsPrintedLabelsWithTheirWholeCoordina
     map.Labels().Append(MapLabel(MapPoint(4.7, 9.2), 2, MapLabel::AlignLeft, 0, "Tollvard"));
     map.Labels().Append(MapLabel(MapPoint(1.0, 1.0), 0, MapLabel::AlignLeft, 0, "Never Shown"));
     map.Labels().Append(MapLabel(MapPoint(6.0, 3.5), 1, MapLabel::AlignCentre, 1, "Mill Ford"));
+    // A label beyond the map's hexes is listed; choosing it moves nothing.
+    map.Labels().Append(MapLabel(MapPoint(map.Width() + 3.0, 2.0), 1, MapLabel::AlignLeft, 0, "Far Hills"));
     std::vector<std::string> lines;
     prompts->expectDialog(LocationDialog::kTemplate,
                           platform::DialogScript()
@@ -221,9 +231,11 @@ TEST_F(StatusMenuTest, TheLocationDialogListsPrintedLabelsWithTheirWholeCoordina
                                       lines = frame->Locations()->Lines();
                                   })
                               .select(101, 1)
+                              .select(101, 2)
                               .doubleClick(101, 1));
     frame->command(604);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Tollvard (4, 9)", "Mill Ford (6, 3)"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Tollvard (4, 9)", "Mill Ford (6, 3)",
+                                               "Far Hills (" + std::to_string(map.Width() + 3) + ", 2)"}));
     EXPECT_EQ(frame->View().HotSpot(), HexPos(6, 3));
 }
 
