@@ -219,7 +219,11 @@ TEST_F(ReinfMenuTest, TheScheduleSkipsAFoggedSideJumpsToTheEntryAndShowsTheGroup
     prompts->expectDialog(ScheduleDialog::kTemplate, Capture(dialog).select(101, 0).doubleClick(101, 0).ok());
     prompts->expectDialog(CounterListDialog::kTemplate,
                           platform::DialogScript()
-                              .run([&](platform::Dialog&) { units = dialog->CounterDialog().Lines(); })
+                              .run(
+                                  [&](platform::Dialog&)
+                                  {
+                                      units = dialog->CounterDialog().Lines();
+                                  })
                               .ok());
     frame->command(501);
     ASSERT_EQ(lines.size(), 2u);
