@@ -101,13 +101,15 @@ void StatusMenu::OnRollingBarrages()
 
 void StatusMenu::OnObjectiveChosen()
 {
-    if (m_objectiveDialog && Engine().Contains(m_objectiveDialog->ChosenColumn(), m_objectiveDialog->ChosenRow()))
+    if (m_objectiveDialog &&
+        Engine().Contains(m_objectiveDialog->ChosenColumn(), m_objectiveDialog->ChosenRow()))
         JumpToHex(m_objectiveDialog->ChosenColumn(), m_objectiveDialog->ChosenRow(), false);
 }
 
 void StatusMenu::OnLocationChosen()
 {
     // A label may stand off the map's hexes; the map jumps only to a hex.
-    if (m_locationDialog && Engine().Contains(m_locationDialog->ChosenColumn(), m_locationDialog->ChosenRow()))
+    if (m_locationDialog &&
+        Engine().Contains(m_locationDialog->ChosenColumn(), m_locationDialog->ChosenRow()))
         JumpToHex(m_locationDialog->ChosenColumn(), m_locationDialog->ChosenRow(), false);
 }

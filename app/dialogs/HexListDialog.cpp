@@ -2,7 +2,8 @@
 
 #include "DialogPlacement.h"
 
-HexListDialog::HexListDialog(const char* templateName, platform::Window* owner, std::unique_ptr<Callbackk> onChoose)
+HexListDialog::HexListDialog(const char* templateName, platform::Window* owner,
+                             std::unique_ptr<Callbackk> onChoose)
     : platform::Dialog(templateName, owner), m_list(*this, kList), m_onChoose(std::move(onChoose))
 {
 }

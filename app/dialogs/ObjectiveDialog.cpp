@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-ObjectiveDialog::ObjectiveDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onChoose)
+ObjectiveDialog::ObjectiveDialog(platform::Window* owner, const Units& engine,
+                                 std::unique_ptr<Callbackk> onChoose)
     : HexListDialog(kTemplate, owner, std::move(onChoose)), m_engine(engine)
 {
 }

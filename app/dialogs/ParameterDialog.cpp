@@ -20,7 +20,8 @@ const char* Break3(int k)
 }
 
 // The terrain lines, then the named hexside features on lines of their own.
-void WriteTerrainTable(std::ostream& out, const Parameters& p, int terrainBase, int featureBase, const char* unit)
+void WriteTerrainTable(std::ostream& out, const Parameters& p, int terrainBase, int featureBase,
+                       const char* unit)
 {
     for (int t = 0; t < TerrainTypeCount; ++t)
         out << Break4(t) << "    " << TerrainLongName(t).c_str() << ": " << p.Value(terrainBase + t) << unit;
@@ -52,16 +53,20 @@ std::string ParameterDialog::BuildReport(const Parameters& p)
     std::ostringstream out;
 
     out << "Stacking Limits:\r\n"
-        << "    Road: " << v(2) << " men" << "\t"
-        << "    Maximum: " << v(1) << " men" << "\r\n"
+        << "    Road: " << v(2) << " men"
+        << "\t"
+        << "    Maximum: " << v(1) << " men"
+        << "\r\n"
         << "\r\n";
 
     out << "Miscellaneous:\r\n"
-        << "    Turn Delta: " << v(8) << " min" << "\t"
+        << "    Turn Delta: " << v(8) << " min"
+        << "\t"
         << "    Infantry Allowance: " << v(3) << " MP\t"
         << "    Smoke Height: " << v(234) << " meters";
     if (v(232) != 0)
-        out << "\t" << "    Flying Height: " << v(232) << " meters";
+        out << "\t"
+            << "    Flying Height: " << v(232) << " meters";
     out << "\r\n";
     out << "    " << SideName(0).c_str() << " Rest: " << v(239) << "%\t"
         << "    " << SideName(1).c_str() << " Rest: " << v(240) << "%\t"
@@ -98,20 +103,23 @@ std::string ParameterDialog::BuildReport(const Parameters& p)
     {
         out << "Movement Modifier: " << kind.name;
         for (int g = 0; g < GroundConditionCount; ++g)
-            out << Break3(g) << "    " << GroundConditionsName(g).c_str() << ": " << v(kind.modifier + g) << "%";
+            out << Break3(g) << "    " << GroundConditionsName(g).c_str() << ": " << v(kind.modifier + g)
+                << "%";
         out << "\r\n"
             << "\r\n";
     }
 
     out << "Movement Costs:\r\n"
-        << "    Elevation Cost: " << v(4) << " MP per 10 meters" << "\r\n"
+        << "    Elevation Cost: " << v(4) << " MP per 10 meters"
+        << "\r\n"
         << "    From Ground Cost: " << v(5) << " MP\t";
     if (v(6) != 0)
         out << "    Flying Move Cost: " << v(6) << " MP\t";
     out << "    Naval Move Cost: " << v(7) << " MP\t"
         << "    Cratered Move Cost: " << v(236) << " MP\r\n"
         << "    Tunnel Move Cost: " << v(235) << " MP\t"
-        << "    Move Immobile Factor: " << "1/" << v(231) << "\r\n"
+        << "    Move Immobile Factor: "
+        << "1/" << v(231) << "\r\n"
         << "\r\n";
 
     out << "Combat Values:\r\n"

@@ -13,7 +13,8 @@ int SideOf(const Item* organisation)
 }
 } // namespace
 
-ReleaseDialog::ReleaseDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onSelect)
+ReleaseDialog::ReleaseDialog(platform::Window* owner, const Units& engine,
+                             std::unique_ptr<Callbackk> onSelect)
     : EntryListDialog(kTemplate, owner, std::move(onSelect)), m_engine(engine)
 {
 }

@@ -4,7 +4,8 @@
 #include "UnitListText.h"
 #include "Units.h"
 
-ScheduleDialog::ScheduleDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onSelect)
+ScheduleDialog::ScheduleDialog(platform::Window* owner, const Units& engine,
+                               std::unique_ptr<Callbackk> onSelect)
     : EntryListDialog(kTemplate, owner, std::move(onSelect)), m_engine(engine), m_counterDialog(this)
 {
 }
@@ -30,7 +31,8 @@ std::string ScheduleDialog::FormatLine(const Units& engine, const Reinforcement&
             line += "...";
             break;
         }
-        line += UnitListText::Location(HexPos(n->value.x, n->value.y)) + "/" + std::to_string(n->value.weight) + "%";
+        line += UnitListText::Location(HexPos(n->value.x, n->value.y)) + "/" +
+                std::to_string(n->value.weight) + "%";
         ++shown;
     }
     line += " ";

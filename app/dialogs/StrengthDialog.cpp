@@ -93,7 +93,8 @@ bool StrengthDialog::OnInitDialog()
             CreateBitmapFromDib(strip, dib);
     }
     if (strip.isNull() || m_images.addStrip(strip) < 0)
-        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__, "StrengthDialog::OnInitDialog",
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__,
+                   "StrengthDialog::OnInitDialog",
                    "%s is missing or unreadable: the strength trees have no pictures", kOrgsBitmap);
     for (int side = 0; side < 2; ++side)
     {

@@ -85,7 +85,8 @@ bool VictoryDialog::OnInitDialog()
     for (int side = 0; side < 2; ++side)
     {
         const bool fog = m_engine.IsAIFog(side);
-        platform::Static(*this, side == 0 ? kGroup0 : kGroup1).setText(std::string(SideName(side).c_str()) + " Losses");
+        platform::Static(*this, side == 0 ? kGroup0 : kGroup1)
+            .setText(std::string(SideName(side).c_str()) + " Losses");
         // Leaders, men, vehicles and guns in that order, their points, then the captures.
         const int rows[4] = {LossLeaders, LossMen, LossVehicles, LossGuns};
         const int values[10] = {

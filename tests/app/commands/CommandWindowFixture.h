@@ -36,7 +36,8 @@ protected:
         platform::processEvents();
         std::ifstream in(GameFolder() / "demo.scn", std::ios::binary);
         ASSERT_TRUE(in);
-        ASSERT_TRUE(ReadIntoFreshEngine(frame->Engine(), [&](Control& fresh) { return fresh.StartScenario(in, 0); }));
+        ASSERT_TRUE(
+            ReadIntoFreshEngine(frame->Engine(), [&](Control& fresh) { return fresh.StartScenario(in, 0); }));
     }
 
     Control& Engine() { return frame->Engine(); }

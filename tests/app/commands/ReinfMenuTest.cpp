@@ -133,8 +133,9 @@ TEST_F(ReinfMenuTest, ScheduledLinesShowThePastTheChanceTheEntriesAndTheGroup)
 
     // A date already past, a group of three.
     Reinforcement group = MakeReinforcement({kSquad, kRifle, kLeader}, past, 100, HexPos(0, 7));
-    EXPECT_EQ(ScheduleDialog::FormatLine(e, group),
-              "* " + std::string(past.LongText().c_str()) + " (100%) at (0, 7) " + Side(0) + " " + squad + ", ...");
+    EXPECT_EQ(ScheduleDialog::FormatLine(e, group), "* " + std::string(past.LongText().c_str()) +
+                                                        " (100%) at (0, 7) " + Side(0) + " " + squad +
+                                                        ", ...");
 
     // A weapon first: no parent.
     Reinforcement weapon = MakeReinforcement({kRifle}, later, 50, HexPos(1, 1));
@@ -147,13 +148,14 @@ TEST_F(ReinfMenuTest, ScheduledLinesShowThePastTheChanceTheEntriesAndTheGroup)
         weighted.alternatives.Append(AlternativeEntry{10 + i, 20 + i, 5 * (i + 1)});
     EXPECT_EQ(ScheduleDialog::FormatLine(e, weighted),
               std::string(later.LongText().c_str()) +
-                  " (40%) at (3, 4) at (10, 20)/5% at (11, 21)/10% at (12, 22)/15%... " + Side(0) + " " + squad);
+                  " (40%) at (3, 4) at (10, 20)/5% at (11, 21)/10% at (12, 22)/15%... " + Side(0) + " " +
+                  squad);
     Reinforcement three = single;
     for (int i = 0; i < 3; ++i)
         three.alternatives.Append(AlternativeEntry{i, i, 1});
     EXPECT_EQ(ScheduleDialog::FormatLine(e, three),
-              std::string(later.LongText().c_str()) + " (40%) at (3, 4) at (0, 0)/1% at (1, 1)/1% at (2, 2)/1% " +
-                  Side(0) + " " + squad);
+              std::string(later.LongText().c_str()) +
+                  " (40%) at (3, 4) at (0, 0)/1% at (1, 1)/1% at (2, 2)/1% " + Side(0) + " " + squad);
 
     // The other side under fog of war: the chance is not told.
     e.SetAutomaticWithFog(1);
@@ -196,7 +198,8 @@ TEST_F(ReinfMenuTest, ArrivedReleaseWithdrawalAndUnitLines)
               "Turn " + std::to_string(e.TurnNumber()) + " (75%) " + Side(0) + " " + platoon);
 
     e.SetAutomaticWithFog(1);
-    EXPECT_EQ(ReleaseDialog::FormatLine(e, release), std::string(now.LongText().c_str()) + " (?\?) " + Side(0) + " " + platoon);
+    EXPECT_EQ(ReleaseDialog::FormatLine(e, release),
+              std::string(now.LongText().c_str()) + " (?\?) " + Side(0) + " " + platoon);
     EXPECT_EQ(WithdrawalDialog::FormatLine(e, withdrawal),
               "Turn " + std::to_string(e.TurnNumber()) + " (?\?) " + Side(0) + " " + platoon);
 
@@ -219,11 +222,7 @@ TEST_F(ReinfMenuTest, TheScheduleSkipsAFoggedSideJumpsToTheEntryAndShowsTheGroup
     prompts->expectDialog(ScheduleDialog::kTemplate, Capture(dialog).select(101, 0).doubleClick(101, 0).ok());
     prompts->expectDialog(CounterListDialog::kTemplate,
                           platform::DialogScript()
-                              .run(
-                                  [&](platform::Dialog&)
-                                  {
-                                      units = dialog->CounterDialog().Lines();
-                                  })
+                              .run([&](platform::Dialog&) { units = dialog->CounterDialog().Lines(); })
                               .ok());
     frame->command(501);
     ASSERT_EQ(lines.size(), 2u);
@@ -313,7 +312,8 @@ TEST_F(ReinfMenuTest, ALineWhoseGroupIsGonePlacesNothingAndSaysSo)
         // The line's position is past the end of the list now.
         {"list shortened", [](Control& c) { c.ArrivedList(0).Remove(c.ArrivedList(0).First()); }},
         // The position holds another group now.
-        {"group replaced", [this, a](Control& c)
+        {"group replaced",
+         [this, a](Control& c)
          {
              c.ArrivedList(0).Clear();
              c.ArrivedList(0).Append(MakeGroup({kSquad}, a));
@@ -327,10 +327,9 @@ TEST_F(ReinfMenuTest, ALineWhoseGroupIsGonePlacesNothingAndSaysSo)
         e.ArrivedList(0).Append(MakeGroup({kSquad}, a));
         e.ArrivedList(0).Append(MakeGroup({kLeader}, a));
         const int before = e.StackAt(a.x, a.y).Count();
-        prompts->expectDialog(ArrivedDialog::kTemplate, platform::DialogScript()
-                                                            .select(101, 1)
-                                                            .run([&](platform::Dialog&) { c.change(e); })
-                                                            .ok());
+        prompts->expectDialog(
+            ArrivedDialog::kTemplate,
+            platform::DialogScript().select(101, 1).run([&](platform::Dialog&) { c.change(e); }).ok());
         EXPECT_FALSE(frame->OnArrived());
         EXPECT_EQ(e.StackAt(a.x, a.y).Count(), before);
         EXPECT_EQ(frame->StatusPaneText(), "The selected reinforcements are no longer waiting to be placed");
@@ -380,11 +379,12 @@ TEST_F(ReinfMenuTest, AReleaseLineHighlightsItsOrganisationUntilCancel)
     enemy.organisation = e.Order().FindById(EnemyUnitId())->Parent();
     e.Releases().Append(enemy);
     const Item* highlighted = nullptr;
-    prompts->expectDialog(ReleaseDialog::kTemplate,
-                          Capture(frame->Releases())
-                              .select(101, 0)
-                              .run([&](platform::Dialog&) { highlighted = frame->View().HighlightedOrganization(); })
-                              .cancel());
+    prompts->expectDialog(
+        ReleaseDialog::kTemplate,
+        Capture(frame->Releases())
+            .select(101, 0)
+            .run([&](platform::Dialog&) { highlighted = frame->View().HighlightedOrganization(); })
+            .cancel());
     frame->command(503);
     EXPECT_EQ(lines.size(), 2u);
     EXPECT_EQ(highlighted, release.organisation);

@@ -11,9 +11,9 @@
 #include "StrengthDialog.h"
 #include "VictoryDialog.h"
 
+#include "CompoundItem.h"
 #include "GameNames.h"
 #include "MapLabel.h"
-#include "CompoundItem.h"
 #include "Objective.h"
 
 #include <map>
@@ -53,7 +53,8 @@ protected:
                                       platform::DialogScript steps = platform::DialogScript())
     {
         std::vector<std::string> lines;
-        prompts->expectDialog(templateName, steps.run([&](platform::Dialog&) { lines = dialog->Lines(); }).ok());
+        prompts->expectDialog(templateName,
+                              steps.run([&](platform::Dialog&) { lines = dialog->Lines(); }).ok());
         frame->command(command);
         return lines;
     }
@@ -85,9 +86,8 @@ TEST(VictoryReportTest, FoggedValuesShowOnlyTheirTens)
         const char* total;
     };
     const Case cases[] = {
-        {0, "?", "?"},     {5, "?", "?"},       {9, "?", "?"},       {10, "1?", "1?"},
-        {127, "12?", "12?"}, {-5, "?", "?"},    {-9, "?", "?"},      {-10, "?", "-1?"},
-        {-127, "?", "-12?"}, {1000, "100?", "100?"},
+        {0, "?", "?"},  {5, "?", "?"},  {9, "?", "?"},     {10, "1?", "1?"},    {127, "12?", "12?"},
+        {-5, "?", "?"}, {-9, "?", "?"}, {-10, "?", "-1?"}, {-127, "?", "-12?"}, {1000, "100?", "100?"},
     };
     for (const Case& c : cases)
     {
@@ -131,8 +131,9 @@ TEST(VictoryReportTest, TheOutcomeFollowsTheThresholdsFromTheFirstSidesView)
         engine.SetThresholds(c.t0, c.t1, c.t2, c.t3);
         engine.SetScored(c.total);
         ASSERT_EQ(VictoryDialog::Total(engine), c.total);
-        EXPECT_EQ(VictoryDialog::OutcomeText(VictoryDialog::FirstSideLevel(engine), SideName(c.first).c_str()),
-                  c.outcome);
+        EXPECT_EQ(
+            VictoryDialog::OutcomeText(VictoryDialog::FirstSideLevel(engine), SideName(c.first).c_str()),
+            c.outcome);
     }
 }
 
@@ -196,10 +197,9 @@ TEST_F(StatusMenuTest, TheObjectiveDialogListsTheVisibleObjectivesAndJumpsToTheC
     // Side 1 played by the computer under fog: its hidden objective is gone.
     e.SetAutomaticWithFog(1);
     platform::Rect placed;
-    lines = ShowList(603, ObjectiveDialog::kTemplate, frame->Objectives(),
-                     platform::DialogScript()
-                         .run([&](platform::Dialog& d) { placed = d.windowRect(); })
-                         .select(101, 0));
+    lines = ShowList(
+        603, ObjectiveDialog::kTemplate, frame->Objectives(),
+        platform::DialogScript().run([&](platform::Dialog& d) { placed = d.windowRect(); }).select(101, 0));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind(name0, 0), 0u);
     EXPECT_EQ(frame->Objectives()->ChosenColumn(), 2);
@@ -225,11 +225,7 @@ TEST_F(StatusMenuTest, TheLocationDialogListsPrintedLabelsWithTheirWholeCoordina
     std::vector<std::string> lines;
     prompts->expectDialog(LocationDialog::kTemplate,
                           platform::DialogScript()
-                              .run(
-                                  [&](platform::Dialog&)
-                                  {
-                                      lines = frame->Locations()->Lines();
-                                  })
+                              .run([&](platform::Dialog&) { lines = frame->Locations()->Lines(); })
                               .select(101, 1)
                               .select(101, 2)
                               .doubleClick(101, 1));
@@ -266,15 +262,15 @@ TEST_F(StatusMenuTest, TheVictoryDialogShowsAFoggedSidesLossesRoughlyAndTheExact
     e.GetTallies(counts, points);
     e.SetAutomaticWithFog(1);
     std::map<int, std::string> fields;
-    prompts->expectDialog(VictoryDialog::kTemplate,
-                          platform::DialogScript()
-                              .run(
-                                  [&](platform::Dialog& d)
-                                  {
-                                      for (int id : d.controlIds())
-                                          fields[id] = platform::Static(d, id).text();
-                                  })
-                              .ok());
+    prompts->expectDialog(VictoryDialog::kTemplate, platform::DialogScript()
+                                                        .run(
+                                                            [&](platform::Dialog& d)
+                                                            {
+                                                                for (int id : d.controlIds())
+                                                                    fields[id] =
+                                                                        platform::Static(d, id).text();
+                                                            })
+                                                        .ok());
     frame->command(605);
     EXPECT_EQ(fields[VictoryDialog::kGroup0], std::string(SideName(0).c_str()) + " Losses");
     EXPECT_EQ(fields[VictoryDialog::kGroup1], std::string(SideName(1).c_str()) + " Losses");
@@ -289,7 +285,8 @@ TEST_F(StatusMenuTest, TheVictoryDialogShowsAFoggedSidesLossesRoughlyAndTheExact
     EXPECT_EQ(fields[VictoryDialog::kTotal], VictoryDialog::FogTotal(total, true));
     EXPECT_EQ(fields[VictoryDialog::kOutcome],
               VictoryDialog::OutcomeText(VictoryDialog::FirstSideLevel(e), SideName(e.FirstSide()).c_str()));
-    EXPECT_EQ(fields[VictoryDialog::kScoringSide], IsSide(e.ScoringSide()) ? SideName(e.ScoringSide()).c_str() : "No Side");
+    EXPECT_EQ(fields[VictoryDialog::kScoringSide],
+              IsSide(e.ScoringSide()) ? SideName(e.ScoringSide()).c_str() : "No Side");
 }
 
 TEST_F(StatusMenuTest, TheStrengthTreesShowCountedFormationsAndNothingOfAFoggedSide)
@@ -394,7 +391,8 @@ TEST(StrengthReportTest, AFormationLineNamesOnlyTheNonZeroCounts)
     CompoundItem company(0, 4, nullptr);
     company.SetName("B Company");
     EXPECT_EQ(StrengthDialog::FormationText(company, {0, 0, 0, 0}), "B Company");
-    EXPECT_EQ(StrengthDialog::FormationText(company, {1, 24, 0, 2}), "B Company (1 Vehicle, 24 Men, 2 Weapons)");
+    EXPECT_EQ(StrengthDialog::FormationText(company, {1, 24, 0, 2}),
+              "B Company (1 Vehicle, 24 Men, 2 Weapons)");
     EXPECT_EQ(StrengthDialog::FormationText(company, {3, 1, 1, 1}),
               "B Company (3 Vehicles, 1 Man, 1 Leader, 1 Weapon)");
 }
@@ -429,10 +427,11 @@ TEST_F(StatusMenuTest, TheBarrageListLeavesOutAFoggedSidesBarrages)
     e.Barrages().Append(b);
     b.unit = theirs;
     e.Barrages().Append(b);
-    const std::string expected0 = std::string(SideName(0).c_str()) +
-                                  ", From: 06:00 12/5/1953 to 07:30 12/5/1953, Start Line: (1, 2) - (5, 2), End Line: "
-                                  "(1, 8) - (5, 9): 3x2: " +
-                                  ours->Name().c_str();
+    const std::string expected0 =
+        std::string(SideName(0).c_str()) +
+        ", From: 06:00 12/5/1953 to 07:30 12/5/1953, Start Line: (1, 2) - (5, 2), End Line: "
+        "(1, 8) - (5, 9): 3x2: " +
+        ours->Name().c_str();
     std::vector<std::string> lines;
     auto script = [&]
     {

@@ -155,7 +155,8 @@ TEST(WeaponReportTest, EveryTableHasItsHeaderItsRowsAndItsLegend)
         "    A Very Long Bayonet Name\t    1\t    G\t    0\t    \t",
         "Flags: I=Indirect Fire, S=Sniper, V=On Vehicle, T=Towed Gun, F=Fixed Gun, U=Single Use, R=Radio, "
         "L=In-Line, A=Air Targets Only, G=Guided Missile,",
-        "        D=Ladder, P=Rope, C=Detection, X=Suicide, M=Motivator, K=Skis, E=Remote Control, B=Gas Mask, "
+        "        D=Ladder, P=Rope, C=Detection, X=Suicide, M=Motivator, K=Skis, E=Remote Control, B=Gas "
+        "Mask, "
         "J=Has Timer",
         "",
         "Vehicle Data",
@@ -209,7 +210,8 @@ TEST(WeaponReportTest, TheDemoDataGivesItsGoldenReport)
 {
     const OrderOfBattle order(GameFiles(std::filesystem::path(TORVALE_BINARY_DIR) / "game"));
     ASSERT_FALSE(order.Weapons().IsEmpty());
-    const std::string text = WeaponDialog::BuildReport(order.Loads(), order.Weapons(), order.Vehicles(), SevenPixels);
+    const std::string text =
+        WeaponDialog::BuildReport(order.Loads(), order.Weapons(), order.Vehicles(), SevenPixels);
     EXPECT_EQ(text, Golden("demo-weapons.txt", text));
 }
 
@@ -247,8 +249,9 @@ TEST(ParameterReportTest, ZeroFlyingValuesDropTheirEntries)
     p.SetValue(Parameters::FlyingMoveCost, 3);
     text = ParameterDialog::BuildReport(p);
     EXPECT_NE(text.find("    Smoke Height: 30 meters\t    Flying Height: 250 meters\r\n"), std::string::npos);
-    EXPECT_NE(text.find("    From Ground Cost: 4 MP\t    Flying Move Cost: 3 MP\t    Naval Move Cost: 6 MP\t"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("    From Ground Cost: 4 MP\t    Flying Move Cost: 3 MP\t    Naval Move Cost: 6 MP\t"),
+        std::string::npos);
 }
 
 TEST(ParameterReportTest, TablesBreakEveryFourEntriesAndFeaturesStartOnANewLine)
@@ -278,7 +281,8 @@ TEST(ParameterReportTest, TablesBreakEveryFourEntriesAndFeaturesStartOnANewLine)
     // Features 9 and 10 have no name and are skipped.
     EXPECT_EQ(text.find(": 209 MP"), std::string::npos);
     EXPECT_EQ(text.find(": 210 MP"), std::string::npos);
-    EXPECT_NE(text.find(std::string("    ") + HexsideFeatureName(11).c_str() + ": 211 MP"), std::string::npos);
+    EXPECT_NE(text.find(std::string("    ") + HexsideFeatureName(11).c_str() + ": 211 MP"),
+              std::string::npos);
     EXPECT_EQ(lines[12], std::string("    ") + HexsideFeatureName(18).c_str() + ": 218 MP\t    " +
                              HexsideFeatureName(19).c_str() + ": 219 MP");
     EXPECT_EQ(lines[13], "");
@@ -345,7 +349,8 @@ TEST_F(DataReportDialogTest, TheParameterDialogShowsTheReport)
                                                               {
                                                                   caption = d.caption();
                                                                   shown = platform::Edit(d, 101).text();
-                                                                  tabStop = platform::Edit(d, 101).tabStopPixels();
+                                                                  tabStop =
+                                                                      platform::Edit(d, 101).tabStopPixels();
                                                               })
                                                           .ok());
     EXPECT_EQ(dialog.doModal(), IDOK);
