@@ -336,6 +336,17 @@ TEST_F(DataReportDialogTest, TheWeaponDialogShowsTheReportInItsReadOnlyEdit)
     }
 }
 
+TEST_F(DataReportDialogTest, WithoutAMeasurerTheDialogMeasuresNamesWithItsOwnDeviceContext)
+{
+    OrderOfBattle order(GameFiles(std::filesystem::path(TORVALE_BINARY_DIR) / "game"));
+    WeaponDialog dialog(nullptr, order, 800);
+    prompts->expectDialog(WeaponDialog::TemplateFor(800), platform::DialogScript().ok());
+    EXPECT_EQ(dialog.doModal(), IDOK);
+    // Each weapon line has its name and one or two tabs, as its measured width says.
+    EXPECT_NE(dialog.Text().find("\r\n    Rifle\t"), std::string::npos);
+    EXPECT_EQ(dialog.Text().rfind("Load Data\r\n", 0), 0u);
+}
+
 TEST_F(DataReportDialogTest, TheParameterDialogShowsTheReport)
 {
     const Parameters block;
