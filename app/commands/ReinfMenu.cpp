@@ -170,6 +170,10 @@ bool ReinfMenu::PlaceSelectedGroup()
                 RedrawHex(n->value.x, n->value.y);
         SendChangedHexes(hexes);
         SendTwoHexes(hex.x, hex.y, hex.x, hex.y);
+        // Mines and opportunity fire at the placement hex; their playback
+        // pumps no player input, so the list takes no click meanwhile.
+        CheckMineAttack(hex.x, hex.y);
+        CheckTripFire(hex.x, hex.y);
     }
     if (group.counters.IsEmpty())
     {
