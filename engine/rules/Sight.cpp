@@ -127,11 +127,6 @@ void Sight::BuildCache()
     }
     m_smokeHeight = Parameter(Parameters::SmokeHeight);
     m_flyingHeight = Parameter(Parameters::FlyingHeight);
-    for (int terrain = 0; terrain < TerrainTypeCount; ++terrain)
-    {
-        const auto& o = m_obstacles[static_cast<std::size_t>(terrain)];
-        m_reach[static_cast<std::size_t>(terrain)] = std::max({o[0], o[1], m_smokeHeight});
-    }
     for (int level = 0; level < Map::LevelCount; ++level)
         m_metres[static_cast<std::size_t>(level)] = MetresPerLevel(level);
     m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{0});
@@ -150,6 +145,18 @@ void Sight::BuildCache()
                 static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
                                            (sides & 63u) << 9);
         }
+    // Heights that fit in 30 bits leave every packed sum inside its field.
+    constexpr long long Fits = 1LL << 29;
+    auto fits = [&](long long v) { return v >= -Fits && v <= Fits; };
+    m_packable = fits(m_smokeHeight);
+    for (int metres : m_metres)
+        m_packable = m_packable && fits(metres);
+    for (const auto& o : m_obstacles)
+        m_packable = m_packable && fits(o[0]) && fits(o[1]);
+    m_packed.resize(m_cells.size());
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        m_packed[i] = PackHex(static_cast<int>(i));
+    ForgetHexChanges();
     m_floatSafeColumns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         m_floatSafeColumns[static_cast<std::size_t>(x)] = SightRays::IsFloatSafeColumn(x) ? 1 : 0;
@@ -157,6 +164,30 @@ void Sight::BuildCache()
     m_cacheWidth = width;
     m_cacheHeight = height;
     m_cacheValid = true;
+}
+
+Sight::Packed Sight::PackHex(int index) const
+{
+    if (!m_packable)
+        return Packed{INT32_MAX, INT32_MAX};
+    const Cell cell = m_cells[static_cast<std::size_t>(index)];
+    const int ground = m_metres[static_cast<std::size_t>(cell.Level())];
+    const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
+    int top = ground + o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
+    if (m_smoke[index] != -1)
+        top = std::max(top, ground + m_smokeHeight);
+    // A side blocks a line at or below the ground.
+    if (cell.Sides() != 0)
+        top = std::max(top, ground + 1);
+    return Packed{top, ground};
+}
+
+void Sight::RefreshChangedHexes()
+{
+    for (int index : ChangedHexes())
+        if (index >= 0 && static_cast<std::size_t>(index) < m_packed.size())
+            m_packed[static_cast<std::size_t>(index)] = PackHex(index);
+    ForgetHexChanges();
 }
 
 int Sight::OccupantSide(int x, int y) const
@@ -476,7 +507,8 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const std::uint32_t* flags = m_hexFlags.Data();
     const int* smoke = m_smoke.Data();
     const auto* obstacles = m_obstacles.data();
-    const int* reach = m_reach.data();
+    const Packed* packed = m_packed.data();
+    const int origin = x1 * rows + y1;
     const long long base = line.base;
     const long long D = line.D;
     const long long H = line.H;
@@ -518,28 +550,30 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
         for (; i < count; ++i)
         {
             const SightRays::Step s = steps[i];
-            x = x1 + s.dx;
-            y = y1 + s.dy;
-            const int index = x * rows + y;
-            const Cell cell = cells[index];
-            const int terrain = cell.Terrain();
-            const unsigned sides = cell.Sides();
+            const int index = origin + s.dx * rows + s.dy;
             const long long sight = s.distance * H;
-            const long long ground = (metres[cell.Level()] - base) * D;
-            // Sides are tested only where the line is not above the hex's ground.
-            const bool low = sides != 0 && ground >= sight;
-            if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
+            const Packed p = packed[index];
+            // Most hexes lie wholly below the line: one look at the packed
+            // heights passes them, their sides included.
+            const bool near = sight < (p.top - base) * D || (Units && sight <= (p.ground - base) * D);
+            bool low = false;
+            if (near)
             {
-                kind = BlockTerrain;
-                break;
-            }
-            // A line above everything that could stand in the hex passes it
-            // without a look at its smoke and flags (units are another matter).
-            if (Units || sight < ground + reach[terrain] * D)
-            {
-                // Destroyed terrain matters only where it halves something.
+                x = x1 + s.dx;
+                y = y1 + s.dy;
+                const Cell cell = cells[index];
+                const int terrain = cell.Terrain();
+                const unsigned sides = cell.Sides();
+                const long long ground = (metres[cell.Level()] - base) * D;
+                // Sides are tested only where the line is not above the hex's ground.
+                low = sides != 0 && ground >= sight;
+                if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
+                {
+                    kind = BlockTerrain;
+                    break;
+                }
                 const auto& o = obstacles[terrain];
-                const long long obstacle = o[0] == o[1] ? o[0] : o[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
+                const long long obstacle = o[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
                 if (sight < ground + obstacle * D)
                 {
                     kind = BlockTerrain;
@@ -555,13 +589,16 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
                     kind = BlockUnits;
                     break;
                 }
+                low = low && (sides & (1u << SightRays::ExitIndex(s))) != 0;
             }
-            if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x]))
+            if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x1 + s.dx]))
             {
+                x = x1 + s.dx;
+                y = y1 + s.dy;
                 confirm = true;
                 break;
             }
-            if (low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))))
+            if (low && i + 1 < count)
             {
                 kind = BlockTerrain;
                 break;
