@@ -145,17 +145,18 @@ void Sight::BuildCache()
                 static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
                                            (sides & 63u) << 9);
         }
-    // Heights that fit in 30 bits leave every packed sum inside its field.
-    constexpr long long Fits = 1LL << 29;
+    // Heights within 8191 metres leave every packed sum inside its field.
+    constexpr long long Fits = 8191;
     auto fits = [&](long long v) { return v >= -Fits && v <= Fits; };
     m_packable = fits(m_smokeHeight);
     for (int metres : m_metres)
         m_packable = m_packable && fits(metres);
     for (const auto& o : m_obstacles)
         m_packable = m_packable && fits(o[0]) && fits(o[1]);
-    m_packed.resize(m_cells.size());
+    m_tops.resize(m_cells.size());
+    m_grounds.resize(m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i)
-        m_packed[i] = PackHex(static_cast<int>(i));
+        PackHex(static_cast<int>(i));
     ForgetHexChanges();
     m_floatSafeColumns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
@@ -166,11 +167,16 @@ void Sight::BuildCache()
     m_cacheValid = true;
 }
 
-Sight::Packed Sight::PackHex(int index) const
+void Sight::PackHex(int index)
 {
+    const std::size_t i = static_cast<std::size_t>(index);
     if (!m_packable)
-        return Packed{INT32_MAX, INT32_MAX};
-    const Cell cell = m_cells[static_cast<std::size_t>(index)];
+    {
+        m_tops[i] = 0;
+        m_grounds[i] = 0;
+        return;
+    }
+    const Cell cell = m_cells[i];
     const int ground = m_metres[static_cast<std::size_t>(cell.Level())];
     const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
     int top = ground + o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
@@ -179,14 +185,15 @@ Sight::Packed Sight::PackHex(int index) const
     // A side blocks a line at or below the ground.
     if (cell.Sides() != 0)
         top = std::max(top, ground + 1);
-    return Packed{top, ground};
+    m_tops[i] = static_cast<std::int16_t>(top);
+    m_grounds[i] = static_cast<std::int16_t>(ground);
 }
 
 void Sight::RefreshChangedHexes()
 {
     for (int index : ChangedHexes())
-        if (index >= 0 && static_cast<std::size_t>(index) < m_packed.size())
-            m_packed[static_cast<std::size_t>(index)] = PackHex(index);
+        if (index >= 0 && static_cast<std::size_t>(index) < m_tops.size())
+            PackHex(index);
     ForgetHexChanges();
 }
 
@@ -507,7 +514,9 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const std::uint32_t* flags = m_hexFlags.Data();
     const int* smoke = m_smoke.Data();
     const auto* obstacles = m_obstacles.data();
-    const Packed* packed = m_packed.data();
+    const std::int16_t* tops = m_tops.data();
+    const std::int16_t* grounds = m_grounds.data();
+    const bool exact = !m_packable;
     const int origin = x1 * rows + y1;
     const long long base = line.base;
     const long long D = line.D;
@@ -552,10 +561,10 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
             const SightRays::Step s = steps[i];
             const int index = origin + s.dx * rows + s.dy;
             const long long sight = s.distance * H;
-            const Packed p = packed[index];
             // Most hexes lie wholly below the line: one look at the packed
             // heights passes them, their sides included.
-            const bool near = sight < (p.top - base) * D || (Units && sight <= (p.ground - base) * D);
+            const bool near = exact || sight < (tops[index] - base) * D ||
+                              (Units && sight <= (grounds[index] - base) * D);
             bool low = false;
             if (near)
             {

@@ -120,14 +120,6 @@ private:
         unsigned Sides() const { return bits >> 9u; }
     };
     struct Line;
-    // One hex as the tabled walk reads it first, in metres: the height
-    // below which the line may be blocked without units (a line at or
-    // above it passes the hex and its sides), and the ground.
-    struct Packed
-    {
-        std::int32_t top;
-        std::int32_t ground;
-    };
 
     void ResetTestState();
     void BuildCache();
@@ -140,7 +132,10 @@ private:
             RefreshChangedHexes();
     }
     void RefreshChangedHexes();
-    Packed PackHex(int index) const;
+    // The packed heights of a hex, in metres: the height below which a line
+    // may be blocked without units (a line at or above it passes the hex
+    // and its sides), and the ground.
+    void PackHex(int index);
     int OccupantSide(int x, int y) const;
 
     // The core test on two hexes of the map at distance D.
@@ -190,9 +185,11 @@ private:
 
     // Per-hex heights and what they were built from.
     std::vector<Cell> m_cells;
-    std::vector<Packed> m_packed;
+    // Two bytes a hex keep the heights of a large map within the caches.
+    std::vector<std::int16_t> m_tops;
+    std::vector<std::int16_t> m_grounds;
     // Whether every packed height fits its field; when one would not, every
-    // hex reads as possibly blocking and the exact test decides.
+    // hex counts as possibly blocking and the exact test decides.
     bool m_packable = true;
     bool m_cacheValid = false;
     int m_cacheGround = -1;
