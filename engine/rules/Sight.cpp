@@ -495,12 +495,16 @@ bool Sight::TabledWalk(const Line& line, const SightRays::Ray& ray)
     const int x1 = line.x1;
     const int y1 = line.y1;
     if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= Height())
-    {
-        Line walk = line;
-        walk.dir = DirectionFromIndex(ray.direction);
-        return FloatWalk<Report>(walk);
-    }
+        return FloatWalkOf<Report>(line, ray);
     return m_blockingSide != -1 ? TabledSteps<Report, true>(line, ray) : TabledSteps<Report, false>(line, ray);
+}
+
+template <bool Report>
+bool Sight::FloatWalkOf(const Line& line, const SightRays::Ray& ray)
+{
+    Line walk = line;
+    walk.dir = DirectionFromIndex(ray.direction);
+    return FloatWalk<Report>(walk);
 }
 
 template <bool Report, bool Units>
@@ -509,19 +513,15 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const int x1 = line.x1;
     const int y1 = line.y1;
     const int rows = Height();
-    const Cell* cells = m_cells.data();
-    const int* metres = m_metres.data();
-    const std::uint32_t* flags = m_hexFlags.Data();
-    const int* smoke = m_smoke.Data();
-    const auto* obstacles = m_obstacles.data();
     const std::int16_t* tops = m_tops.data();
     const std::int16_t* grounds = m_grounds.data();
+    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
     const bool exact = !m_packable;
     const int origin = x1 * rows + y1;
     const long long base = line.base;
     const long long D = line.D;
     const long long H = line.H;
-    const long long smokeTop = m_smokeHeight * D;
+    const long long baseD = base * D;
     const SightRays::Step* steps = m_rays->Steps(ray);
     const int count = ray.count;
 
@@ -533,97 +533,70 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     double m = 0;
     double k = 0;
     bool haveLine = false;
-    Line walk = line;
-    walk.dir = DirectionFromIndex(ray.direction);
     auto floatExit = [&](int x, int y) {
         if (!haveLine)
         {
             LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
             haveLine = true;
         }
-        return FloatExitIndex(walk.dir, x, y, m, k);
+        return FloatExitIndex(DirectionFromIndex(ray.direction), x, y, m, k);
     };
     if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
-        return FloatWalk<Report>(walk);
-    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
+        return FloatWalkOf<Report>(line, ray);
+    auto mustConfirm = [&](const SightRays::Step& s) {
+        return SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x1 + s.dx]);
+    };
+    // A hex the line may be blocked in: below its packed top, or (with
+    // units to ask about) at or below its ground.
+    auto near = [&](const SightRays::Step& s, int index) {
+        const long long sight = s.distance * H + baseD;
+        return exact || sight < tops[index] * D || (Units && sight <= grounds[index] * D);
+    };
 
     int i = 0;
     for (;;)
     {
-        // Without units to ask about, this loop calls nothing until it
-        // stops: at a block, at a choice to confirm, or at the end.
-        int kind = 0;
-        int x = 0;
-        int y = 0;
-        bool confirm = false;
+        // Most hexes lie wholly below the line and most choices need no
+        // confirming: this loop passes them with one look at the packed
+        // heights each, their sides included.
         for (; i < count; ++i)
         {
             const SightRays::Step s = steps[i];
-            const int index = origin + s.dx * rows + s.dy;
-            const long long sight = s.distance * H;
-            // Most hexes lie wholly below the line: one look at the packed
-            // heights passes them, their sides included.
-            const bool near = exact || sight < (tops[index] - base) * D ||
-                              (Units && sight <= (grounds[index] - base) * D);
-            bool low = false;
-            if (near)
-            {
-                x = x1 + s.dx;
-                y = y1 + s.dy;
-                const Cell cell = cells[index];
-                const int terrain = cell.Terrain();
-                const unsigned sides = cell.Sides();
-                const long long ground = (metres[cell.Level()] - base) * D;
-                // Sides are tested only where the line is not above the hex's ground.
-                low = sides != 0 && ground >= sight;
-                if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
-                {
-                    kind = BlockTerrain;
-                    break;
-                }
-                const auto& o = obstacles[terrain];
-                const long long obstacle = o[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
-                if (sight < ground + obstacle * D)
-                {
-                    kind = BlockTerrain;
-                    break;
-                }
-                if (smoke[index] != -1 && sight < ground + smokeTop)
-                {
-                    kind = BlockSmoke;
-                    break;
-                }
-                if (Units && UnitsBlock(x, y, ground, sight))
-                {
-                    kind = BlockUnits;
-                    break;
-                }
-                low = low && (sides & (1u << SightRays::ExitIndex(s))) != 0;
-            }
-            if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x1 + s.dx]))
-            {
-                x = x1 + s.dx;
-                y = y1 + s.dy;
-                confirm = true;
+            if (near(s, origin + s.dx * rows + s.dy) || mustConfirm(s))
                 break;
-            }
-            if (low && i + 1 < count)
-            {
-                kind = BlockTerrain;
-                break;
-            }
         }
-        if (kind != 0)
-            return Block<Report>(x, y, kind);
-        if (!confirm)
+        if (i == count)
             break;
-        // Step i: its hex passed; its way out must be the float test's.
+        // Step i, looked at closely.
         const SightRays::Step s = steps[i];
-        if (floatExit(x, y) != SightRays::ExitIndex(s))
-            return FloatWalk<Report>(walk);
-        const Cell cell = cells[x * rows + y];
-        if (i + 1 < count && (cell.Sides() & (1u << SightRays::ExitIndex(s))) &&
-            (metres[cell.Level()] - base) * D >= s.distance * H)
+        const int x = x1 + s.dx;
+        const int y = y1 + s.dy;
+        const int index = origin + s.dx * rows + s.dy;
+        bool exitBlocks = false;
+        if (near(s, index))
+        {
+            const Cell cell = m_cells[static_cast<std::size_t>(index)];
+            const unsigned sides = cell.Sides();
+            const long long sight = s.distance * H;
+            const long long ground = (m_metres[static_cast<std::size_t>(cell.Level())] - base) * D;
+            // Sides are tested only where the line is not above the hex's ground.
+            const bool low = sides != 0 && ground >= sight;
+            if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
+                return Block<Report>(x, y, BlockTerrain);
+            const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
+            const long long obstacle = o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
+            if (sight < ground + obstacle * D)
+                return Block<Report>(x, y, BlockTerrain);
+            if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * D)
+                return Block<Report>(x, y, BlockSmoke);
+            if (Units && UnitsBlock(x, y, ground, sight))
+                return Block<Report>(x, y, BlockUnits);
+            exitBlocks = low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))) != 0;
+        }
+        // The hex passed; its way out must be the float test's.
+        if (mustConfirm(s) && floatExit(x, y) != SightRays::ExitIndex(s))
+            return FloatWalkOf<Report>(line, ray);
+        if (exitBlocks)
             return Block<Report>(x, y, BlockTerrain);
         ++i;
     }

@@ -157,6 +157,9 @@ private:
     bool TabledSteps(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool FloatWalk(const Line& line);
+    // The float walk of a tabled line.
+    template <bool Report>
+    bool FloatWalkOf(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool DiagonalSpineWalk(const Line& line, int variant);
     template <bool Report>
