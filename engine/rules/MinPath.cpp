@@ -54,6 +54,26 @@ int Distance(HexPos a, HexPos b)
     return HexDistance(a.x, a.y, b.x, b.y);
 }
 
+// 1 / k for the tie counts of a choice, worked out once: the same values a
+// division gives, without the division's wait at every equal candidate.
+constexpr int TabledShares = 4096;
+
+const std::array<double, TabledShares>& Shares()
+{
+    static const std::array<double, TabledShares> shares = [] {
+        std::array<double, TabledShares> table{};
+        for (int k = 1; k < TabledShares; ++k)
+            table[static_cast<std::size_t>(k)] = 1.0 / static_cast<double>(k);
+        return table;
+    }();
+    return shares;
+}
+
+double Share(const std::array<double, TabledShares>& shares, int k)
+{
+    return k < TabledShares ? shares[static_cast<std::size_t>(k)] : 1.0 / static_cast<double>(k);
+}
+
 }  // namespace
 
 void PathSearch::Size(int width, int height)
@@ -461,6 +481,7 @@ PathSearch::Candidate PathSearch::ChooseInTree(Random& random)
     // the choice when 1 / k exceeds the draw, k counting the candidates met
     // at the best total so far.
     int k = 1;
+    const std::array<double, TabledShares>& shares = Shares();
     // A node whose smallest total is above the best so far neither changes
     // the choice nor draws.
     int limit = NoStep - 1;
@@ -481,7 +502,7 @@ PathSearch::Candidate PathSearch::ChooseInTree(Random& random)
             else if (total == best.total)
             {
                 const double x = random.Next();
-                if (1.0 / static_cast<double>(k) > x)
+                if (Share(shares, k) > x)
                     best = Candidate{n, d, total};
                 ++k;
             }
