@@ -408,10 +408,15 @@ bool Sight::Trace(int x1, int y1, int x2, int y2, int D, const SightRays::Ray* s
     line.x2 = x2;
     line.y2 = y2;
     line.D = D;
-    line.base = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x1, y1))].Level())];
+    // The packed grounds are what the walk reads too: one array in the caches.
+    const auto groundOf = [this](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(HexIndex(x, y));
+        return m_packable ? static_cast<int>(m_grounds[i]) : m_metres[static_cast<std::size_t>(m_cells[i].Level())];
+    };
+    line.base = groundOf(x1, y1);
     if (m_heightMode == ObserverAirborne)
         line.base += m_flyingHeight;
-    line.H = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x2, y2))].Level())] - line.base;
+    line.H = groundOf(x2, y2) - line.base;
     if (m_heightMode == TargetAirborne)
         line.H += m_flyingHeight;
 
