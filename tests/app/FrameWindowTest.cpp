@@ -5,7 +5,6 @@
 
 #include "FrameFixture.h"
 
-#include "CommandTable.h"
 #include "MainWindow.h"
 #include "MapStatus.h"
 #include "OptionsMenu.h"
@@ -640,8 +639,8 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
 {
     Make();
     // The ids come from the game folder's resource files as the frame loads
-    // them, and from the frame layer's own list.
-    std::set<int> ids;
+    // them: the menu, the accelerators and the three toolbar layouts.
+    std::set<unsigned> ids;
     const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
     ASSERT_FALSE(menu.empty());
     std::vector<const platform::MenuEntry*> pending;
@@ -652,47 +651,53 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
         const platform::MenuEntry* e = pending.back();
         pending.pop_back();
         if (e->kind == platform::MenuEntry::Kind::Item)
-            ids.insert(static_cast<int>(e->id));
+            ids.insert(e->id);
         for (const platform::MenuEntry& child : e->entries)
             pending.push_back(&child);
     }
+    const std::size_t menuIds = ids.size();
     const platform::AcceleratorResource keys = platform::ResourceTables::loadAccelerators("ProgramAccel");
     ASSERT_FALSE(keys.empty());
     for (const platform::Accelerator& a : keys)
-        ids.insert(static_cast<int>(a.command));
+        ids.insert(a.command);
     const platform::ToolbarResource bars = platform::ResourceTables::loadToolbars("Toolbar");
     ASSERT_EQ(bars.size(), 3u);
     for (const platform::ToolbarLayout& bar : bars)
     {
-        // The frame layer's layouts are the resource's.
-        const std::vector<int>& own = CommandTable::ToolBarLayout(bar.number);
-        EXPECT_EQ(std::vector<unsigned>(own.begin(), own.end()), bar.entries) << bar.number;
+        // The layouts the frame chooses from are the resource's.
+        const std::vector<unsigned>& expected = bar.number == 3 ? kLayout39 : bar.number == 2 ? kLayout32 : kLayout26;
+        EXPECT_EQ(bar.entries, expected) << bar.number;
         for (unsigned id : bar.entries)
             if (id != 0)
-                ids.insert(static_cast<int>(id));
+                ids.insert(id);
     }
-    for (int id : CommandTable::AllIds())
-        ids.insert(id);
-    for (int id : CommandTable::AcceleratorIds())
-        ids.insert(id);
+    // The keys send commands the menu does not hold (scrolling, A/I pacing,
+    // the preset switch).
+    EXPECT_GT(ids.size(), menuIds);
     // Exit closes the window and the rules dialog has a test of its own.
     ids.erase(108);
     ids.erase(1223);
-    for (int id : ids)
+    for (unsigned id : ids)
     {
         SCOPED_TRACE(id);
-        EXPECT_TRUE(CommandTable::IsKnown(id));
-        EXPECT_FALSE(CommandTable::Text(id).empty());
-        EXPECT_FALSE(platform::StringTable::loadString(static_cast<unsigned>(id)).empty());
-        if (frame->IsRemovedByEdition(id))
+        // A prompt and a name.
+        EXPECT_FALSE(platform::StringTable::prompt(id).empty());
+        EXPECT_FALSE(platform::StringTable::tooltip(id).empty());
+        if (frame->IsRemovedByEdition(static_cast<int>(id)))
+        {
+            EXPECT_FALSE(frame->commandState(id).enabled);
             continue;
+        }
+        EXPECT_TRUE(frame->commandState(id).enabled);
         EXPECT_TRUE(frame->command(id));
     }
     // A command without its layer says so in the status bar.
     frame->command(201);
     EXPECT_EQ(frame->StatusPaneText(), "\"Next\" is not available yet");
-    // An unknown id is nobody's.
+    // An id the string table does not name is nobody's, nor is the idle text's.
+    EXPECT_FALSE(frame->commandState(4242).enabled);
     EXPECT_FALSE(frame->command(4242));
+    EXPECT_FALSE(frame->command(0xE001));
 }
 
 TEST_F(FrameWindowTest, MoveFireModeFlipsAndCtrlInvertsIt)
