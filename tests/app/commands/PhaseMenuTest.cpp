@@ -13,6 +13,7 @@
 #include "Spotted.h"
 #include "UnitItem.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -220,6 +221,13 @@ TEST_F(PhaseMenuTest, TheVictoryScreenTakesTheBattlesOneVictoryLevel)
 
 // --- Whole battles ------------------------------------------------------------------------
 
+// The battle ends after its second turn, so that a whole battle stays short.
+void ShortenBattle(Control& engine)
+{
+    engine.SetLastTurn(std::min(engine.LastTurn(), 2));
+    engine.SetActualLastTurn(std::min(engine.ActualLastTurn(), 2));
+}
+
 // The windowless run of the same battle: the engine of a window that is
 // never shown, both sides automatic, the driver ending its own phases, the
 // same seeds at the same points.
@@ -230,6 +238,7 @@ std::string WindowlessBattle(std::uint32_t seed, int* victory)
     if (!reference.ReadStartBattle())
         return "not read";
     Control& engine = reference.Engine();
+    ShortenBattle(engine);
     engine.SetAIControl(0, false);
     engine.SetAIControl(1, false);
     PlaybackSink quiet;
@@ -259,6 +268,7 @@ TEST_F(PhaseMenuTest, TheOpponentAgainstItselfPlaysTheBattleOnTheMapAsTheDriverD
     ASSERT_GT(expected.size(), 100u) << expected;
 
     Open({1, 1});
+    ShortenBattle(window->Engine());
     window->command(1701);
     prompts->expectMessageBox("Time limit reached in scenario", IDOK, "Command Report");
     ExpectVictoryDialog();
