@@ -498,4 +498,29 @@ TEST_F(ModemMenuNetworkTest, ChangingTheLocalSideSwapsTheRosters)
     EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
 }
 
+TEST_F(ModemMenuNetworkTest, NoticesOfAClosedSessionAreDropped)
+{
+    Host();
+    const unsigned old = frame->Session()->Generation();
+    frame->command(1101);
+    ASSERT_EQ(frame->Session(), nullptr);
+    // Without a session every notice is dropped.
+    for (unsigned id = 0x400; id <= 0x403; ++id)
+        frame->post(id, old, 0);
+    platform::processEvents();
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    frame->command(1101);
+    ASSERT_NE(frame->Session(), nullptr);
+    ASSERT_NE(frame->Session()->Generation(), old);
+    // Those of the old session find a new one: still dropped.
+    frame->ShowStatusText("unchanged");
+    for (unsigned id = 0x400; id <= 0x403; ++id)
+        frame->post(id, old, 0);
+    platform::processEvents();
+    EXPECT_EQ(frame->StatusPaneText(), "unchanged");
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_TRUE(recorder->boxes.empty());
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
 } // namespace
