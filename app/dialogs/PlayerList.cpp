@@ -9,6 +9,25 @@
 
 using namespace platform;
 
+namespace
+{
+// Names come from other players: at most this many bytes are shown, cut
+// between characters.
+constexpr std::size_t kMaxShownName = 79;
+
+std::string ShownName(const char* name)
+{
+    std::string text = name ? name : "";
+    if (text.size() <= kMaxShownName)
+        return text;
+    std::size_t cut = kMaxShownName;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text;
+}
+} // namespace
+
 PlayerList::PlayerList(int side)
     : m_side(side), m_normal("MS Sans Serif", -11, FW_NORMAL), m_bold("MS Sans Serif", -11, FW_BOLD)
 {
@@ -41,7 +60,7 @@ void PlayerList::Fill(const List<Player>& roster)
     resetContent();
     for (const ListNode<Player>* n = roster.First(); n; n = n->next)
     {
-        const int line = addString(n->value.name.c_str());
+        const int line = addString(ShownName(n->value.name.c_str()));
         setItemData(line, static_cast<LParam>(n->value.flags));
     }
     if (selected >= 0 && selected < getCount())

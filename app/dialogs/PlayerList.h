@@ -17,7 +17,7 @@ class XCBitmap;
 // at x = 18 (i + 1)) at its left, vertically centred, and the name 20 pixels
 // to the right: bold for the first player (the side's Commander), red for a
 // player who is done with the phase, black otherwise. A line's item value is
-// the player's flags.
+// the player's flags. A name is shown with at most its first 79 bytes.
 class PlayerList : public platform::ListBox
 {
 public:

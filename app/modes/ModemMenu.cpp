@@ -720,7 +720,7 @@ void ModemMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
     switch (id)
     {
     case kSessionMessage:
-        ReceiveOneMessage();
+        ReceiveSessionMessage();
         break;
     case kPlayerJoined:
         OnPlayerJoined();
@@ -734,11 +734,3 @@ void ModemMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
     }
 }
 
-void ModemMenu::ReceiveOneMessage()
-{
-    if (!m_session)
-        return;
-    const std::optional<SessionMessage> message = m_session->PopMessage();
-    if (message)
-        DispatchRemoteMessage(message->text);
-}

@@ -183,9 +183,45 @@ public:
     void SendPlayerDone();
     void SendFullState();
     void SendFullStateTo(std::uint32_t id);
+    // The text of the full-state message: "s", the side the receivers read,
+    // a line feed and the battle text.
+    String FullStateText();
 
     // Applies one message, then continues a running replay.
     void DispatchRemoteMessage(const String& text);
+    // Applies one message a network peer sent; sender is the player id the
+    // host stamped on it. In host and caller mode a message the sender's role
+    // does not allow is dropped and logged, never applied.
+    void DispatchRemoteMessage(const String& text, std::uint32_t sender);
+    // Window message 0x400: takes exactly one message from the session's
+    // queue and applies it; nothing without a session or with an empty queue.
+    void ReceiveSessionMessage();
+    // Whether the sender's role allows the message in host and caller mode
+    // (true in every other mode); why not in reason.
+    bool IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason = nullptr);
+    // Whether an action at the hex is shown to this player: scroll-to-enemy
+    // on, the hex's units shown and one of them visible, and the side to move
+    // not the local side or a replay running.
+    bool IsActionShown(int x, int y);
+
+protected:
+    // The session's side of the messages; without a session the ids are 0,
+    // nothing is sent and nothing is taken.
+    virtual std::uint32_t SessionLocalId() const;
+    virtual std::uint32_t SessionHostId() const;
+    virtual bool SessionSendText(std::uint32_t to, const String& text);
+    virtual bool SessionPopMessage(String& text, std::uint32_t& sender);
+    // A chat line that reached this player, for the chat window.
+    virtual void OnChatLine(const String& line);
+    // Reads hex contents into the hex (replace: the spotted values are
+    // overwritten); the whole map is redrawn when the hex is cratered after.
+    bool ApplyHexContents(std::istream& in, int x, int y, bool replace);
+
+private:
+    // The receivers of the messages, one per letter.
+    struct RemoteReceivers;
+
+public:
 
     // --- E-mail and hot-seat files, network file, recording and replay ---------------
 
@@ -242,8 +278,6 @@ private:
     // null (and the session closed) on failure.
     std::unique_ptr<DirectPlaySession> CreateSession(const String& name);
     void ShowDirectPlayError(const char* text);
-    // Window message 0x400: one message from the session, applied.
-    void ReceiveOneMessage();
     void OnPlayerJoined();
     void OnPlayerLeft();
     void OnHostChanged();

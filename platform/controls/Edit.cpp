@@ -89,6 +89,24 @@ bool Edit::isPasswordEcho() const
     return line && line->echoMode() == QLineEdit::Password;
 }
 
+void Edit::setTabStops(int dialogUnits)
+{
+    if (dialogUnits <= 0)
+        return;
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+    {
+        const Rect px = dialogUnitsToPixels({0, 0, dialogUnits, 0});
+        box->setTabStopDistance(px.right);
+    }
+}
+
+int Edit::tabStopPixels() const
+{
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+        return static_cast<int>(box->tabStopDistance());
+    return 0;
+}
+
 bool Edit::type(const std::string& text)
 {
     QString value = QString::fromStdString(text);

@@ -163,6 +163,54 @@ struct Player
     std::unique_ptr<DirectPlaySession> session;
 };
 
+// A caller written by hand on a plain socket: it says what the test tells it.
+class RawCaller
+{
+public:
+    explicit RawCaller(unsigned port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawCaller()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawCaller(const RawCaller&) = delete;
+    RawCaller& operator=(const RawCaller&) = delete;
+
+    bool Connected() const { return m_connected; }
+    bool Send(const std::vector<std::uint8_t>& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    bool Hello(const std::string& name)
+    {
+        platform::PeerHello hello;
+        hello.application = DirectPlaySession::ApplicationGuid();
+        hello.name = name;
+        return Send(platform::encodePeerFrame(hello));
+    }
+    // The link breaks without a goodbye (a reset), as when the program is killed.
+    void Reset()
+    {
+        const linger reset{1, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
 std::string ReadAll(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -334,24 +382,12 @@ TEST_F(DirectPlaySessionTest, AKilledCallerLeavesEveryOtherPlayerAndTheSessionGo
     ASSERT_TRUE(host.Host());
     ASSERT_TRUE(a.Join(host));
     // A caller whose program dies: it greets the host on a plain socket,
-    // then its link breaks without a goodbye (a reset, as when the process
-    // is killed).
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(host.session->ListenPort()));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    platform::PeerHello hello;
-    hello.application = DirectPlaySession::ApplicationGuid();
-    hello.name = "Doomed";
-    const std::vector<std::uint8_t> frame = platform::encodePeerFrame(hello);
-    ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
+    // then its link breaks without a goodbye.
+    RawCaller doomed(host.session->ListenPort());
+    ASSERT_TRUE(doomed.Connected());
+    ASSERT_TRUE(doomed.Hello("Doomed"));
     ASSERT_TRUE(WaitUntil([&] { return a.window.IndexOf({"joined", "Doomed", 3}) >= 0; }));
-    const linger reset{1, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-    ::close(fd);
+    doomed.Reset();
 
     ASSERT_TRUE(
         WaitUntil([&] { return host.window.Of("left").size() == 1 && a.window.Of("left").size() == 1; }));
@@ -568,4 +604,32 @@ TEST_F(DirectPlaySessionTest, AHostAnsweringEveryTryIsFoundOnceAndTheNameIsCut)
     ASSERT_TRUE(caller.session->Connect());
     ASSERT_TRUE(WaitUntil([&] { return host.window.Of("joined").size() == 1; }));
     EXPECT_EQ(host.window.Of("joined")[0].name, std::string(79, 'n'));
+}
+
+TEST_F(DirectPlaySessionTest, APlayerCannotPoseAsAnotherTheHostStampsTheTrueSender)
+{
+    Player host("Host"), a("Anna");
+    ASSERT_TRUE(host.Host());
+    ASSERT_TRUE(a.Join(host));
+    RawCaller mallory(host.session->ListenPort());
+    ASSERT_TRUE(mallory.Connected());
+    ASSERT_TRUE(mallory.Hello("Mallory"));
+    ASSERT_TRUE(WaitUntil([&] { return a.window.IndexOf({"joined", "Mallory", 3}) >= 0; }));
+    // Texts that claim to come from the host and from Anna.
+    platform::PeerData asHost;
+    asHost.from = 1;
+    asHost.to = 0;
+    asHost.bytes = "A 0";
+    ASSERT_TRUE(mallory.Send(platform::encodePeerFrame(asHost)));
+    platform::PeerData asAnna;
+    asAnna.from = 2;
+    asAnna.to = 1;
+    asAnna.bytes = "k secret";
+    ASSERT_TRUE(mallory.Send(platform::encodePeerFrame(asAnna)));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return a.window.Has("A 0") && host.window.Has("A 0") && host.window.Has("k secret"); }));
+    EXPECT_GE(a.window.IndexOf({"text", "A 0", 3}), 0) << "stamped with the true sender";
+    EXPECT_GE(host.window.IndexOf({"text", "A 0", 3}), 0);
+    EXPECT_GE(host.window.IndexOf({"text", "k secret", 3}), 0);
+    EXPECT_FALSE(a.window.Has("k secret")) << "to the host only";
 }

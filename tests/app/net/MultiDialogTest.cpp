@@ -188,6 +188,11 @@ TEST_F(MultiDialogTest, EachLineShowsThePlayersNumberedIconAndItsName)
     EXPECT_EQ(Ink(axis.renderItem(0), PlayerList::kDoneColour), 0);
     EXPECT_GT(Ink(axis.renderItem(2), PlayerList::kDoneColour), 0) << "a player who is done is red";
     EXPECT_EQ(Ink(axis.renderItem(2), PlayerList::kColour), 0);
+    // A name from another player is shown with at most 79 bytes, never half a character.
+    std::string longName = std::string(78, 'n') + "\xC3\xA9" + "tail";
+    rosters[1].Append(MakePlayer(6, longName.c_str()));
+    dialog->PlayersChanged();
+    EXPECT_EQ(axis.getText(3), std::string(78, 'n'));
     // The lines keep the roster's order, not the names' order.
     EXPECT_EQ(axis.getText(0), "Bo");
     EXPECT_EQ(axis.getText(2), "Cai");
