@@ -267,34 +267,29 @@ TEST_F(ModemMenuNetworkTest, CancelledHostEntryEndsTheWaitForTheCallersKey)
 TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSide)
 {
     Host();
-    TestModemMenu& b = Call("Bea", false);
-    TestModemMenu& c = Call("Cid", false);
-    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
-    ASSERT_EQ(c.Mode(), ModemMenu::Caller);
-    ASSERT_TRUE(WaitUntil([&] { return frame->StatusPaneText() == "Player 'Cid' has joined the game"; }));
     const std::uint32_t hostId = frame->LocalPlayerId();
+    // Bea, the first of side 1, commands it and chooses the key.
+    TestModemMenu& b = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
     const std::uint32_t bId = b.LocalPlayerId();
+    ASSERT_TRUE(WaitUntil([&] { return b.IsCommander(1); }));
+    TestModemMenu& c = Call("Cid", false);
+    ASSERT_EQ(c.Mode(), ModemMenu::Caller);
     const std::uint32_t cId = c.LocalPlayerId();
     ASSERT_LT(bId, cId);
-    // The rosters as the host's messages leave them: the host on side 0,
-    // Bea commanding side 1 with Cid under her.
-    for (TestModemMenu* w : {&b, &c})
+    // The host's messages build the same rosters everywhere: the host on
+    // side 0, Bea commanding side 1 with Cid under her.
+    const auto settled = [&](TestModemMenu& w)
     {
-        Player host;
-        host.id = hostId;
-        host.name = "Host";
-        w->Players(0).Append(host);
-        Player first;
-        first.id = bId;
-        first.name = "Bea";
-        w->Players(1).Append(first);
-        Player second;
-        second.id = cId;
-        second.name = "Cid";
-        w->Players(1).Append(second);
-    }
+        return w.Roster(0).Count() == 1 && w.Roster(0).First()->value.id == hostId && w.Roster(1).Count() == 2 &&
+               w.Roster(1).First()->value.id == bId && w.Roster(1).Last()->value.id == cId;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return settled(b) && settled(c); }));
     EXPECT_TRUE(b.IsCommander(1));
     EXPECT_FALSE(c.IsCommander(1));
+    const int commanderBoxes = recorder->Count("You are the Commander for your side");
+    EXPECT_EQ(commanderBoxes, 1);
 
     frame->command(1101);
     ASSERT_EQ(frame->Mode(), ModemMenu::Normal);
@@ -308,11 +303,12 @@ TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSi
     EXPECT_TRUE(b.Roster(0).IsEmpty());
     EXPECT_TRUE(c.Roster(0).IsEmpty());
     // Bea commanded side 1 before: nobody is told of a new Commander.
-    EXPECT_EQ(recorder->Count("You are the Commander for your side"), 0);
+    EXPECT_EQ(recorder->Count("You are the Commander for your side"), commanderBoxes);
 
     // Bea goes too: Cid takes her side's command and is told so.
     b.command(1101);
-    ASSERT_TRUE(WaitUntil([&] { return recorder->Count("You are the Commander for your side") == 1; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return recorder->Count("You are the Commander for your side") == commanderBoxes + 1; }));
     EXPECT_TRUE(c.IsCommander(1));
     EXPECT_TRUE(c.IsCommanderFlag());
     EXPECT_EQ(c.Mode(), ModemMenu::Host);
@@ -496,6 +492,31 @@ TEST_F(ModemMenuNetworkTest, ChangingTheLocalSideSwapsTheRosters)
     // The same side again changes nothing.
     frame->SetLocalSide(1);
     EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+}
+
+TEST_F(ModemMenuNetworkTest, NoticesOfAClosedSessionAreDropped)
+{
+    Host();
+    const unsigned old = frame->Session()->Generation();
+    frame->command(1101);
+    ASSERT_EQ(frame->Session(), nullptr);
+    // Without a session every notice is dropped.
+    for (unsigned id = 0x400; id <= 0x403; ++id)
+        frame->post(id, old, 0);
+    platform::processEvents();
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    frame->command(1101);
+    ASSERT_NE(frame->Session(), nullptr);
+    ASSERT_NE(frame->Session()->Generation(), old);
+    // Those of the old session find a new one: still dropped.
+    frame->ShowStatusText("unchanged");
+    for (unsigned id = 0x400; id <= 0x403; ++id)
+        frame->post(id, old, 0);
+    platform::processEvents();
+    EXPECT_EQ(frame->StatusPaneText(), "unchanged");
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_TRUE(recorder->boxes.empty());
+    EXPECT_TRUE(recorder->unexpected.empty());
 }
 
 } // namespace
