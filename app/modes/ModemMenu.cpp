@@ -21,10 +21,6 @@ String ModemMenu::GetStatusText()
     return OptionsMenu::GetStatusText();
 }
 
-void ModemMenu::ContinueReplay(int) {}
-
-void ModemMenu::OnReplayReadError() {}
-
 bool ModemMenu::IsCommander(int) const
 {
     return false;
