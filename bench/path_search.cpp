@@ -404,14 +404,15 @@ void FindPath(benchmark::State& state, const char* scenario, Ground ground, bool
     state.counters["draws"] = static_cast<double>(draws);
 }
 
-// Keeps each run's time to print the ratios at the end.
+// Keeps each run's CPU time (steadier than the wall clock on a busy
+// machine) to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> times;

@@ -11,6 +11,7 @@
 #include "Logging.h"
 #include "Objective.h"
 #include "UnitItem.h"
+#include "Units.h"
 #include "VehicleType.h"
 #include "WeaponType.h"
 #include "XCBitmap.h"
@@ -29,28 +30,9 @@ using namespace platform;
 namespace
 {
 
-// Hex flags the unit pass reads.
-constexpr std::uint32_t kImpassable = 0x1;
-constexpr std::uint32_t kObstacles = 0x2;
-constexpr std::uint32_t kBoobyTrap = 0x4;
-constexpr std::uint32_t kApMines = 0x8;
-constexpr std::uint32_t kTankMines = 0x10;
-constexpr std::uint32_t kImprovedPosition = 0x20;
-constexpr std::uint32_t kTrench = 0x40;
-constexpr std::uint32_t kBunker = 0x80;
-constexpr std::uint32_t kPillbox = 0x100;
-constexpr std::uint32_t kDestroyedHex = 0x200;
-constexpr std::uint32_t kCrateredHex = 0x400;
-constexpr std::uint32_t kBarriers = 0x800;
-constexpr std::uint32_t kCave = 0x1000;
-constexpr std::uint32_t kGrappling = 0x2000;
-constexpr std::uint32_t kTellerMines = 0x8000;
-constexpr std::uint32_t kSewer = 0x10000;
-constexpr std::uint32_t kTunnel = 0x20000;
-constexpr std::uint32_t kFlameMines = 0x40000;
-constexpr std::uint32_t kGas = 0x80000;
-constexpr std::uint32_t kWorks = kImprovedPosition | kTrench | kBunker | kPillbox | kCave | kGrappling;
-constexpr std::uint32_t kMines = kBoobyTrap | kApMines | kTankMines | kTellerMines | kFlameMines;
+// Hex flag groups the pass reads.
+constexpr std::uint32_t kWorks = HexImproved | HexTrench | HexBunker | HexPillbox | HexCave | HexGrappling;
+constexpr std::uint32_t kMines = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
 
 // Symbols of the map view's symbol sheet.
 constexpr int kPlainUnit = 0;
@@ -196,13 +178,13 @@ void ForcesDraw::SetCommandedHighlight(const List<const Item*>& own, const List<
 bool ForcesDraw::IsHexDestroyed(int x, int y) const
 {
     const Units& units = m_rules;
-    return units.Contains(x, y) && units.HasHexFlags(x, y, kDestroyedHex);
+    return units.Contains(x, y) && units.HasHexFlags(x, y, HexDestroyedTerrain);
 }
 
 bool ForcesDraw::IsHexCratered(int x, int y) const
 {
     const Units& units = m_rules;
-    return units.Contains(x, y) && units.HasHexFlags(x, y, kCrateredHex);
+    return units.Contains(x, y) && units.HasHexFlags(x, y, HexCratered);
 }
 
 DirectionMask ForcesDraw::MarkedSides(int x, int y) const
@@ -246,7 +228,7 @@ void ForcesDraw::DrawUnits(DeviceContext& dc, int firstColumn, int firstRow, int
                 continue;
             if (NeedsDrawing(x, y))
                 HexPass(dc, x, y);
-            if (units.HasHexFlags(x, y, kImpassable))
+            if (units.HasHexFlags(x, y, HexImpassable))
             {
                 const int cx = HexPixelX(x, y), cy = HexPixelY(x, y);
                 DrawPiece(dc, Sheet2DTerrain, cx, cy - cy % 2, 76, 62, (ViewMode() == 0 ? 1 : 2) * 76, 23 * 62);
@@ -368,13 +350,13 @@ bool ForcesDraw::HasSpecialMarkers(int x, int y) const
     const bool water = terrain == TerrainWater || terrain == TerrainShallow;
     const std::uint32_t f = units.HexFlags(x, y);
     if ((!fog || spottedByOther) &&
-        ((f & (kObstacles | kBarriers)) || (!m_rules.IsObstructingTerrain(x, y) && (f & kWorks)) ||
-         ((f & kTellerMines) && !water)))
+        ((f & (HexObstacles | HexBarriers)) || (!m_rules.IsObstructingTerrain(x, y) && (f & kWorks)) ||
+         ((f & HexTellerMine) && !water)))
         return true;
-    if ((!fog || revealed) && ((f & kWorks) || ((f & kTellerMines) && (!fog || clearing || !water)) ||
+    if ((!fog || revealed) && ((f & kWorks) || ((f & HexTellerMine) && (!fog || clearing || !water)) ||
                                ((f & kMines) && (!fog || clearing))))
         return true;
-    return units.HexHeldByHumanSide(x, y) && (f & (kSewer | kTunnel));
+    return units.HexHeldByHumanSide(x, y) && (f & (HexSewer | HexTunnel));
 }
 
 int ForcesDraw::MarkerSymbol(int x, int y) const
@@ -394,33 +376,33 @@ int ForcesDraw::MarkerSymbol(int x, int y) const
     // What the other side has seen: obstacles, barriers, Teller mines.
     if (!fog || spottedByOther)
     {
-        if (f & kObstacles)
+        if (f & HexObstacles)
             return 4;
-        if (f & kBarriers)
+        if (f & HexBarriers)
             return terrain == TerrainWater || terrain == TerrainSand || terrain == TerrainShallow ? 46 : 47;
-        if ((f & kTellerMines) && !water)
+        if ((f & HexTellerMine) && !water)
             return 71;
     }
     // Bunkers and pillboxes stand out above their trench.
     if (trenchSheet)
     {
-        if (f & kBunker)
+        if (f & HexBunker)
             return 10;
-        if (f & kPillbox)
+        if (f & HexPillbox)
             return 11;
     }
     bool works = true; // step g, unless the hidden ones are skipped
     if (!fog || revealed)
     {
-        if ((f & kBoobyTrap) && k)
+        if ((f & HexBoobyTrap) && k)
             return 5;
-        if ((f & kApMines) && k)
+        if ((f & HexApMine) && k)
             return 6;
-        if ((f & kTankMines) && k)
+        if ((f & HexTankMine) && k)
             return 7;
-        if ((f & kTellerMines) && !(fog && !clearing && water))
+        if ((f & HexTellerMine) && !(fog && !clearing && water))
             return 71;
-        if ((f & kFlameMines) && k)
+        if ((f & HexFlameMine) && k)
             return 68;
         works = !fog;
     }
@@ -430,24 +412,24 @@ int ForcesDraw::MarkerSymbol(int x, int y) const
         works = revealed || (spottedByOther && !m_rules.IsObstructingTerrain(x, y));
     if (works)
     {
-        if (f & kImprovedPosition)
+        if (f & HexImproved)
             return 8;
-        if ((f & kTrench) && !trenchSheet)
+        if ((f & HexTrench) && !trenchSheet)
             return 9;
-        if (f & kBunker)
+        if (f & HexBunker)
             return 10;
-        if (f & kPillbox)
+        if (f & HexPillbox)
             return 11;
-        if (f & kCave)
+        if (f & HexCave)
             return 59;
-        if (f & kGrappling)
+        if (f & HexGrappling)
             return 58;
     }
     if (units.HexHeldByHumanSide(x, y))
     {
-        if (f & kSewer)
+        if (f & HexSewer)
             return 70;
-        if (f & kTunnel)
+        if (f & HexTunnel)
             return 69;
     }
     return -1;
@@ -459,7 +441,7 @@ bool ForcesDraw::NeedsDrawing(int x, int y) const
     return units.ShowsUnits(x, y) ||
            (m_showObjectives && units.IsObjectiveVisible(units.ObjectiveAt(x, y), x, y)) ||
            HasSpecialMarkers(x, y) || m_rules.IsAirborneHex(x, y) || units.Smoke(x, y) != -1 ||
-           units.IsZoneCentre(x, y) || units.HasHexFlags(x, y, kGas);
+           units.IsZoneCentre(x, y) || units.HasHexFlags(x, y, HexGas);
 }
 
 std::vector<Point> ForcesDraw::StackPositions(int x, int y) const
@@ -528,7 +510,7 @@ void ForcesDraw::HexPass(DeviceContext& dc, int x, int y)
     }
     if (m_showObjectives && units.IsObjectiveVisible(units.ObjectiveAt(x, y), x, y))
         DrawObjective(dc, x, y);
-    if (units.HasHexFlags(x, y, kGas))
+    if (units.HasHexFlags(x, y, HexGas))
         DrawSymbol(dc, kGasSymbol + (x + y) % 5, cx, cy);
     if (units.Smoke(x, y) != -1)
         DrawSymbol(dc, kSmoke + (x + y) % 6, cx, cy);
@@ -696,7 +678,7 @@ void ForcesDraw::DrawSpecialMarkers(DeviceContext& dc, int x, int y)
     const Units& units = m_rules;
     const int cx = HexPixelX(x, y), cy = HexPixelY(x, y);
     const std::uint32_t f = units.HexFlags(x, y);
-    if ((f & kTrench) && !SheetFiles(Sheet2DTrench).IsEmpty())
+    if ((f & HexTrench) && !SheetFiles(Sheet2DTrench).IsEmpty())
     {
         const int cell = T2DIndex(TrenchMask(x, y));
         DrawPiece(dc, Sheet2DTrench, cx, cy, 76, 62, cell % 6 * 76, cell / 6 * 62);
@@ -716,7 +698,7 @@ DirectionMask ForcesDraw::TrenchMask(int x, int y) const
     for (Direction d = Direction::Up; d.IsValid(); d = d.Next())
     {
         int nx = 0, ny = 0;
-        if (units.Neighbour(d, x, y, nx, ny) && units.HasHexFlags(nx, ny, kTrench | kBunker | kPillbox) &&
+        if (units.Neighbour(d, x, y, nx, ny) && units.HasHexFlags(nx, ny, HexTrench | HexBunker | HexPillbox) &&
             units.FortificationOwner(nx, ny) == owner)
             mask.Add(d);
     }

@@ -276,7 +276,7 @@ void MapDraw::DrawPiece(DeviceContext& dc, int sheet, int cx, int cy, int w, int
 {
     if (sheet < 0 || sheet >= SheetCount)
         return;
-    DrawPiece(dc, m_sheets[static_cast<std::size_t>(sheet)], cx, cy, w, h, sx, sy);
+    DrawPiece(dc, SheetOfSize(sheet, IsZoomOutMode()), cx, cy, w, h, sx, sy);
 }
 
 void MapDraw::DrawPiece(DeviceContext& dc, const SheetPair& sheet, int cx, int cy, int w, int h, int sx,
@@ -808,7 +808,38 @@ const SheetPair& MapDraw::SheetFiles(int sheet) const
 {
     if (sheet < 0 || sheet >= SheetCount)
         return kNoSheet;
-    return m_sheets[static_cast<std::size_t>(sheet)];
+    SheetOfSize(sheet, false);
+    return SheetOfSize(sheet, true);
+}
+
+std::shared_ptr<XCBitmap> MapDraw::SymbolSheet() const
+{
+    return SheetOfSize(Sheet2DSymbols, false).full;
+}
+
+void MapDraw::SetSheet(int sheet, const std::string& name)
+{
+    const auto i = static_cast<std::size_t>(sheet);
+    m_sheets[i] = SheetPair();
+    m_sheetSources[i] = SheetSource{name, false, false};
+    SheetOfSize(sheet, IsZoomOutMode());
+}
+
+const SheetPair& MapDraw::SheetOfSize(int sheet, bool half) const
+{
+    const auto i = static_cast<std::size_t>(sheet);
+    SheetSource& source = m_sheetSources[i];
+    if (half && !source.halfRead)
+    {
+        source.halfRead = true;
+        m_sheets[i].half = LoadSheetFile(source.name + "50.bmp");
+    }
+    else if (!half && !source.fullRead)
+    {
+        source.fullRead = true;
+        m_sheets[i].full = LoadSheetFile(source.name + "100.bmp");
+    }
+    return m_sheets[i];
 }
 
 const ClearingTables& MapDraw::Clearings() const { return ClearingTables::Builtin(); }
@@ -885,11 +916,11 @@ std::string MapDraw::BaseSheetName(bool threeD) const
 void MapDraw::Load2DSet()
 {
     for (const SheetName& s : k2DSet)
-        m_sheets[static_cast<std::size_t>(s.sheet)] = LoadSheetPair(s.name);
+        SetSheet(s.sheet, s.name);
     Free3DSet();
 }
 
-void MapDraw::Load2DBase() { m_sheets[Sheet2DBase] = LoadSheetPair(BaseSheetName(false)); }
+void MapDraw::Load2DBase() { SetSheet(Sheet2DBase, BaseSheetName(false)); }
 
 void MapDraw::Load3DSet()
 {
@@ -897,24 +928,30 @@ void MapDraw::Load3DSet()
         return;
     WaitCursor wait;
     for (const SheetName& s : k3DSet)
-        m_sheets[static_cast<std::size_t>(s.sheet)] = LoadSheetPair(s.name);
+        SetSheet(s.sheet, s.name);
     Load3DBase();
     m_3DSetLoaded = true;
 }
 
 void MapDraw::Load3DBase()
 {
-    m_sheets[Sheet3DBase] = LoadSheetPair(BaseSheetName(true));
+    SetSheet(Sheet3DBase, BaseSheetName(true));
     const bool snow = m_ground == GroundSnow || m_ground == GroundFrozen;
-    m_sheets[Sheet3DTrees] = LoadSheetPair(snow ? "3DSnowTrees" : "3DTrees");
+    SetSheet(Sheet3DTrees, snow ? "3DSnowTrees" : "3DTrees");
 }
 
 void MapDraw::Free3DSet()
 {
     for (const SheetName& s : k3DSet)
+    {
         m_sheets[static_cast<std::size_t>(s.sheet)] = SheetPair();
-    m_sheets[Sheet3DBase] = SheetPair();
-    m_sheets[Sheet3DTrees] = SheetPair();
+        m_sheetSources[static_cast<std::size_t>(s.sheet)] = SheetSource();
+    }
+    for (int sheet : {Sheet3DBase, Sheet3DTrees})
+    {
+        m_sheets[static_cast<std::size_t>(sheet)] = SheetPair();
+        m_sheetSources[static_cast<std::size_t>(sheet)] = SheetSource();
+    }
     m_3DSetLoaded = false;
 }
 

@@ -230,9 +230,10 @@ public:
 
     // --- Sheets ----------------------------------------------------------------------
 
+    // The sheet in both sizes (either loaded now if it was not yet).
     const SheetPair& SheetFiles(int sheet) const;
     // The program-wide symbol sheet (the full-size "2DSymbols"); null when missing.
-    std::shared_ptr<XCBitmap> SymbolSheet() const { return m_sheets[Sheet2DSymbols].full; }
+    std::shared_ptr<XCBitmap> SymbolSheet() const;
     // Loads "<name>100.bmp" and "<name>50.bmp" from the art-set folder under
     // "Map/", or from "Map/" where the set has no such file.
     SheetPair LoadSheetPair(const std::string& name) const;
@@ -260,6 +261,11 @@ protected:
     std::string BaseSheetName(bool threeD) const;
     void Load2DSet();
     void Load2DBase();
+    // The sheet of the slot becomes the named one; only the size the view
+    // mode draws is read now, the other when first wanted.
+    void SetSheet(int sheet, const std::string& name);
+    // The sheet with the size asked for read (once) if it was not yet.
+    const SheetPair& SheetOfSize(int sheet, bool half) const;
     void Load3DSet();
     void Load3DBase();
     void Free3DSet();
@@ -301,7 +307,16 @@ private:
     std::unique_ptr<XCMemoryDC> m_backBuffer;
     platform::Bitmap m_backBitmap;
     std::unique_ptr<ClipStack> m_clipStack;
-    std::array<SheetPair, SheetCount> m_sheets;
+    // The sheets, read a size at a time: the name each slot holds and which
+    // sizes were read.
+    struct SheetSource
+    {
+        std::string name;
+        bool fullRead = true;
+        bool halfRead = true;
+    };
+    mutable std::array<SheetPair, SheetCount> m_sheets;
+    mutable std::array<SheetSource, SheetCount> m_sheetSources;
     platform::Brush m_backgroundBrush{platform::RGB(0, 0, 0)};
     platform::Pen m_outlinePen{platform::PS_SOLID, 1, platform::RGB(99, 99, 99)};
     platform::Pen m_contourPen{platform::PS_SOLID, 2, platform::RGB(64, 32, 0)};

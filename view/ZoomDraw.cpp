@@ -7,6 +7,7 @@
 #include "GameNames.h"
 #include "Item.h"
 #include "Logging.h"
+#include "Units.h"
 #include "UnitItem.h"
 #include "WaitCursor.h"
 #include "WeaponType.h"
@@ -22,25 +23,6 @@ using namespace platform;
 
 namespace
 {
-
-// Hex flags the 3D pass reads.
-constexpr std::uint32_t kImpassable = 0x1;
-constexpr std::uint32_t kObstacles = 0x2;
-constexpr std::uint32_t kBoobyTrap = 0x4;
-constexpr std::uint32_t kApMines = 0x8;
-constexpr std::uint32_t kTankMines = 0x10;
-constexpr std::uint32_t kImprovedPosition = 0x20;
-constexpr std::uint32_t kTrench = 0x40;
-constexpr std::uint32_t kBunker = 0x80;
-constexpr std::uint32_t kPillbox = 0x100;
-constexpr std::uint32_t kBarriers = 0x800;
-constexpr std::uint32_t kCave = 0x1000;
-constexpr std::uint32_t kGrappling = 0x2000;
-constexpr std::uint32_t kTellerMines = 0x8000;
-constexpr std::uint32_t kSewer = 0x10000;
-constexpr std::uint32_t kTunnel = 0x20000;
-constexpr std::uint32_t kFlameMines = 0x40000;
-constexpr std::uint32_t kGas = 0x80000;
 
 // 3D symbols.
 constexpr int kSymBoobyTrap = 1;
@@ -336,7 +318,7 @@ void ZoomDraw::DrawUnits(DeviceContext& dc, int firstColumn, int firstRow, int c
                     continue;
                 if (NeedsDrawing(x, y))
                     HexPass3D(dc, x, y);
-                if (rules.HasHexFlags(x, y, kImpassable))
+                if (rules.HasHexFlags(x, y, HexImpassable))
                 {
                     const int cx = HexPixelX(x, y), cy = HexPixelY(x, y);
                     DrawPiece(dc, Sheet3DBase, cx, cy + PieceLift() - cy % 2, kGroundW, kGroundH,
@@ -360,64 +342,64 @@ void ZoomDraw::HexPass3D(DeviceContext& dc, int x, int y)
     const std::uint32_t f = rules.HexFlags(x, y);
     const bool trenchSheet = !SheetFiles(Sheet2DTrench).IsEmpty();
 
-    if ((f & kTrench) && trenchSheet)
+    if ((f & HexTrench) && trenchSheet)
     {
         const int cell = T3DIndex(TrenchMask(x, y));
         DrawPiece(dc, Sheet3DTrench, cx, cy, kLineW, kLineH, cell % 6 * kLineW, cell / 6 * kLineH);
     }
     if (!fog || spottedByOther)
     {
-        if (f & kObstacles)
+        if (f & HexObstacles)
             DrawSymbol3D(dc, kSymObstacles, cx, cy);
-        else if (f & kBarriers)
+        else if (f & HexBarriers)
         {
             const int own = rules.Terrain(x, y);
             DrawTerrainCell(dc, own == TerrainWater || own == TerrainSand || own == TerrainShallow ? 5 : 4,
                             10, cx, cy);
         }
-        else if ((f & kTellerMines) && !water)
+        else if ((f & HexTellerMine) && !water)
             DrawSymbol3D(dc, kSymTellerMines, cx, cy);
     }
     if (rules.HexHeldByHumanSide(x, y))
     {
-        if (f & kSewer)
+        if (f & HexSewer)
             DrawSymbol3D(dc, kSymSewer, cx, cy);
-        if (f & kTunnel)
+        if (f & HexTunnel)
             DrawSymbol3D(dc, kSymTunnel, cx, cy);
     }
     if (!fog || revealed)
     {
-        if ((f & kBoobyTrap) && k)
+        if ((f & HexBoobyTrap) && k)
             DrawSymbol3D(dc, kSymBoobyTrap, cx, cy);
-        else if ((f & kApMines) && k)
+        else if ((f & HexApMine) && k)
             DrawSymbol3D(dc, kSymApMines, cx, cy);
-        else if ((f & kTankMines) && k)
+        else if ((f & HexTankMine) && k)
             DrawSymbol3D(dc, kSymTankMines, cx, cy);
-        else if ((f & kTellerMines) && !(fog && !clearing && water))
+        else if ((f & HexTellerMine) && !(fog && !clearing && water))
             DrawSymbol3D(dc, kSymTellerMines, cx, cy);
-        else if ((f & kFlameMines) && k)
+        else if ((f & HexFlameMine) && k)
             DrawSymbol3D(dc, kSymFlameMines, cx, cy);
         const int v = ((x + y) % 2 + 2) % 2;
-        if (f & kImprovedPosition)
+        if (f & HexImproved)
         {
             const bool builtUp =
                 terrain == TerrainTown || terrain == TerrainCity || terrain == TerrainIndustrial;
             DrawTerrainCell(dc, v + (builtUp ? 2 : 0), 10, cx, cy);
         }
-        else if ((f & kTrench) && !trenchSheet)
+        else if ((f & HexTrench) && !trenchSheet)
             DrawTerrainCell(dc, v, 8, cx, cy);
-        else if (f & kBunker)
+        else if (f & HexBunker)
             DrawTerrainCell(dc, v + 2, 8, cx, cy);
-        else if (f & kPillbox)
+        else if (f & HexPillbox)
             DrawTerrainCell(dc, v + 4, 8, cx, cy);
-        else if (f & kCave)
+        else if (f & HexCave)
             DrawTerrainCell(dc, v + 4, 9, cx, cy);
-        else if (f & kGrappling)
+        else if (f & HexGrappling)
             DrawSymbol3D(dc, kSymGrappling, cx, cy);
     }
     if (rules.ShowsUnits(x, y) && ShowUnits())
         DrawFigures(dc, x, y);
-    if (f & kGas)
+    if (f & HexGas)
         DrawSymbol3D(dc, kSymGas + ((x + y) % 6 + 6) % 6, cx, cy);
     if (rules.Smoke(x, y) != -1)
         DrawSymbol3D(dc, kSymSmoke, cx, cy);

@@ -10,6 +10,7 @@
 #include "Units.h"
 
 #include "window/CursorShape.h"
+#include "system/Clock.h"
 
 #include <array>
 #include <cstddef>
@@ -18,7 +19,9 @@
 #include <memory>
 #include <string>
 
+class CommDialog;
 class DirectPlaySession;
+class MultiDialog;
 class UnitItem;
 
 // The main-window layer of the play modes: normal play, network host and
@@ -55,7 +58,15 @@ public:
     bool IsReplaying() const { return m_replay.is_open(); }
     bool IsEncryptedPbem() const;
     bool IsCompleted() const { return m_completed; }
+    void SetCompleted(bool completed) { m_completed = completed; }
     bool ScrollsToEnemy() const { return m_scrollToEnemy; }
+    bool IsSameSide() const { return m_sameSide; }
+    bool IsHostWaiting() const { return m_hostWaiting; }
+    void SetHostWaiting(bool waiting) { m_hostWaiting = waiting; }
+    int TimerMinutes() const { return m_timerMinutes; }
+    DirectPlaySession* Session() const { return m_session.get(); }
+    // The local player's session id; 0 without a session.
+    std::uint32_t LocalPlayerId() const;
 
     // --- Command checks (all true without a session) ------------------------------------
 
@@ -71,7 +82,31 @@ public:
     // Marks the battle changed, except on a caller, which never owns a file.
     void SetModified(bool modified);
     void UpdateControlIndicator();
+    // Stores the turn time and starts the turn timer afresh (command 1110 and
+    // a received "A").
+    void SetTimerMinutes(int minutes);
     void SetLocalSide(int side);
+
+    // --- Modes ---------------------------------------------------------------------
+
+    // Whether the turn timer runs (only on the machine of the moving side's
+    // Commander).
+    bool IsTurnTimerRunning() const { return m_turnTimer.isActive(); }
+    int TurnTimerInterval() const { return m_turnTimer.interval(); }
+
+    // Entering a mode (the Mode menu and the start modes of the File layer).
+    // Each leaves the old mode only once the new one can be entered; a
+    // cancelled dialog or a failure changes nothing.
+    bool EnterHost();
+    bool EnterCaller();
+    bool EnterPbem() { return StartLogMode(Pbem); }
+    bool EnterHotSeat() { return StartLogMode(HotSeat); }
+    bool EnterRecord();
+    // Asks to close the battle where the mode wants it, then leaves the mode;
+    // false when the player kept it.
+    bool LeaveMode();
+    // Leaves the mode without asking: closes the session or the action log.
+    void CloseMode();
 
     // --- Rosters ---------------------------------------------------------------------
 
@@ -85,6 +120,35 @@ public:
     void MarkPlayerDone(std::uint32_t id, int side);
     void ResetSession();
     void SendRosterTo(std::uint32_t id);
+    // Every top-level formation of the side.
+    List<const Item*> DealOrganisations(int side) const;
+    // The roster dialog's buttons: the selected organisation and player
+    // (1-based position, side) they act on.
+    void AssignOrganisation(const Item* organisation, int position, int side);
+    void DeassignOrganisation(const Item* organisation);
+    void PromotePlayer(int position, int side);
+    void SwitchPlayer(int position, int side);
+    // The local player's organisations, and those of the other players of
+    // the local side (only with a session).
+    void GetCommandedUnits(List<const Item*>& mine, List<const Item*>& others) const;
+    void HighlightCommandedUnits();
+    // The organisations as a "t" message of that player.
+    static String AssignmentMessage(int side, std::uint32_t id, const List<const Item*>& organisations);
+    // Whether the local player commands its side.
+    bool IsCommanderFlag() const { return m_commanderFlag; }
+
+    // --- Chat --------------------------------------------------------------------------
+
+    // Sends a chat line typed by the local player: "(" name "): " text to
+    // the own side only, else name ": " text; added to the chat log and sent
+    // as "c" to the others.
+    void SendChatLine(const String& text, bool sideOnly);
+    // Adds a line to the chat log (its newest 1023 characters are kept) and
+    // shows the chat dialog.
+    void AddChatLine(const String& line);
+    const String& ChatLog() const;
+    CommDialog& ChatDialog() { return *m_chat; }
+    MultiDialog& RosterDialog() { return *m_rosterDialog; }
 
     // --- Network ------------------------------------------------------------------------
 
@@ -122,9 +186,45 @@ public:
     void SendPlayerDone();
     void SendFullState();
     void SendFullStateTo(std::uint32_t id);
+    // The text of the full-state message: "s", the side the receivers read,
+    // a line feed and the battle text.
+    String FullStateText();
 
     // Applies one message, then continues a running replay.
     void DispatchRemoteMessage(const String& text);
+    // Applies one message a network peer sent; sender is the player id the
+    // host stamped on it. In host and caller mode a message the sender's role
+    // does not allow is dropped and logged, never applied.
+    void DispatchRemoteMessage(const String& text, std::uint32_t sender);
+    // Window message 0x400: takes exactly one message from the session's
+    // queue and applies it; nothing without a session or with an empty queue.
+    void ReceiveSessionMessage();
+    // Whether the sender's role allows the message in host and caller mode
+    // (true in every other mode); why not in reason.
+    bool IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason = nullptr);
+    // Whether an action at the hex is shown to this player: scroll-to-enemy
+    // on, the hex's units shown and one of them visible, and the side to move
+    // not the local side or a replay running.
+    bool IsActionShown(int x, int y);
+
+protected:
+    // The session's side of the messages; without a session the ids are 0,
+    // nothing is sent and nothing is taken.
+    virtual std::uint32_t SessionLocalId() const;
+    virtual std::uint32_t SessionHostId() const;
+    virtual bool SessionSendText(std::uint32_t to, const String& text);
+    virtual bool SessionPopMessage(String& text, std::uint32_t& sender);
+    // A chat line that reached this player, for the chat window.
+    virtual void OnChatLine(const String& line);
+    // Reads hex contents into the hex (replace: the spotted values are
+    // overwritten); the whole map is redrawn when the hex is cratered after.
+    bool ApplyHexContents(std::istream& in, int x, int y, bool replace);
+
+private:
+    // The receivers of the messages, one per letter.
+    struct RemoteReceivers;
+
+public:
 
     // --- E-mail and hot-seat files, network file, recording and replay ---------------
 
@@ -221,6 +321,12 @@ public:
 
     bool IsLocalControl() override;
     String GetStatusText() override;
+    bool CanClose() override;
+    bool OnBattleLoaded() override;
+    bool NextPhase(bool forced) override;
+    bool OnCommand(unsigned id) override;
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
+    void OnMessage(unsigned id, platform::WParam w, platform::LParam l) override;
     // A caller's key arrived: the File layer opens the battle a waiting host
     // was started with.
     virtual void OnKeyReceived() {}
@@ -242,4 +348,53 @@ protected:
     bool m_completed = false;
     bool m_hostWaiting = false;
     bool m_encipheredFile = false;
+
+    // The local player commands its side (the roster dialog's Assign and
+    // Deassign).
+    bool m_commanderFlag = false;
+    // The chat and roster dialogs, made with the window's layer and shown by
+    // commands 1109 and 1111.
+    std::unique_ptr<CommDialog> m_chat;
+    std::unique_ptr<MultiDialog> m_rosterDialog;
+
+private:
+    bool StartLogMode(int mode);
+    bool ChooseRecordFile(String& path);
+    // A new session, initialised and addressed under the player's name;
+    // null (and the session closed) on failure.
+    std::unique_ptr<DirectPlaySession> CreateSession(const String& name);
+    void ShowDirectPlayError(const char* text);
+    void OnPlayerJoined();
+    void OnPlayerLeft();
+    void OnHostChanged();
+    void OnTurnTimer();
+    void RebuildRosterViews();
+    void RefreshCommandedHighlight();
+    void OnNewEncryptionKey();
+    void OnResync();
+    void OnSetTimer();
+    void ShowChatDialog();
+    void ShowRosterDialog();
+    // The dialogs' callbacks.
+    void OnChatSend();
+    void OnRosterSelection();
+    void OnAssignPressed();
+    void OnDeassignPressed();
+    void OnPromotePressed();
+    void OnSwitchPressed();
+
+    // What the running turn timer was started for: it keeps running while
+    // these stay the same.
+    struct TimerKey
+    {
+        int turn = -1;
+        int side = -1;
+        int minutes = 0;
+        bool operator==(const TimerKey&) const = default;
+    };
+    TimerKey m_timerKey;
+    bool m_timerWarned = false;
+    // The turn timer: its first tick is one minute before the limit, the
+    // second at the limit.
+    platform::Timer m_turnTimer{[this] { OnTurnTimer(); }};
 };

@@ -1,8 +1,6 @@
 #include "ApplWindow.h"
 
 #include "Application.h"
-#include "CommandTable.h"
-#include "FrameToolBar.h"
 #include "MapStatus.h"
 
 #include "Callback.h"
@@ -17,8 +15,10 @@
 #include "Logging.h"
 #include "UnitItem.h"
 
+#include "system/Beep.h"
 #include "system/Profile.h"
 #include "system/Screen.h"
+#include "window/StringTable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,8 +68,8 @@ bool ApplWindow::OnCommand(unsigned id)
     case 1705:
         m_moveFireMode = m_moveFireMode ? 0 : 1;
         m_view->SetCursorIndex(GetMoveFireMode() == 0 ? 1 : 0);
-        if (m_toolBar && m_toolBar->isCreated())
-            m_toolBar->Invalidate();
+        if (isCreated())
+            updateCommandUI();
         return true;
     case 1706:
         m_preset = true;
@@ -80,15 +80,21 @@ bool ApplWindow::OnCommand(unsigned id)
     default:
         break;
     }
-    if (!CommandTable::IsKnown(id))
+    if (!IsCommand(id))
         return false;
-    DefaultCommand(id);
+    DefaultCommand(static_cast<int>(id));
     return true;
+}
+
+bool ApplWindow::IsCommand(unsigned id)
+{
+    // A command's string is its prompt and, on a second line, its name.
+    return id != 0 && platform::StringTable::loadString(id).find('\n') != std::string::npos;
 }
 
 void ApplWindow::OnUpdateCommand(unsigned id, platform::CommandState& state)
 {
-    if (!CommandTable::IsKnown(id) || m_removedItems.count(static_cast<int>(id)) != 0)
+    if (!IsCommand(id) || m_removedItems.count(static_cast<int>(id)) != 0)
         state.enabled = false;
     if (id == 1705)
         state.checked = GetMoveFireMode() == 0;
@@ -96,7 +102,7 @@ void ApplWindow::OnUpdateCommand(unsigned id, platform::CommandState& state)
 
 void ApplWindow::DefaultCommand(int id)
 {
-    std::string name = CommandTable::Text(id);
+    std::string name = platform::StringTable::tooltip(static_cast<unsigned>(id));
     while (!name.empty() && (name.back() == '.' || name.back() == ' '))
         name.pop_back();
     const std::string text = "\"" + name + "\" is not available yet";
@@ -220,9 +226,9 @@ const std::string& ApplWindow::StatusPaneText() const
 
 void ApplWindow::ShowMessage(const char* text)
 {
-    // The beep that goes with a refused command needs a system sound the
-    // platform does not offer yet; the message itself is always shown.
     ShowStatusText(text);
+    if (m_beep)
+        platform::beep();
 }
 
 void ApplWindow::ShowStatusText(const char* text)
@@ -540,6 +546,11 @@ void ApplWindow::BringToTop()
 {
     // The frame goes in front of the windows the introduction showed.
     showFrame(frameShow());
+    if (m_startAfterIntro)
+    {
+        m_startAfterIntro = false;
+        OnFirstPaint();
+    }
 }
 
 void ApplWindow::AnimateFire(const LoadType& load, HexPos from, HexPos to, int slot, int efficiency, int losMode,
@@ -576,15 +587,45 @@ void ApplWindow::OnHexInfoChanged()
 
 // --- Toolbar and layout ------------------------------------------------------------------
 
+int ApplWindow::ToolBarLayoutFor(int screenWidth, bool complete)
+{
+    if (complete || screenWidth >= 1024)
+        return 3;
+    if (screenWidth < 800)
+        return 1;
+    return 2;
+}
+
+std::vector<bool> ApplWindow::ToolBarWraps(const std::vector<unsigned>& entries, int width)
+{
+    auto entryWidth = [](unsigned id) { return id == 0 ? kToolbarSeparatorWidth : kToolbarButtonWidth; };
+    std::vector<bool> wrap(entries.size(), false);
+    int lastSeparator = -1;
+    int rowStart = 0; // the first entry of the current row
+    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+    {
+        if (entries[static_cast<std::size_t>(i)] == 0)
+            lastSeparator = i;
+        int right = 0;
+        for (int j = rowStart; j <= i; ++j)
+            right += entryWidth(entries[static_cast<std::size_t>(j)]);
+        if (right + kToolbarButtonWidth / 2 >= width && lastSeparator >= rowStart && lastSeparator < i)
+        {
+            wrap[static_cast<std::size_t>(lastSeparator)] = true;
+            rowStart = lastSeparator + 1;
+        }
+    }
+    return wrap;
+}
+
 void ApplWindow::WrapToolBar(int width)
 {
-    m_toolBar->SetWrap(FrameToolBar::WrapToolBar(m_toolBar->Entries(), width));
+    setToolbarWraps(ToolBarWraps(toolbarEntries(), width));
 }
 
 void ApplWindow::RebuildToolBar()
 {
-    const int layout = CommandTable::ToolBarLayoutFor(platform::screenSize().cx, m_completeToolBar);
-    m_toolBar->SetLayout(CommandTable::ToolBarLayout(layout), layout);
+    setToolbarLayout(ToolBarLayoutFor(platform::screenSize().cx, m_completeToolBar));
     if (isCreated())
     {
         const platform::Rect client = clientRect();
@@ -592,17 +633,15 @@ void ApplWindow::RebuildToolBar()
     }
 }
 
-ApplWindow::Layout ApplWindow::ComputeLayout(int cx, int cy, int t, int s, bool fullScreen)
+ApplWindow::Layout ApplWindow::ComputeLayout(int cx, int cy, bool fullScreen)
 {
     cx = std::max(cx, 0);
     cy = std::max(cy, 0);
     Layout layout;
-    layout.toolBar = {0, 0, cx, t};
-    const int mapHeight = std::max(0, cy - t - s - (fullScreen ? 0 : kPanelHeight));
-    layout.map = platform::rectOfSize(0, t, cx, mapHeight);
+    const int mapHeight = std::max(0, cy - (fullScreen ? 0 : kPanelHeight));
+    layout.map = platform::rectOfSize(0, 0, cx, mapHeight);
     layout.panelShown = !fullScreen;
-    layout.panel = platform::rectOfSize(0, t + mapHeight, cx, kPanelHeight);
-    layout.status = platform::rectOfSize(0, std::max(0, cy - s), cx, s);
+    layout.panel = platform::rectOfSize(0, mapHeight, cx, kPanelHeight);
     return layout;
 }
 
@@ -611,12 +650,10 @@ void ApplWindow::LayOut(int cx, int cy)
     if (!m_status)
         return;
     WrapToolBar(cx);
-    m_layout = ComputeLayout(cx, cy, m_toolBar->BarHeight(), MapStatus::kHeight, m_fullScreen);
-    m_toolBar->moveWindow(m_layout.toolBar);
+    m_layout = ComputeLayout(cx, cy, m_fullScreen);
     m_view->moveWindow(m_layout.map);
     m_panel->show(m_layout.panelShown);
     m_panel->moveWindow(m_layout.panel);
-    m_status->moveWindow(m_layout.status);
 }
 
 // --- Settings ---------------------------------------------------------------------------------
@@ -724,25 +761,16 @@ int ApplWindow::OnCreate()
     // empty; the frame still opens.
     loadMenu("MainMenu");
     loadAccelerators("ProgramAccel");
-    m_status = std::make_unique<MapStatus>();
-    if (!m_status->create(this, {0, 0, 0, 0}, platform::WS_CHILD | platform::WS_VISIBLE))
-        return -1;
+    m_status = std::make_unique<MapStatus>(*this);
     m_status->SetSymbolSheet(m_view->SymbolSheet());
-    m_status->SetFirstPaintCallback([this] { OnFirstPaint(); });
-    m_toolBar = std::make_unique<FrameToolBar>(
-        [this](int id)
-        {
-            const platform::CommandState state = commandState(static_cast<unsigned>(id));
-            return FrameToolBar::ButtonState{state.enabled, state.checked};
-        },
-        [this](int id) { command(static_cast<unsigned>(id)); });
-    if (!m_toolBar->create(this, {0, 0, 0, 0}, platform::WS_CHILD | platform::WS_VISIBLE))
-        return -1;
+    loadToolbarLayouts("Toolbar");
     RebuildToolBar();
     if (!m_panel->Create(this, {0, 0, 0, 0}))
         return -1;
     AdaptMenuTexts();
     CreateDialogs();
+    if (m_introduction && !m_campaignBattle && !m_preset)
+        PlayIntro();
     // The player's own window receives its service thread's notices.
     m_player.create(this, {0, 0, 0, 0}, platform::WS_CHILD);
     if (const Application* application = Application::Current();
@@ -767,10 +795,21 @@ void ApplWindow::OnPaint(platform::DeviceContext& dc)
     OnFirstPaint();
 }
 
+void ApplWindow::OnFramePainted()
+{
+    OnFirstPaint();
+}
+
 void ApplWindow::OnFirstPaint()
 {
     if (m_started)
         return;
+    // The start-up waits for the introduction's end (BringToTop).
+    if (m_sounds->IntroRunning())
+    {
+        m_startAfterIntro = true;
+        return;
+    }
     // The introduction's curtain stays up until the frame has painted.
     m_sounds->TakeIntroCurtain().reset();
     // Start-up may open dialogs: it runs from the message loop, never
@@ -784,6 +823,11 @@ void ApplWindow::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
     if (id == kStartUpMessage)
     {
         StartUp();
+        return;
+    }
+    if (id == SoundEffects::kIntroStepMessage)
+    {
+        m_sounds->ContinueIntro();
         return;
     }
     if (id == platform::MM_MCINOTIFY)

@@ -24,7 +24,6 @@
 #include <vector>
 
 class Control;
-class FrameToolBar;
 class MapStatus;
 
 // The map view class the frame owns: the top of the view chain.
@@ -46,13 +45,12 @@ using MapView = Draw;
 class ApplWindow : public XCWindow, public SoundHost
 {
 public:
-    // The rectangles of the frame's parts in client coordinates.
+    // The rectangles of the map and the panel in client coordinates (the
+    // frame's toolbar and status bar lie outside the client area).
     struct Layout
     {
-        platform::Rect toolBar;
         platform::Rect map;
         platform::Rect panel;
-        platform::Rect status;
         bool panelShown = true;
     };
 
@@ -184,6 +182,8 @@ public:
     void PlayIntro() { m_sounds->PlayIntro(); }
     const SoundInventory& Sounds() const { return m_inventory; }
     SoundEffects& Effects() { return *m_sounds; }
+    // The streaming player the splash screens play their sounds through.
+    XCSoundDS& SoundPlayer() { return m_player; }
 
     // --- The sound effects' host ----------------------------------------------------
 
@@ -201,14 +201,23 @@ public:
 
     // --- Toolbar and layout ------------------------------------------------------------
 
+    // The toolbar layout for a screen width: 3 (39 entries) when the
+    // complete toolbar is asked for or the screen is 1024 pixels wide or
+    // more, 1 (26 entries) below 800, else 2 (32 entries).
+    static int ToolBarLayoutFor(int screenWidth, bool complete);
+    // Which entries end a toolbar row for the width: for each entry in
+    // order its flag is cleared; a separator becomes the last one seen;
+    // when an entry's right edge (from the start of its row) plus half its
+    // width reaches the width and a separator was seen in the row, that
+    // separator ends the row and the next row starts after it.
+    static std::vector<bool> ToolBarWraps(const std::vector<unsigned>& entries, int width);
     // Wraps the toolbar's rows for the width.
     void WrapToolBar(int width);
     // Makes the toolbar again with the layout the screen and "complete" ask
     // for, and lays the frame out again.
     void RebuildToolBar();
-    // The layout for a client area of cx by cy with a toolbar of height t and
-    // a status bar of height s.
-    static Layout ComputeLayout(int cx, int cy, int t, int s, bool fullScreen);
+    // The layout for a client area of cx by cy.
+    static Layout ComputeLayout(int cx, int cy, bool fullScreen);
     Layout CurrentLayout() const { return m_layout; }
 
     // --- Parts and settings --------------------------------------------------------------
@@ -217,7 +226,6 @@ public:
     MapView& View() { return *m_view; }
     HexInfo& Panel() { return *m_panel; }
     MapStatus& StatusBar() { return *m_status; }
-    FrameToolBar& ToolBar() { return *m_toolBar; }
     bool HasWindows() const { return m_status != nullptr; }
 
     // The settings as they stand now, gathered from the frame, the view, the
@@ -261,6 +269,7 @@ public:
     void OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags) override;
     void OnMessage(unsigned id, platform::WParam w, platform::LParam l) override;
     void OnTimer(int id) override;
+    void OnFramePainted() override;
 
 protected:
     // The settings the frame holds itself.
@@ -296,8 +305,11 @@ protected:
     void LayOut(int cx, int cy);
 
 private:
+    // Whether the id is one of the main window's commands: one the string
+    // table gives a prompt and a name.
+    static bool IsCommand(unsigned id);
     void DefaultCommand(int id);
-    // The frame's first paint (its own or its status bar's) posts the start-up.
+    // The frame's first paint (its client area's or its bars') posts the start-up.
     void OnFirstPaint();
     void OnHexInfoChanged();
 
@@ -311,13 +323,14 @@ private:
     std::unique_ptr<Control> m_engine;
     std::unique_ptr<MapView> m_view;
     std::unique_ptr<HexInfo> m_panel;
-    std::unique_ptr<FrameToolBar> m_toolBar;
     std::unique_ptr<MapStatus> m_status;
     std::unique_ptr<SoundEffects> m_sounds;
     bool m_fullScreen = false;
     bool m_minimised = false;
     bool m_panelNotifications = true;
     bool m_started = false;
+    // The frame painted while the introduction showed: start-up follows its end.
+    bool m_startAfterIntro = false;
     bool m_controlDown = false;
     bool m_shiftDown = false;
     int m_battleResult = -1;

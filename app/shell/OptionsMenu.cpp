@@ -1,6 +1,5 @@
 #include "OptionsMenu.h"
 
-#include "FrameToolBar.h"
 #include "RuleDialog.h"
 
 #include "Control.h"

@@ -17,6 +17,7 @@
 #include "system/Clock.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace
@@ -467,27 +468,98 @@ void SoundEffects::OnSoundNotice(platform::WParam wParam, platform::LParam /*lPa
 
 // --- Introduction -------------------------------------------------------------------
 
+namespace
+{
+// A step of the introduction: the dialog, which tells the notice window
+// when it has ended (a key, a click, its time-out or its sound's end).
+template <class Base> class IntroStep : public Base
+{
+public:
+    template <class... Args>
+    explicit IntroStep(platform::Window* notice, Args&&... args) : Base(std::forward<Args>(args)...), m_notice(notice)
+    {
+    }
+
+    void OnOK() override
+    {
+        Base::OnOK();
+        TellIfEnded();
+    }
+    void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override
+    {
+        Base::OnKeyDown(key, repeatCount, flags);
+        TellIfEnded();
+    }
+    void OnLButtonDown(unsigned flags, platform::Point point) override
+    {
+        Base::OnLButtonDown(flags, point);
+        TellIfEnded();
+    }
+    void OnTimer(int id) override
+    {
+        Base::OnTimer(id);
+        TellIfEnded();
+    }
+    void OnMessage(unsigned message, platform::WParam w, platform::LParam l) override
+    {
+        Base::OnMessage(message, w, l);
+        TellIfEnded();
+    }
+
+private:
+    void TellIfEnded()
+    {
+        if (m_told || !this->hasEnded() || !m_notice)
+            return;
+        m_told = true;
+        m_notice->post(SoundEffects::kIntroStepMessage, 0, 0);
+    }
+
+    platform::Window* m_notice;
+    bool m_told = false;
+};
+} // namespace
+
 void SoundEffects::PlayIntro()
 {
+    if (m_introStage != 0)
+        return;
     m_curtain = std::make_unique<XCCurtain>("BlankDialog", nullptr);
     m_curtain->createModeless();
+    m_introStage = 1;
 
     std::string video = SoundInventory::PathOf(m_videosFolder, "intro.wmv");
     if (!GameFiles::Game().Exists(video))
         video = SoundInventory::PathOf(m_videosFolder, "intro.avi");
     if (GameFiles::Game().Exists(video))
     {
-        XCVideo player("VideoDialog", m_curtain.get(), video.c_str(), nullptr, 0);
-        player.doModal();
+        m_introStep = std::make_unique<IntroStep<XCVideo>>(m_host.NoticeWindow(), "VideoDialog", m_curtain.get(),
+                                                           video.c_str(), nullptr, 0);
+        m_introStep->createModeless();
     }
+    ContinueIntro();
+}
 
+void SoundEffects::ContinueIntro()
+{
+    if (m_introStage == 0 || (m_introStep && !m_introStep->hasEnded()))
+        return;
+    if (m_introStage == 1)
     {
-        XCSplash cover("BlankDialog", m_curtain.get(), m_host.CombatSoundsOn() ? "Media/cover.wav" : nullptr,
-                       "cover.bmp", kCoverMilliseconds);
-        cover.doModal();
-        m_host.BringToTop();
-        m_curtain->postClose();
+        m_introStep.reset();
+        m_introStage = 2;
+        m_introStep = std::make_unique<IntroStep<XCSplash>>(
+            m_host.NoticeWindow(), "BlankDialog", m_curtain.get(),
+            m_host.CombatSoundsOn() ? "Media/cover.wav" : nullptr, "cover.bmp", kCoverMilliseconds);
+        m_introStep->createModeless();
+        if (!m_introStep->hasEnded())
+            return;
     }
+    m_introStage = 0;
+    m_host.BringToTop();
+    if (m_curtain)
+        m_curtain->postClose();
+    m_introStep.reset();
 }
 
 std::unique_ptr<XCCurtain> SoundEffects::TakeIntroCurtain()

@@ -3,6 +3,7 @@
 #include "Count.h"
 #include "HexPos.h"
 #include "Random.h"
+#include "window/Dialog.h"
 #include "window/WindowTypes.h"
 
 #include <cstdint>
@@ -183,9 +184,20 @@ public:
 
     // ApplWindow::PlayIntro: the video of the videos folder ("intro.wmv",
     // else "intro.avi"; none when missing) over a black curtain, then the
-    // cover splash for 2 s (with "Media/cover.wav" when combat sounds are on).
+    // cover splash for 2 s (with "Media/cover.wav" when combat sounds are on),
+    // then the frame is brought to the top and the curtain asked to close.
     // The curtain stays until the frame's first paint (TakeIntroCurtain).
+    // No step waits in a loop of its own: each shows modeless, and when it
+    // ends it posts kIntroStepMessage to the notice window, whose handler
+    // calls ContinueIntro for the next step; so the program's loop (and a
+    // test's manual clock) runs the introduction.
     void PlayIntro();
+    static constexpr unsigned kIntroStepMessage = 0x0501;
+    // The next step of the introduction once the one showing has ended;
+    // nothing while it shows or when no introduction runs.
+    void ContinueIntro();
+    // Whether the introduction is still showing.
+    bool IntroRunning() const { return m_introStage != 0; }
     // The frame's first paint: the curtain of the introduction, or null.
     std::unique_ptr<XCCurtain> TakeIntroCurtain();
 
@@ -238,6 +250,9 @@ private:
     bool m_backgroundPlaying = false;
     int m_playingMovementClass = -1;
     std::unique_ptr<XCCurtain> m_curtain;
+    // The introduction: 0 none, 1 the video, 2 the cover; the step showing.
+    int m_introStage = 0;
+    std::unique_ptr<platform::Dialog> m_introStep;
     std::set<std::string> m_failed;
 
     std::unique_ptr<RandomSC> m_assaultRandom;

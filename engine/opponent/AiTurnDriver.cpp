@@ -90,6 +90,12 @@ void AiTurnDriver::Stop()
         m_stage = 0;
 }
 
+void AiTurnDriver::Reset()
+{
+    m_stage = 0;
+    m_counting = false;
+}
+
 AiTurnDriver::StepResult AiTurnDriver::Step()
 {
     if (m_running)
@@ -138,6 +144,8 @@ AiTurnDriver::StepResult AiTurnDriver::Step()
 AiTurnDriver::StepResult AiTurnDriver::EndPhase()
 {
     m_counting = false;
+    if (!m_endsPhase)
+        return StepResult::PhaseDone;
     return m_flow.NextPhase(true) ? StepResult::PhaseEnded : StepResult::BattleOver;
 }
 

@@ -34,6 +34,8 @@ public:
         BattleOver,    // the phase ended and the battle with it
         Idle,          // nothing to do: the side is manual, or the one-shot run is over
         Busy,          // called while a step was running
+        PhaseDone,     // the phase's actions are over and its airborne counters
+                       // landed; the caller ends the phase (see SetEndsPhase)
     };
 
     explicit AiTurnDriver(PhaseFlow& flow);
@@ -45,6 +47,13 @@ public:
     void Activate();
     // Stops a one-shot run; an automatic side's stage stays.
     void Stop();
+    // Back to stage 0 with a fresh action count: for a phase ended from
+    // outside the driver.
+    void Reset();
+    // Whether a step ends the phase itself (the default). A window that
+    // ends phases through its own phase advance clears it: the step then
+    // returns PhaseDone where it would have ended the phase.
+    void SetEndsPhase(bool ends) { m_endsPhase = ends; }
 
     int Stage() const { return m_stage; }
     // Actions played in the current phase and the phase's cap.
@@ -78,6 +87,7 @@ private:
     int m_actions = 0;
     int m_cap = 0;
     int m_capHits = 0;
+    bool m_endsPhase = true;
     // The phase the count belongs to: the side and turn at its start.
     int m_countedSide = -1;
     int m_countedTurn = -1;

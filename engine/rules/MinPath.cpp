@@ -54,6 +54,26 @@ int Distance(HexPos a, HexPos b)
     return HexDistance(a.x, a.y, b.x, b.y);
 }
 
+// 1 / k for the tie counts of a choice, worked out once: the same values a
+// division gives, without the division's wait at every equal candidate.
+constexpr int TabledShares = 4096;
+
+const std::array<double, TabledShares>& Shares()
+{
+    static const std::array<double, TabledShares> shares = [] {
+        std::array<double, TabledShares> table{};
+        for (int k = 1; k < TabledShares; ++k)
+            table[static_cast<std::size_t>(k)] = 1.0 / static_cast<double>(k);
+        return table;
+    }();
+    return shares;
+}
+
+double Share(const std::array<double, TabledShares>& shares, int k)
+{
+    return k < TabledShares ? shares[static_cast<std::size_t>(k)] : 1.0 / static_cast<double>(k);
+}
+
 }  // namespace
 
 void PathSearch::Size(int width, int height)
@@ -457,11 +477,16 @@ void PathSearch::ShrinkBound(const std::vector<PathNode>& nodes, HexPos target, 
 PathSearch::Candidate PathSearch::ChooseInTree(Random& random)
 {
     Candidate best;
-    RandomChoice chooser(&random);
+    // The draws of a RandomChoice, made here: an equal candidate replaces
+    // the choice when 1 / k exceeds the draw, k counting the candidates met
+    // at the best total so far.
+    int k = 1;
+    const std::array<double, TabledShares>& shares = Shares();
     // A node whose smallest total is above the best so far neither changes
     // the choice nor draws.
     int limit = NoStep - 1;
-    for (int n = FirstNodeWithin(0, limit); n >= 0; n = FirstNodeWithin(n + 1, limit))
+    const int* leaves = m_tree.data() + m_leaves;
+    for (int n = FirstNodeWithin(0, limit); n >= 0;)
     {
         const std::array<int, 6>& totals = m_stepTotals[static_cast<std::size_t>(n)];
         for (int d = 0; d < DirectionCount; ++d)
@@ -472,14 +497,22 @@ PathSearch::Candidate PathSearch::ChooseInTree(Random& random)
             if (best.node < 0 || total < best.total)
             {
                 best = Candidate{n, d, total};
-                chooser.Reset(2);
+                k = 2;
             }
-            else if (total == best.total && chooser.Offer())
+            else if (total == best.total)
             {
-                best = Candidate{n, d, total};
+                const double x = random.Next();
+                if (Share(shares, k) > x)
+                    best = Candidate{n, d, total};
+                ++k;
             }
         }
         limit = best.total;
+        // The next node often qualifies itself: no walk through the tree.
+        ++n;
+        if (n < m_treeNodes && leaves[n] <= limit)
+            continue;
+        n = FirstNodeWithin(n, limit);
     }
     return best;
 }

@@ -127,11 +127,6 @@ void Sight::BuildCache()
     }
     m_smokeHeight = Parameter(Parameters::SmokeHeight);
     m_flyingHeight = Parameter(Parameters::FlyingHeight);
-    for (int terrain = 0; terrain < TerrainTypeCount; ++terrain)
-    {
-        const auto& o = m_obstacles[static_cast<std::size_t>(terrain)];
-        m_reach[static_cast<std::size_t>(terrain)] = std::max({o[0], o[1], m_smokeHeight});
-    }
     for (int level = 0; level < Map::LevelCount; ++level)
         m_metres[static_cast<std::size_t>(level)] = MetresPerLevel(level);
     m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{0});
@@ -150,6 +145,19 @@ void Sight::BuildCache()
                 static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
                                            (sides & 63u) << 9);
         }
+    // Heights within 8191 metres leave every packed sum inside its field.
+    constexpr long long Fits = 8191;
+    auto fits = [&](long long v) { return v >= -Fits && v <= Fits; };
+    m_packable = fits(m_smokeHeight);
+    for (int metres : m_metres)
+        m_packable = m_packable && fits(metres);
+    for (const auto& o : m_obstacles)
+        m_packable = m_packable && fits(o[0]) && fits(o[1]);
+    m_tops.resize(m_cells.size());
+    m_grounds.resize(m_cells.size());
+    for (std::size_t i = 0; i < m_cells.size(); ++i)
+        PackHex(static_cast<int>(i));
+    ForgetHexChanges();
     m_floatSafeColumns.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
         m_floatSafeColumns[static_cast<std::size_t>(x)] = SightRays::IsFloatSafeColumn(x) ? 1 : 0;
@@ -157,6 +165,36 @@ void Sight::BuildCache()
     m_cacheWidth = width;
     m_cacheHeight = height;
     m_cacheValid = true;
+}
+
+void Sight::PackHex(int index)
+{
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (!m_packable)
+    {
+        m_tops[i] = 0;
+        m_grounds[i] = 0;
+        return;
+    }
+    const Cell cell = m_cells[i];
+    const int ground = m_metres[static_cast<std::size_t>(cell.Level())];
+    const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
+    int top = ground + o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
+    if (m_smoke[index] != -1)
+        top = std::max(top, ground + m_smokeHeight);
+    // A side blocks a line at or below the ground.
+    if (cell.Sides() != 0)
+        top = std::max(top, ground + 1);
+    m_tops[i] = static_cast<std::int16_t>(top);
+    m_grounds[i] = static_cast<std::int16_t>(ground);
+}
+
+void Sight::RefreshChangedHexes()
+{
+    for (int index : ChangedHexes())
+        if (index >= 0 && static_cast<std::size_t>(index) < m_tops.size())
+            PackHex(index);
+    ForgetHexChanges();
 }
 
 int Sight::OccupantSide(int x, int y) const
@@ -370,10 +408,15 @@ bool Sight::Trace(int x1, int y1, int x2, int y2, int D, const SightRays::Ray* s
     line.x2 = x2;
     line.y2 = y2;
     line.D = D;
-    line.base = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x1, y1))].Level())];
+    // The packed grounds are what the walk reads too: one array in the caches.
+    const auto groundOf = [this](int x, int y) {
+        const std::size_t i = static_cast<std::size_t>(HexIndex(x, y));
+        return m_packable ? static_cast<int>(m_grounds[i]) : m_metres[static_cast<std::size_t>(m_cells[i].Level())];
+    };
+    line.base = groundOf(x1, y1);
     if (m_heightMode == ObserverAirborne)
         line.base += m_flyingHeight;
-    line.H = m_metres[static_cast<std::size_t>(m_cells[static_cast<std::size_t>(HexIndex(x2, y2))].Level())] - line.base;
+    line.H = groundOf(x2, y2) - line.base;
     if (m_heightMode == TargetAirborne)
         line.H += m_flyingHeight;
 
@@ -457,12 +500,16 @@ bool Sight::TabledWalk(const Line& line, const SightRays::Ray& ray)
     const int x1 = line.x1;
     const int y1 = line.y1;
     if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= Height())
-    {
-        Line walk = line;
-        walk.dir = DirectionFromIndex(ray.direction);
-        return FloatWalk<Report>(walk);
-    }
+        return FloatWalkOf<Report>(line, ray);
     return m_blockingSide != -1 ? TabledSteps<Report, true>(line, ray) : TabledSteps<Report, false>(line, ray);
+}
+
+template <bool Report>
+bool Sight::FloatWalkOf(const Line& line, const SightRays::Ray& ray)
+{
+    Line walk = line;
+    walk.dir = DirectionFromIndex(ray.direction);
+    return FloatWalk<Report>(walk);
 }
 
 template <bool Report, bool Units>
@@ -471,16 +518,15 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const int x1 = line.x1;
     const int y1 = line.y1;
     const int rows = Height();
-    const Cell* cells = m_cells.data();
-    const int* metres = m_metres.data();
-    const std::uint32_t* flags = m_hexFlags.Data();
-    const int* smoke = m_smoke.Data();
-    const auto* obstacles = m_obstacles.data();
-    const int* reach = m_reach.data();
+    const std::int16_t* tops = m_tops.data();
+    const std::int16_t* grounds = m_grounds.data();
+    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
+    const bool exact = !m_packable;
+    const int origin = x1 * rows + y1;
     const long long base = line.base;
     const long long D = line.D;
     const long long H = line.H;
-    const long long smokeTop = m_smokeHeight * D;
+    const long long baseD = base * D;
     const SightRays::Step* steps = m_rays->Steps(ray);
     const int count = ray.count;
 
@@ -492,92 +538,70 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     double m = 0;
     double k = 0;
     bool haveLine = false;
-    Line walk = line;
-    walk.dir = DirectionFromIndex(ray.direction);
     auto floatExit = [&](int x, int y) {
         if (!haveLine)
         {
             LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
             haveLine = true;
         }
-        return FloatExitIndex(walk.dir, x, y, m, k);
+        return FloatExitIndex(DirectionFromIndex(ray.direction), x, y, m, k);
     };
     if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
-        return FloatWalk<Report>(walk);
-    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
+        return FloatWalkOf<Report>(line, ray);
+    auto mustConfirm = [&](const SightRays::Step& s) {
+        return SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x1 + s.dx]);
+    };
+    // A hex the line may be blocked in: below its packed top, or (with
+    // units to ask about) at or below its ground.
+    auto near = [&](const SightRays::Step& s, int index) {
+        const long long sight = s.distance * H + baseD;
+        return exact || sight < tops[index] * D || (Units && sight <= grounds[index] * D);
+    };
 
     int i = 0;
     for (;;)
     {
-        // Without units to ask about, this loop calls nothing until it
-        // stops: at a block, at a choice to confirm, or at the end.
-        int kind = 0;
-        int x = 0;
-        int y = 0;
-        bool confirm = false;
+        // Most hexes lie wholly below the line and most choices need no
+        // confirming: this loop passes them with one look at the packed
+        // heights each, their sides included.
         for (; i < count; ++i)
         {
             const SightRays::Step s = steps[i];
-            x = x1 + s.dx;
-            y = y1 + s.dy;
-            const int index = x * rows + y;
-            const Cell cell = cells[index];
-            const int terrain = cell.Terrain();
+            if (near(s, origin + s.dx * rows + s.dy) || mustConfirm(s))
+                break;
+        }
+        if (i == count)
+            break;
+        // Step i, looked at closely.
+        const SightRays::Step s = steps[i];
+        const int x = x1 + s.dx;
+        const int y = y1 + s.dy;
+        const int index = origin + s.dx * rows + s.dy;
+        bool exitBlocks = false;
+        if (near(s, index))
+        {
+            const Cell cell = m_cells[static_cast<std::size_t>(index)];
             const unsigned sides = cell.Sides();
             const long long sight = s.distance * H;
-            const long long ground = (metres[cell.Level()] - base) * D;
+            const long long ground = (m_metres[static_cast<std::size_t>(cell.Level())] - base) * D;
             // Sides are tested only where the line is not above the hex's ground.
             const bool low = sides != 0 && ground >= sight;
             if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
-            {
-                kind = BlockTerrain;
-                break;
-            }
-            // A line above everything that could stand in the hex passes it
-            // without a look at its smoke and flags (units are another matter).
-            if (Units || sight < ground + reach[terrain] * D)
-            {
-                // Destroyed terrain matters only where it halves something.
-                const auto& o = obstacles[terrain];
-                const long long obstacle = o[0] == o[1] ? o[0] : o[(flags[index] & HexDestroyedTerrain) ? 1 : 0];
-                if (sight < ground + obstacle * D)
-                {
-                    kind = BlockTerrain;
-                    break;
-                }
-                if (smoke[index] != -1 && sight < ground + smokeTop)
-                {
-                    kind = BlockSmoke;
-                    break;
-                }
-                if (Units && UnitsBlock(x, y, ground, sight))
-                {
-                    kind = BlockUnits;
-                    break;
-                }
-            }
-            if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x]))
-            {
-                confirm = true;
-                break;
-            }
-            if (low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))))
-            {
-                kind = BlockTerrain;
-                break;
-            }
+                return Block<Report>(x, y, BlockTerrain);
+            const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
+            const long long obstacle = o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
+            if (sight < ground + obstacle * D)
+                return Block<Report>(x, y, BlockTerrain);
+            if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * D)
+                return Block<Report>(x, y, BlockSmoke);
+            if (Units && UnitsBlock(x, y, ground, sight))
+                return Block<Report>(x, y, BlockUnits);
+            exitBlocks = low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))) != 0;
         }
-        if (kind != 0)
-            return Block<Report>(x, y, kind);
-        if (!confirm)
-            break;
-        // Step i: its hex passed; its way out must be the float test's.
-        const SightRays::Step s = steps[i];
-        if (floatExit(x, y) != SightRays::ExitIndex(s))
-            return FloatWalk<Report>(walk);
-        const Cell cell = cells[x * rows + y];
-        if (i + 1 < count && (cell.Sides() & (1u << SightRays::ExitIndex(s))) &&
-            (metres[cell.Level()] - base) * D >= s.distance * H)
+        // The hex passed; its way out must be the float test's.
+        if (mustConfirm(s) && floatExit(x, y) != SightRays::ExitIndex(s))
+            return FloatWalkOf<Report>(line, ray);
+        if (exitBlocks)
             return Block<Report>(x, y, BlockTerrain);
         ++i;
     }

@@ -24,12 +24,16 @@
 //
 // For speed the layer keeps, per hex, the ground height, the terrain
 // obstacle (as it is and halved for destroyed terrain) and the sides that
-// carry a sight-blocking feature. They follow the map, the elevation table,
-// the terrain heights of the parameters and the ground condition; Load,
-// every read and a change of the ground condition refresh them. Code that
-// edits terrain, levels, hexside features or those parameters in place
-// afterwards calls TerrainChanged. Smoke, hex flags and units are read as
-// they stand at each test.
+// carry a sight-blocking feature, and packed beside them the height below
+// which a line may be blocked there: the ground plus the obstacle as the
+// hex's destroyed flag leaves it, the smoke's top when the hex holds smoke,
+// and just above the ground when a side blocks. They follow the map, the
+// elevation table, the terrain heights of the parameters and the ground
+// condition; Load, every read and a change of the ground condition refresh
+// them, and the hexes whose smoke or destroyed flag the state layer reports
+// changed are refreshed before the next test. Code that edits terrain,
+// levels, hexside features or those parameters in place afterwards calls
+// TerrainChanged. Units are read as they stand at each test.
 class Sight : public Undo
 {
 public:
@@ -121,9 +125,17 @@ private:
     void BuildCache();
     void EnsureCache()
     {
-        if (!m_cacheValid || m_cacheGround != Ground() || m_cacheWidth != Width() || m_cacheHeight != Height())
+        if (!m_cacheValid || m_cacheGround != Ground() || m_cacheWidth != Width() || m_cacheHeight != Height() ||
+            AllHexesChanged())
             BuildCache();
+        else if (!ChangedHexes().empty())
+            RefreshChangedHexes();
     }
+    void RefreshChangedHexes();
+    // The packed heights of a hex, in metres: the height below which a line
+    // may be blocked without units (a line at or above it passes the hex
+    // and its sides), and the ground.
+    void PackHex(int index);
     int OccupantSide(int x, int y) const;
 
     // The core test on two hexes of the map at distance D.
@@ -145,6 +157,9 @@ private:
     bool TabledSteps(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool FloatWalk(const Line& line);
+    // The float walk of a tabled line.
+    template <bool Report>
+    bool FloatWalkOf(const Line& line, const SightRays::Ray& ray);
     template <bool Report>
     bool DiagonalSpineWalk(const Line& line, int variant);
     template <bool Report>
@@ -173,6 +188,12 @@ private:
 
     // Per-hex heights and what they were built from.
     std::vector<Cell> m_cells;
+    // Two bytes a hex keep the heights of a large map within the caches.
+    std::vector<std::int16_t> m_tops;
+    std::vector<std::int16_t> m_grounds;
+    // Whether every packed height fits its field; when one would not, every
+    // hex counts as possibly blocking and the exact test decides.
+    bool m_packable = true;
     bool m_cacheValid = false;
     int m_cacheGround = -1;
     int m_cacheWidth = 0;
@@ -186,6 +207,4 @@ private:
     std::array<int, 14> m_metres{};
     // The obstacle of each terrain as it stands and on destroyed terrain.
     std::array<std::array<int, 2>, 22> m_obstacles{};
-    // The highest a line can be blocked at over each terrain: obstacle or smoke.
-    std::array<int, 22> m_reach{};
 };

@@ -90,6 +90,8 @@ void Units::ResetGrids()
     m_smoke.Size(w, h, -1);
     m_fortificationFacing.Size(w, h, Direction(Direction::None));
     m_works.Size(w, h, DirectionMask());
+    m_hexChanges.clear();
+    m_allHexesChanged = true;
 }
 
 void Units::ResetScripts()

@@ -228,14 +228,46 @@ public:
     int FortificationOwner(int x, int y) const { return m_fortificationOwner(x, y); }
     void SetFortificationOwner(int x, int y, int side) { m_fortificationOwner(x, y) = side; }
     int Smoke(int x, int y) const { return m_smoke(x, y); }
-    void SetSmoke(int x, int y, int side) { m_smoke(x, y) = side; }
+    void SetSmoke(int x, int y, int side)
+    {
+        int& stored = m_smoke(x, y);
+        if ((stored == -1) != (side == -1))
+            NoteHexChange(x, y);
+        stored = side;
+    }
     Direction FortificationFacing(int x, int y) const { return m_fortificationFacing(x, y); }
     void SetFortificationFacing(int x, int y, Direction d) { m_fortificationFacing(x, y) = d; }
     DirectionMask Works(int x, int y) const { return m_works(x, y); }
     void SetWorks(int x, int y, DirectionMask sides) { m_works(x, y) = sides; }
 
-    void SetHexFlags(int x, int y, std::uint32_t mask) { m_hexFlags(x, y) |= mask; }
-    void ClearHexFlags(int x, int y, std::uint32_t mask) { m_hexFlags(x, y) &= ~mask; }
+    void SetHexFlags(int x, int y, std::uint32_t mask)
+    {
+        std::uint32_t& stored = m_hexFlags(x, y);
+        if (~stored & mask & HexDestroyedTerrain)
+            NoteHexChange(x, y);
+        stored |= mask;
+    }
+    void ClearHexFlags(int x, int y, std::uint32_t mask)
+    {
+        std::uint32_t& stored = m_hexFlags(x, y);
+        if (stored & mask & HexDestroyedTerrain)
+            NoteHexChange(x, y);
+        stored &= ~mask;
+    }
+
+    // The hexes (grid indices) whose smoke came or went or whose destroyed
+    // terrain flag changed since the last ForgetHexChanges, for a layer that
+    // keeps per-hex copies of them; a hex may be listed more than once.
+    // After a new map, or more changes than the list keeps, every hex counts
+    // as changed instead.
+    bool AllHexesChanged() const { return m_allHexesChanged; }
+    const std::vector<int>& ChangedHexes() const { return m_hexChanges; }
+    bool HexChangesPending() const { return m_allHexesChanged || !m_hexChanges.empty(); }
+    void ForgetHexChanges()
+    {
+        m_allHexesChanged = false;
+        m_hexChanges.clear();
+    }
     bool HasHexFlags(int x, int y, std::uint32_t mask) const { return (m_hexFlags(x, y) & mask) != 0; }
     std::uint32_t HexFlags(int x, int y) const { return m_hexFlags(x, y); }
 
@@ -401,6 +433,19 @@ protected:
 
     // Sizes every grid of this layer to the map and resets every element.
     void ResetGrids();
+    // Smoke or the destroyed terrain flag of the hex changes.
+    void NoteHexChange(int x, int y)
+    {
+        if (m_allHexesChanged)
+            return;
+        if (m_hexChanges.size() >= MaxListedHexChanges)
+        {
+            m_allHexesChanged = true;
+            m_hexChanges.clear();
+            return;
+        }
+        m_hexChanges.push_back(m_hexFlags.Index(x, y));
+    }
     void ResetScripts();
 
     void TallyLoss(int row, int side, int count, int points);
@@ -436,6 +481,9 @@ protected:
     HexGrid<int> m_smoke;
     HexGrid<Direction> m_fortificationFacing;
     HexGrid<DirectionMask> m_works;
+    static constexpr std::size_t MaxListedHexChanges = 1024;
+    std::vector<int> m_hexChanges;
+    bool m_allHexesChanged = true;
 
     int m_ground = 0;
     List<Reinforcement> m_reinforcements;

@@ -272,6 +272,8 @@ bool Units::ReadRecord(std::istream& in, int number)
         std::uint32_t flags = 0;
         if (!(in >> x >> y) || !CheckHex(number, x, y) || !(in >> flags))
             return false;
+        if ((m_hexFlags(x, y) ^ flags) & HexDestroyedTerrain)
+            NoteHexChange(x, y);
         m_hexFlags(x, y) = flags;
         return true;
     }
@@ -330,7 +332,10 @@ bool Units::ReadRecord(std::istream& in, int number)
         if (!IsSideOrNone(side))
             return Fail("record " + std::to_string(number) + ": side " + std::to_string(side) +
                         " is not -1, 0 or 1");
-        (number == RecordSmoke ? m_smoke : m_fortificationOwner)(x, y) = side;
+        if (number == RecordSmoke)
+            SetSmoke(x, y, side);
+        else
+            m_fortificationOwner(x, y) = side;
         return true;
     }
     case RecordSupport:

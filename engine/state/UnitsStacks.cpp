@@ -389,6 +389,8 @@ bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
     Objective& objective = ObjectiveAt(x, y);
     objective.owner = owner;
     objective.points = points;
+    if ((m_hexFlags(x, y) ^ flags) & HexDestroyedTerrain)
+        NoteHexChange(x, y);
     m_hexFlags(x, y) = flags;
     SetSmoke(x, y, smoke);
     return true;

@@ -5,7 +5,9 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QTextCursor>
 
 namespace platform
 {
@@ -87,6 +89,24 @@ bool Edit::isPasswordEcho() const
     return line && line->echoMode() == QLineEdit::Password;
 }
 
+void Edit::setTabStops(int dialogUnits)
+{
+    if (dialogUnits <= 0)
+        return;
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+    {
+        const Rect px = dialogUnitsToPixels({0, 0, dialogUnits, 0});
+        box->setTabStopDistance(px.right);
+    }
+}
+
+int Edit::tabStopPixels() const
+{
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+        return static_cast<int>(box->tabStopDistance());
+    return 0;
+}
+
 bool Edit::type(const std::string& text)
 {
     QString value = QString::fromStdString(text);
@@ -114,6 +134,22 @@ bool Edit::type(const std::string& text)
         return false;
     dialog()->notify(id(), ControlEvent::TextChanged);
     return true;
+}
+
+void Edit::scrollToEnd()
+{
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+    {
+        box->moveCursor(QTextCursor::End);
+        box->ensureCursorVisible();
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+    }
+}
+
+bool Edit::isScrolledToEnd() const
+{
+    auto* box = controlWidget<QPlainTextEdit>(*this);
+    return box && box->verticalScrollBar()->value() == box->verticalScrollBar()->maximum();
 }
 
 } // namespace platform

@@ -25,8 +25,17 @@ public:
     bool isReadOnly() const;
     void setPasswordEcho(bool password = true);
     bool isPasswordEcho() const;
+    // One tab stop every so many horizontal dialog units in a multi-line
+    // field (tabs then line up columns of a report); the distance in pixels
+    // is 0 for a one-line field, which keeps no tab stops.
+    void setTabStops(int dialogUnits);
+    int tabStopPixels() const;
     // Types the text as the player would; false when the field takes none.
     bool type(const std::string& text);
+    // A field of several lines shows its last line (a log that grows at the end).
+    void scrollToEnd();
+    // Whether the last line of a field of several lines is in view.
+    bool isScrolledToEnd() const;
 };
 
 } // namespace platform

@@ -11,7 +11,7 @@ std::uint64_t nextBitmapId()
     return next++;
 }
 
-std::shared_ptr<Bitmap::Data> makeBitmapData(int width, int height, bool mono)
+std::shared_ptr<Bitmap::Data> makeUnfilledBitmapData(int width, int height, bool mono)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -20,12 +20,46 @@ std::shared_ptr<Bitmap::Data> makeBitmapData(int width, int height, bool mono)
     data->image = QImage(width, height, mono ? QImage::Format_Grayscale8 : QImage::Format_RGB32);
     if (data->image.isNull())
         return nullptr;
+    data->id = nextBitmapId();
+    return data;
+}
+
+std::shared_ptr<Bitmap::Data> makeBitmapData(int width, int height, bool mono)
+{
+    auto data = makeUnfilledBitmapData(width, height, mono);
+    if (!data)
+        return nullptr;
     if (mono)
         data->image.fill(0);
     else
         data->image.fill(0xFF000000u);
-    data->id = nextBitmapId();
     return data;
+}
+
+MonoBitmap Bitmap::takeColorMask(ColorRef key, bool blackenKey)
+{
+    if (!m_data || m_data->mono)
+        return MonoBitmap();
+    const int w = m_data->image.width(), h = m_data->image.height();
+    MonoBitmap mask(makeUnfilledBitmapData(w, h, true));
+    if (mask.isNull())
+        return mask;
+    const std::uint32_t k = toPixel(key) & 0x00FFFFFFu;
+    Bitmap::Data& image = *m_data;
+    Bitmap::Data& bits = *mask.data();
+    for (int y = 0; y < h; ++y)
+    {
+        std::uint32_t* row = image.line32(y);
+        std::uint8_t* out = bits.line(y);
+        for (int x = 0; x < w; ++x)
+        {
+            const bool isKey = (row[x] & 0x00FFFFFFu) == k;
+            out[x] = isKey ? 255 : 0;
+            if (isKey && blackenKey)
+                row[x] = 0xFF000000u;
+        }
+    }
+    return mask;
 }
 
 Bitmap::Bitmap() = default;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 namespace platform
 {
@@ -14,6 +15,8 @@ constexpr ColorRef CLR_INVALID = 0xFFFFFFFF;
 // A bitmap handle: 32-bit colour pixels (or one bit per pixel for a
 // MonoBitmap). Copies of the handle share the pixels, as a bitmap handle
 // selected into several device contexts does; clone() copies them.
+class MonoBitmap;
+
 class Bitmap
 {
 public:
@@ -35,6 +38,11 @@ public:
     void fill(ColorRef color);
 
     Bitmap clone() const;
+    // In one pass over the pixels: the mask of the key colour (white where
+    // a pixel has it, black elsewhere), and with blackenKey those pixels
+    // made black, as a sprite draws them. A null mask for a mono or null
+    // bitmap.
+    MonoBitmap takeColorMask(ColorRef key, bool blackenKey);
     // Whether both handles name the same pixels.
     bool sharesPixelsWith(const Bitmap& other) const { return m_data && m_data == other.m_data; }
     // A number naming the pixels while they live (0 for a null bitmap).
@@ -53,6 +61,7 @@ class MonoBitmap : public Bitmap
 {
 public:
     MonoBitmap() = default;
+    explicit MonoBitmap(std::shared_ptr<Data> data) : Bitmap(std::move(data)) {}
     // A mono bitmap of that size, all black.
     MonoBitmap(int width, int height);
     bool isWhite(int x, int y) const { return pixel(x, y) == RGB(255, 255, 255); }

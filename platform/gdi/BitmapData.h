@@ -58,5 +58,8 @@ inline std::uint8_t toMonoValue(ColorRef c)
 }
 
 std::shared_ptr<Bitmap::Data> makeBitmapData(int width, int height, bool mono);
+// The same with its pixels left as they come: for a writer that sets every
+// pixel itself.
+std::shared_ptr<Bitmap::Data> makeUnfilledBitmapData(int width, int height, bool mono);
 
 } // namespace platform

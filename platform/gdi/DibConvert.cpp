@@ -61,7 +61,8 @@ inline std::uint32_t dibPixel(const std::uint8_t* row, int x, int bitCount, cons
 // into a colour bitmap.
 Bitmap convertPart(const std::uint8_t* block, const PackedDibLayout& l, int sx, int sy, int w, int h)
 {
-    Bitmap out(w, h);
+    // Every pixel is written below: no fill first.
+    Bitmap out(makeUnfilledBitmapData(w, h, false));
     if (out.isNull())
         return out;
     Bitmap::Data& d = *out.data();

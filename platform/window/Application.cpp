@@ -1,6 +1,8 @@
 #include "window/Application.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdlib>
 
@@ -50,6 +52,17 @@ void processEvents()
         return;
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void processEventsUntilIdle()
+{
+    processEvents();
+    if (!QCoreApplication::instance())
+        return;
+    // A loop that waits: it falls idle before the short timer ends it.
+    QEventLoop loop;
+    QTimer::singleShot(1, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::AllEvents);
 }
 
 } // namespace platform

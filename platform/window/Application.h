@@ -32,5 +32,9 @@ bool applicationExists();
 // For tests: handles every waiting event and posted message now, including
 // input.
 void processEvents();
+// For tests: handles every waiting event, then lets the loop fall idle once
+// as the program's loop does when nothing is left (the frames' idle work,
+// such as the toolbar's command states, runs then).
+void processEventsUntilIdle();
 
 } // namespace platform

@@ -245,7 +245,12 @@ struct FrameWindow::FrameImpl
     std::vector<QPointer<QLabel>> panes;
     std::vector<std::string> paneTexts;
     QPointer<StatusPicture> picture;
-    QRect pictureRect;
+    // A picture kept at a pane: the pane (-1 for none), its offset from the
+    // pane's right edge and its size.
+    int pictureAnchorPane = -1;
+    int pictureLeftOfRight = 0;
+    QSize pictureSize;
+    bool painted = false;
     bool statusVisible = true;
     bool flyByShown = false;
     std::string flyByText;
@@ -260,6 +265,8 @@ struct FrameWindow::FrameImpl
     void layoutToolbar();
     void buildStatusBar(const std::vector<int>& widths);
     void showPane0();
+    void placePicture();
+    void framePainted();
     void beginFlyBy(unsigned id);
     void endFlyBy();
     bool handleKey(QKeyEvent* e);
@@ -318,7 +325,53 @@ private:
     FrameWindow::FrameImpl* m_frame;
     unsigned m_id;
 };
+// Keeps the status picture at its pane as the bar and its panes change
+// size, and tells the frame of its first paint.
+class BarWatcher : public QObject
+{
+public:
+    BarWatcher(FrameWindow::FrameImpl* frame, QObject* parent) : QObject(parent), m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type())
+        {
+        case QEvent::Resize:
+        case QEvent::Move:
+        case QEvent::LayoutRequest:
+            m_frame->placePicture();
+            break;
+        case QEvent::Paint:
+            m_frame->framePainted();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    FrameWindow::FrameImpl* m_frame;
+};
 } // namespace
+
+void FrameWindow::FrameImpl::framePainted()
+{
+    if (painted || !self->isCreated())
+        return;
+    painted = true;
+    // Told from the loop, never inside the paint: the frame may open or
+    // remove windows then.
+    QMetaObject::invokeMethod(
+        frame.data(),
+        [this]
+        {
+            if (self->isCreated())
+                self->OnFramePainted();
+        },
+        Qt::QueuedConnection);
+}
 
 bool FrameWindow::FrameImpl::handleKey(QKeyEvent* e)
 {
@@ -443,6 +496,7 @@ void FrameWindow::FrameImpl::buildToolbar()
             toolbar->layout()->setSpacing(0);
         }
         frame->addToolBar(Qt::TopToolBarArea, toolbar);
+        toolbar->installEventFilter(new BarWatcher(this, toolbar));
     }
     delete toolbarArea.data();
     buttons.clear();
@@ -552,6 +606,8 @@ void FrameWindow::FrameImpl::buildStatusBar(const std::vector<int>& widths)
         statusBar->setSizeGripEnabled(false);
         frame->setStatusBar(statusBar);
         picture = new StatusPicture(statusBar);
+        picture->hide();
+        statusBar->installEventFilter(new BarWatcher(this, statusBar));
     }
     for (const QPointer<QLabel>& label : panes)
         delete label.data();
@@ -570,6 +626,7 @@ void FrameWindow::FrameImpl::buildStatusBar(const std::vector<int>& widths)
             label->setFixedWidth(std::max(widths[i - 1], 0));
             statusBar->addWidget(label, 0);
         }
+        label->installEventFilter(new BarWatcher(this, label));
         panes.push_back(label);
     }
     showPane0();
@@ -906,16 +963,14 @@ Rect FrameWindow::statusBarRect() const
     return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
-void FrameWindow::setStatusPicture(const Bitmap& picture, const Rect& rect, ColorRef transparent)
+namespace
 {
-    if (!f->picture)
-        return;
-    if (picture.isNull() || rect.width() <= 0 || rect.height() <= 0)
-    {
-        f->picture->setPicture(QImage());
-        f->picture->hide();
-        return;
-    }
+// The picture with its pixels of the transparent colour left out; a null
+// image for a null bitmap.
+QImage pictureImage(const Bitmap& picture, ColorRef transparent)
+{
+    if (picture.isNull())
+        return {};
     QImage image = picture.data()->image.convertToFormat(QImage::Format_ARGB32);
     const QRgb key = toPixel(transparent) & 0xFFFFFF;
     for (int y = 0; y < image.height(); ++y)
@@ -925,10 +980,70 @@ void FrameWindow::setStatusPicture(const Bitmap& picture, const Rect& rect, Colo
             if ((line[x] & 0xFFFFFF) == key)
                 line[x] = 0;
     }
+    return image;
+}
+} // namespace
+
+void FrameWindow::FrameImpl::placePicture()
+{
+    if (!picture || picture->isHidden() || pictureAnchorPane < 0)
+        return;
+    if (pictureAnchorPane >= static_cast<int>(panes.size()) || !panes[static_cast<std::size_t>(pictureAnchorPane)])
+        return;
+    const QRect pane = panes[static_cast<std::size_t>(pictureAnchorPane)]->geometry();
+    const QSize size = pictureSize;
+    const QRect at(pane.right() + 1 - pictureLeftOfRight, pane.top() + (pane.height() - size.height()) / 2,
+                   size.width(), size.height());
+    if (picture->geometry() != at)
+        picture->setGeometry(at);
+    picture->raise();
+}
+
+void FrameWindow::setStatusPicture(const Bitmap& picture, const Rect& rect, ColorRef transparent)
+{
+    if (!f->picture)
+        return;
+    f->pictureAnchorPane = -1;
+    if (picture.isNull() || rect.width() <= 0 || rect.height() <= 0)
+    {
+        f->picture->setPicture(QImage());
+        f->picture->hide();
+        return;
+    }
+    const QImage image = pictureImage(picture, transparent);
     f->picture->setGeometry(rect.left, rect.top, rect.width(), rect.height());
     f->picture->setPicture(image.copy(0, 0, rect.width(), rect.height()));
     f->picture->show();
     f->picture->raise();
+}
+
+void FrameWindow::setStatusPictureAtPane(const Bitmap& picture, int pane, int leftOfRight, ColorRef transparent)
+{
+    if (!f->picture)
+        return;
+    if (picture.isNull() || pane < 0 || pane >= statusPaneCount())
+    {
+        f->pictureAnchorPane = -1;
+        f->picture->setPicture(QImage());
+        f->picture->hide();
+        return;
+    }
+    f->pictureAnchorPane = pane;
+    f->pictureLeftOfRight = leftOfRight;
+    f->pictureSize = QSize(picture.width(), picture.height());
+    f->picture->setPicture(pictureImage(picture, transparent));
+    f->picture->show();
+    if (f->statusBar && f->statusBar->layout())
+        f->statusBar->layout()->activate();
+    f->placePicture();
+}
+
+Rect FrameWindow::statusPictureRect() const
+{
+    if (!f->picture || f->picture->isHidden())
+        return {};
+    const QRect r = f->picture->geometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void FrameWindow::showStatusBar(bool visible)
@@ -960,6 +1075,12 @@ void FrameWindow::showFrame(FrameShow how)
         f->frame->showMinimized();
         break;
     }
+}
+
+void FrameWindow::moveFrame(const Rect& rect)
+{
+    if (f->frame)
+        f->frame->setGeometry(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
 }
 
 FrameShow FrameWindow::frameShow() const

@@ -170,6 +170,14 @@ public:
     // rect (status-bar coordinates), its pixels of the transparent colour
     // left out; a null bitmap removes it.
     void setStatusPicture(const Bitmap& picture, const Rect& rect, ColorRef transparent);
+    // The same picture kept at a pane: its left edge lies leftOfRight pixels
+    // left of the pane's right edge, centred vertically on the pane, and it
+    // follows the pane as the bar changes size (what falls outside the bar
+    // is cut off).
+    void setStatusPictureAtPane(const Bitmap& picture, int pane, int leftOfRight, ColorRef transparent);
+    // Where the status picture lies now, in status-bar coordinates; empty
+    // when none shows.
+    Rect statusPictureRect() const;
     void showStatusBar(bool visible);
 
     // --- The frame on the screen --------------------------------------
@@ -177,7 +185,12 @@ public:
     // Draws the player's attention to the frame (the task bar entry flashes)
     // when it is not the active window.
     void flash();
+    // Called once, when the frame (its bars or its client area) first paints.
+    virtual void OnFramePainted() {}
     void showFrame(FrameShow how);
+    // Moves and sizes the frame (its bars and client area together) to the
+    // rectangle of the screen.
+    void moveFrame(const Rect& rect);
     FrameShow frameShow() const;
 
     struct FrameImpl;

@@ -9,6 +9,12 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -212,6 +218,109 @@ TEST_F(LoggingTest, GameFileExistsAsNamedOrInTheGameFolder)
     EXPECT_FALSE(GameFileExists("Map")); // a folder is not a file
     EXPECT_FALSE(GameFileExists("missing.dat"));
     fs::current_path(before);
+}
+
+namespace
+{
+// The lines of a log in order, each without its line feed; a text that does
+// not end in a line feed gives a last line "<torn>".
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+        {
+            lines.push_back("<torn>");
+            break;
+        }
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+} // namespace
+
+TEST_F(LoggingTest, LinesFromSeveralThreadsArriveWholeEachOnceAndInTheSameOrderInBothLogs)
+{
+    // Long lines (several kilobytes) written at once by eight threads: without
+    // one lock around the writes, parts of two lines mix in the file.
+    constexpr int kThreads = 8;
+    constexpr int kLines = 150;
+    const std::string prefix = "2026-12-05 07:08:09 torvale.exe: [ERROR ID 1000] (t.cpp, line 1, Writer()) ";
+    std::atomic<bool> go{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &go] {
+            while (!go)
+                std::this_thread::yield();
+            for (int i = 0; i < kLines; ++i)
+            {
+                const std::string body(static_cast<std::size_t>(1000 + (t * 977 + i * 131) % 7000),
+                                       static_cast<char>('a' + t));
+                LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, "t.cpp", 1, "Writer", "%d %d %s", t, i,
+                           body.c_str());
+            }
+        });
+    go = true;
+    for (std::thread& t : threads)
+        t.join();
+
+    const std::vector<std::string> program = Lines(ReadAll(ProgramLogPath()));
+    const std::vector<std::string> error = Lines(ReadAll(ErrorLogPath()));
+    ASSERT_EQ(program.size(), static_cast<std::size_t>(kThreads * kLines));
+    std::set<std::pair<int, int>> seen;
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& line : program)
+    {
+        ASSERT_EQ(line.compare(0, prefix.size(), prefix), 0) << line.substr(0, 120);
+        std::istringstream in(line.substr(prefix.size()));
+        int t = -1, i = -1;
+        std::string body;
+        in >> t >> i >> body;
+        ASSERT_TRUE(t >= 0 && t < kThreads && i >= 0 && i < kLines) << line.substr(0, 120);
+        const std::string expected(static_cast<std::size_t>(1000 + (t * 977 + i * 131) % 7000),
+                                   static_cast<char>('a' + t));
+        EXPECT_EQ(body, expected) << "line " << t << " " << i << " is torn";
+        EXPECT_TRUE(seen.insert({t, i}).second) << "line " << t << " " << i << " twice";
+        // One thread's lines keep the order it wrote them in.
+        EXPECT_EQ(i, next[static_cast<std::size_t>(t)]) << "thread " << t;
+        next[static_cast<std::size_t>(t)] = i + 1;
+    }
+    EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
+    // A line for both logs goes into both before the next line starts.
+    EXPECT_TRUE(error == program) << "the two logs hold the lines in different orders";
+}
+
+TEST_F(LoggingTest, AnotherThreadLogsWhileABoxIsOpen)
+{
+    // The box waits for a line from another thread: were the lock held
+    // while the box is shown, that line could never be written.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool written = false;
+    bool sawLine = false;
+    std::thread other;
+    SetPromptFunction([&](const char*, const char*, unsigned) {
+        other = std::thread([&] {
+            LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "t.cpp", 2, "Other", "while the box is open");
+            std::lock_guard lock(mutex);
+            written = true;
+            changed.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        sawLine = changed.wait_for(lock, std::chrono::seconds(20), [&] { return written; });
+        return IDOK;
+    });
+    LogMessage(LOG_TO_PROGRAM, true, LOG_WARNING, ID_INFO, "t.cpp", 1, "Box", "a box");
+    other.join();
+    EXPECT_TRUE(sawLine);
+    const std::vector<std::string> lines = Lines(ReadAll(ProgramLogPath()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("a box"), std::string::npos);
+    EXPECT_NE(lines[1].find("while the box is open"), std::string::npos);
 }
 
 TEST(LoggingDeathTest, UnwritableLogFolderEndsTheProgram)

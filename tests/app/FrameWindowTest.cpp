@@ -5,8 +5,6 @@
 
 #include "FrameFixture.h"
 
-#include "CommandTable.h"
-#include "FrameToolBar.h"
 #include "MainWindow.h"
 #include "MapStatus.h"
 #include "OptionsMenu.h"
@@ -15,6 +13,9 @@
 #include "Control.h"
 #include "UnitItem.h"
 
+#include "system/Beep.h"
+#include "system/Clock.h"
+#include "window/InputSimulator.h"
 #include "window/ResourceTables.h"
 #include "window/StringTable.h"
 
@@ -224,55 +225,76 @@ TEST_F(FrameWindowTest, TheRuleMaskIsReadIntoTheEngine)
 
 // --- Toolbar -----------------------------------------------------------------------------
 
+// The three layouts, separators as 0.
+const std::vector<unsigned> kLayout39 = {1705, 0,   101, 102, 103,  0,    201, 0,    305,  301, 302, 304, 303,
+                                         306,  0,   401, 402, 502,  1008, 0,   1500, 1501, 709, 701, 703, 801,
+                                         805,  705, 704, 708, 1503, 0,    902, 901,  904,  905, 903, 0,   1401};
+const std::vector<unsigned> kLayout32 = {1705, 0,   201, 0,    305, 301,  302,  304, 303, 306, 0,
+                                         401,  402, 502, 1008, 0,   1500, 1501, 709, 701, 703, 801,
+                                         805,  705, 708, 1503, 0,   902,  901,  904, 905, 903};
+const std::vector<unsigned> kLayout26 = {1705, 0, 201, 0,   305, 301, 302, 304,  303, 0,   401, 402, 502,
+                                         1008, 0, 701, 703, 801, 805, 708, 1503, 0,   901, 904, 905, 903};
+
 TEST_F(FrameWindowTest, TheToolbarLayoutFollowsTheScreenWidthAndTheCompleteSetting)
 {
     struct Row
     {
         int width;
         bool complete;
-        std::size_t entries;
+        const std::vector<unsigned>* entries;
     };
-    const Row rows[] = {{799, false, 26},  {800, false, 32}, {1023, false, 32},
-                        {1024, false, 39}, {640, true, 39},  {1023, true, 39}};
+    const Row rows[] = {{799, false, &kLayout26}, {800, false, &kLayout32}, {1023, false, &kLayout32},
+                        {1024, false, &kLayout39}, {640, true, &kLayout39},  {1023, true, &kLayout39}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.width);
         platform::Profile::clear();
+        SetOption("intro", "0");
         SetScreenWidth(row.width);
         SetOption("complete", row.complete ? "1" : "0");
         Make(600, 500);
-        EXPECT_EQ(frame->ToolBar().Entries().size(), row.entries);
+        EXPECT_EQ(frame->toolbarEntries(), *row.entries);
+        // Every button is the player's: it shows its command's name as a
+        // tooltip; a separator has no button.
+        for (unsigned id : *row.entries)
+        {
+            if (id != 0)
+            {
+                EXPECT_EQ(platform::toolbarButtonTooltip(*frame, id), platform::StringTable::tooltip(id)) << id;
+            }
+        }
+        EXPECT_TRUE(platform::toolbarButtonTooltip(*frame, 1401).empty() == (row.entries != &kLayout39));
         Close();
     }
-    // The 39-entry layout begins with the mode button and the File buttons
-    // and ends with General Help.
-    const std::vector<int>& all = CommandTable::ToolBarLayout(3);
-    EXPECT_EQ(std::vector<int>(all.begin(), all.begin() + 5), (std::vector<int>{1705, 0, 101, 102, 103}));
-    EXPECT_EQ(all.back(), 1401);
+    EXPECT_EQ(kLayout39.size(), 39u);
+    EXPECT_EQ(kLayout32.size(), 32u);
+    EXPECT_EQ(kLayout26.size(), 26u);
 }
 
 TEST_F(FrameWindowTest, CompleteToolbarRebuildsTheToolbarAtOnce)
 {
     SetScreenWidth(799);
     Make();
-    EXPECT_EQ(frame->ToolBar().ButtonCount(), 21);
+    EXPECT_EQ(frame->toolbarEntries(), kLayout26);
     frame->command(1213);
-    EXPECT_EQ(frame->ToolBar().ButtonCount(), 32);
+    EXPECT_EQ(frame->toolbarEntries(), kLayout39);
     frame->command(1213);
-    EXPECT_EQ(frame->ToolBar().ButtonCount(), 21);
+    EXPECT_EQ(frame->toolbarEntries(), kLayout26);
 }
 
 TEST(WrapToolBarTest, RowsBreakOnlyAtSeparatorsAndFitTheWidth)
 {
-    const std::vector<int>& layout = CommandTable::ToolBarLayout(3);
+    const std::vector<unsigned>& layout = kLayout39;
+    constexpr int button = platform::FrameWindow::kToolbarButtonWidth;
+    constexpr int separator = platform::FrameWindow::kToolbarSeparatorWidth;
     // Wide enough for one row: nothing wraps.
-    const std::vector<bool> none = FrameToolBar::WrapToolBar(layout, 2000);
+    const std::vector<bool> none = ApplWindow::ToolBarWraps(layout, 2000);
     EXPECT_EQ(std::count(none.begin(), none.end(), true), 0);
 
     for (int width : {300, 420, 600, 800})
     {
         SCOPED_TRACE(width);
-        const std::vector<bool> wrap = FrameToolBar::WrapToolBar(layout, width);
+        const std::vector<bool> wrap = ApplWindow::ToolBarWraps(layout, width);
         ASSERT_EQ(wrap.size(), layout.size());
         // Every entry after the first separator of its row ends more than
         // half a button before the width.
@@ -280,18 +302,17 @@ TEST(WrapToolBarTest, RowsBreakOnlyAtSeparatorsAndFitTheWidth)
         bool separatorInRow = false;
         for (std::size_t i = 0; i < layout.size(); ++i)
         {
+            right += layout[i] == 0 ? separator : button;
             if (wrap[i])
             {
-                EXPECT_EQ(layout[i], 0) << "a button wrapped at " << i;
+                EXPECT_EQ(layout[i], 0u) << "a button wrapped at " << i;
                 right = 0;
                 separatorInRow = false;
                 continue;
             }
-            right += layout[i] == 0 ? FrameToolBar::kSeparatorWidth : FrameToolBar::kButtonWidth;
             if (separatorInRow)
             {
-                EXPECT_LT(right + FrameToolBar::kButtonWidth / 2, width)
-                    << "row not broken before entry " << i;
+                EXPECT_LT(right + button / 2, width) << "row not broken before entry " << i;
             }
             separatorInRow = separatorInRow || layout[i] == 0;
         }
@@ -299,48 +320,100 @@ TEST(WrapToolBarTest, RowsBreakOnlyAtSeparatorsAndFitTheWidth)
     }
     // The first button's edge: a width the first entries reach wraps after
     // the first separator.
-    const std::vector<bool> early = FrameToolBar::WrapToolBar({1705, 0, 101, 102}, 60);
+    const std::vector<bool> early = ApplWindow::ToolBarWraps({1705, 0, 101, 102}, 60);
     EXPECT_EQ(early, (std::vector<bool>{false, true, false, false}));
     // Without a separator seen nothing can wrap.
-    const std::vector<bool> plain = FrameToolBar::WrapToolBar({101, 102, 103}, 30);
+    const std::vector<bool> plain = ApplWindow::ToolBarWraps({101, 102, 103}, 30);
     EXPECT_EQ(plain, (std::vector<bool>{false, false, false}));
 }
 
-TEST_F(FrameWindowTest, TheToolbarGrowsARowWhenTheWindowNarrows)
+TEST_F(FrameWindowTest, TheToolbarBreaksIntoRowsAtTheWrappedSeparatorsWhenTheWindowNarrows)
 {
-    Make(1000, 600);
-    const int oneRow = frame->ToolBar().RowCount();
-    EXPECT_EQ(oneRow, 1);
-    frame->moveWindow(platform::rectOfSize(0, 0, 400, 600));
+    SetScreenWidth(1024);
+    Make(1100, 600);
+    EXPECT_EQ(frame->toolbarRowCount(), 1);
+    const int oneRowHeight = frame->toolbarRect().height();
+
+    frame->WrapToolBar(400);
+    const std::vector<bool> wraps = frame->toolbarWraps();
+    EXPECT_EQ(wraps, ApplWindow::ToolBarWraps(kLayout39, 400));
+    const int rows = frame->toolbarRowCount();
+    EXPECT_EQ(rows, 1 + std::count(wraps.begin(), wraps.end(), true));
+    EXPECT_GT(rows, 1);
+    // The entry after a wrapped separator starts the next row at the left.
+    for (std::size_t i = 0; i + 1 < wraps.size(); ++i)
+        if (wraps[i])
+        {
+            const platform::Rect sep = frame->toolbarEntryRect(i), next = frame->toolbarEntryRect(i + 1);
+            EXPECT_EQ(next.top, sep.top + platform::FrameWindow::kToolbarButtonHeight) << i;
+            EXPECT_EQ(next.left, frame->toolbarEntryRect(0).left) << i;
+        }
     platform::processEvents();
-    frame->ToolBar().moveWindow(frame->ToolBar().windowRect());
-    const platform::Rect client = frame->clientRect();
-    frame->OnSize(platform::SIZE_RESTORED, client.width(), client.height());
-    EXPECT_GT(frame->ToolBar().RowCount(), 1);
-    EXPECT_EQ(frame->CurrentLayout().map.top, frame->ToolBar().BarHeight());
+    EXPECT_GT(frame->toolbarRect().height(), oneRowHeight);
+
+    // The layout of a resize wraps for the new width.
+    frame->OnSize(platform::SIZE_RESTORED, 2000, 600);
+    EXPECT_EQ(frame->toolbarRowCount(), 1);
 }
 
-TEST_F(FrameWindowTest, TheToolbarShowsThePicturesOfItsStripOrGoesOnWithout)
+TEST_F(FrameWindowTest, TheToolbarShowsThePicturesOfItsStrip)
 {
     Make();
-    EXPECT_EQ(frame->ToolBar().HasImages(), GameFiles::Game().Exists("resources/Toolbar3.bmp"));
-    // A layout whose strip is not there: logged, no pictures, no crash.
-    frame->ToolBar().SetLayout({1705, 0, 201}, 9);
-    EXPECT_FALSE(frame->ToolBar().HasImages());
-    frame->ToolBar().UpdateWindow();
-    EXPECT_NE(ProgramLog().find("resources/Toolbar9.bmp are not shown"), std::string::npos) << ProgramLog();
+    if (!GameFiles::Game().Exists("resources/Toolbar3.bmp"))
+        GTEST_SKIP() << "the toolbar strips were not generated";
+    // Two buttons of the strip differ in their pictures.
+    const platform::Bitmap first = platform::toolbarButtonImage(*frame, 1705);
+    const platform::Bitmap second = platform::toolbarButtonImage(*frame, 101);
+    ASSERT_FALSE(first.isNull());
+    ASSERT_FALSE(second.isNull());
+    int differ = 0;
+    for (int y = 0; y < first.height(); ++y)
+        for (int x = 0; x < first.width(); ++x)
+            differ += first.pixel(x, y) != second.pixel(x, y);
+    EXPECT_GT(differ, 0);
 }
 
-TEST_F(FrameWindowTest, AToolbarButtonRunsItsCommand)
+TEST_F(FrameWindowTest, AToolbarButtonRunsItsCommandAndShowsItsCheck)
 {
     Make();
-    const auto& entries = frame->ToolBar().Entries();
-    const int index = static_cast<int>(std::find(entries.begin(), entries.end(), 1705) - entries.begin());
-    const platform::Rect r = frame->ToolBar().EntryRect(index);
     EXPECT_EQ(frame->GetMoveFireMode(), 1);
-    frame->ToolBar().OnLButtonDown(0, platform::Point{r.left + 3, r.top + 3});
+    EXPECT_FALSE(platform::toolbarButtonChecked(*frame, 1705));
+    ASSERT_TRUE(platform::simulateToolbarClick(*frame, 1705));
     EXPECT_EQ(frame->GetMoveFireMode(), 0);
     EXPECT_TRUE(frame->commandState(1705).checked);
+    EXPECT_TRUE(platform::toolbarButtonChecked(*frame, 1705));
+}
+
+// A frame whose "Next" is refused while a flag says so: the button follows
+// on idle.
+class RefusingFrame : public OptionsMenu
+{
+public:
+    bool refuseNext = false;
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override
+    {
+        OptionsMenu::OnUpdateCommand(id, state);
+        if (id == 201 && refuseNext)
+            state.enabled = false;
+    }
+};
+
+TEST_F(FrameWindowTest, ACommandDisabledByItsUpdateShowsGreyedOnItsButtonAtTheNextIdle)
+{
+    RefusingFrame refusing;
+    ASSERT_TRUE(refusing.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    EXPECT_TRUE(platform::toolbarButtonEnabled(refusing, 201));
+    refusing.refuseNext = true;
+    // The loop falls idle: the buttons are updated.
+    platform::processEventsUntilIdle();
+    EXPECT_FALSE(platform::toolbarButtonEnabled(refusing, 201));
+    // A click on the greyed button runs nothing.
+    ASSERT_TRUE(platform::simulateToolbarClick(refusing, 201));
+    EXPECT_EQ(refusing.StatusPaneText(), "Ready");
+    refusing.refuseNext = false;
+    platform::processEventsUntilIdle();
+    EXPECT_TRUE(platform::toolbarButtonEnabled(refusing, 201));
 }
 
 // --- Status bar -------------------------------------------------------------------------------
@@ -349,15 +422,44 @@ TEST_F(FrameWindowTest, TheStatusBarShowsReadyMessagesAndTheHotSpot)
 {
     Make(900, 700);
     MapStatus& status = frame->StatusBar();
+    EXPECT_EQ(frame->statusPaneCount(), 2);
+    EXPECT_EQ(frame->paneText(0), "Ready");
     EXPECT_EQ(status.PaneText(0), "Ready");
     const platform::Rect pane0 = status.PaneRect(0), pane1 = status.PaneRect(1);
     EXPECT_EQ(pane1.width(), 50);
-    EXPECT_EQ(pane1.right, status.clientRect().right);
-    EXPECT_EQ(pane0.right, pane1.left);
+    EXPECT_GT(pane0.width(), pane1.width()) << "pane 0 stretches";
+    EXPECT_LE(pane0.right, pane1.left);
     frame->ShowMessage("No units selected");
     EXPECT_EQ(status.PaneText(0), "No units selected");
+    EXPECT_EQ(frame->paneText(0), "No units selected");
     status.ShowHexCoordinates(3, 14);
-    EXPECT_EQ(status.PaneText(1), "(3, 14)");
+    EXPECT_EQ(frame->paneText(1), "(3, 14)");
+    // An empty text goes back to the idle text.
+    frame->ShowStatusText("");
+    EXPECT_EQ(frame->paneText(0), "Ready");
+}
+
+TEST_F(FrameWindowTest, FlyByPromptsAndTooltipsComeFromTheStringTable)
+{
+    SetScreenWidth(1024);
+    Make(900, 700);
+    frame->ShowStatusText("Turn 1");
+    // A toolbar button: its prompt while the pointer rests on it, then the
+    // text before.
+    ASSERT_TRUE(platform::simulateToolbarHover(*frame, 201, true));
+    EXPECT_EQ(frame->paneText(0), "Advance scenario to next turn");
+    EXPECT_EQ(frame->StatusBar().ShownText(0), "Advance scenario to next turn");
+    ASSERT_TRUE(platform::simulateToolbarHover(*frame, 201, false));
+    EXPECT_EQ(frame->paneText(0), "Turn 1");
+    EXPECT_EQ(platform::toolbarButtonTooltip(*frame, 201), "Next");
+    EXPECT_EQ(platform::toolbarButtonTooltip(*frame, 1503), "Next Stack");
+
+    // A menu item: its prompt, and the idle text once the menu closes.
+    frame->ShowStatusText("");
+    ASSERT_TRUE(platform::simulateMenuHover(*frame, 1503));
+    EXPECT_EQ(frame->paneText(0), "Advance hot-spot to next available unit");
+    platform::simulateMenuClose(*frame);
+    EXPECT_EQ(frame->paneText(0), "Ready");
 }
 
 TEST_F(FrameWindowTest, TheControlIndicatorTakesItsSymbolCell)
@@ -375,64 +477,116 @@ TEST_F(FrameWindowTest, TheControlIndicatorTakesItsSymbolCell)
         EXPECT_EQ(status.Arrow(), row.stored) << row.indicator;
         EXPECT_EQ(MapStatus::IndicatorCell(row.indicator), row.cell) << row.indicator;
     }
-    const platform::Rect square = status.IndicatorRect();
-    EXPECT_EQ(square.left, status.PaneRect(0).right - 48);
-    EXPECT_EQ(square.width(), 64);
-    EXPECT_EQ(square.height(), 64);
-    EXPECT_EQ(square.top + 32, status.clientRect().height() / 2);
 }
 
-TEST_F(FrameWindowTest, TheIndicatorIsDrawnFromTheSymbolSheet)
+TEST_F(FrameWindowTest, TheIndicatorIsDrawnFromTheSymbolSheetBesidePaneZerosEnd)
 {
-    Make();
+    Make(900, 700);
     MapStatus& status = frame->StatusBar();
     if (!frame->View().SymbolSheet())
         GTEST_SKIP() << "the symbol sheet was not generated";
+    const std::shared_ptr<XCBitmap> sheet = frame->View().SymbolSheet();
     status.SetArrow(0);
-    status.UpdateWindow();
-    const platform::Bitmap before = status.frontSurface().clone();
-    status.SetArrow(1);
-    status.UpdateWindow();
-    const platform::Bitmap after = status.frontSurface();
-    const platform::Rect square = status.IndicatorRect().intersected(status.clientRect());
-    int changed = 0;
-    for (int y = square.top; y < square.bottom; ++y)
-        for (int x = square.left; x < square.right; ++x)
-            changed += before.pixel(x, y) != after.pixel(x, y);
-    EXPECT_GT(changed, 0);
+    platform::processEvents();
+    EXPECT_TRUE(status.IndicatorRect().isEmpty());
+    const platform::Bitmap before = platform::statusBarImage(*frame);
+    ASSERT_FALSE(before.isNull());
+
+    struct Row
+    {
+        int indicator, cell;
+    };
+    for (const Row& row : {Row{1, 24}, Row{2, 25}, Row{3, 27}, Row{4, 26}})
+    {
+        SCOPED_TRACE(row.indicator);
+        status.SetArrow(row.indicator);
+        platform::processEvents();
+        const platform::Rect square = status.IndicatorRect();
+        const platform::Rect pane0 = status.PaneRect(0);
+        EXPECT_EQ(square.left, pane0.right - 48);
+        EXPECT_EQ(square.width(), 64);
+        EXPECT_EQ(square.height(), 64);
+        EXPECT_EQ(square.top + 32, pane0.top + pane0.height() / 2);
+        // The bar shows the cell's opaque pixels where the square meets it.
+        const platform::Bitmap after = platform::statusBarImage(*frame);
+        const int cellLeft = (row.cell % 12) * 64, cellTop = (row.cell / 12) * 64;
+        int shown = 0, opaque = 0;
+        for (int y = std::max(square.top, 0); y < std::min(square.bottom, after.height()); ++y)
+            for (int x = square.left; x < square.right; ++x)
+            {
+                const int sx = cellLeft + x - square.left, sy = cellTop + y - square.top;
+                if (!sheet->IsOpaqueAt(sx, sy))
+                    continue;
+                ++opaque;
+                shown += after.pixel(x, y) == sheet->pixel(sx, sy);
+            }
+        EXPECT_GT(opaque, 0);
+        EXPECT_EQ(shown, opaque);
+    }
+    // The square follows pane 0 as the frame changes width.
+    const int wideRight = status.PaneRect(0).right;
+    frame->moveFrame(platform::rectOfSize(0, 0, 700, 700));
+    platform::processEvents();
+    ASSERT_LT(status.PaneRect(0).right, wideRight);
+    EXPECT_EQ(status.IndicatorRect().left, status.PaneRect(0).right - 48);
+    status.SetArrow(0);
+    EXPECT_TRUE(status.IndicatorRect().isEmpty());
+}
+
+TEST_F(FrameWindowTest, AnErrorMessageBeepsOnlyWithBeepOnError)
+{
+    Make();
+    int beeps = 0;
+    platform::setBeepHookForTesting([&beeps] { ++beeps; });
+    const int counted = platform::beepCount();
+    frame->ShowMessage("Invalid command while under Remote Control");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(frame->paneText(0), "Invalid command while under Remote Control");
+    // A status text is no error.
+    frame->ShowStatusText("Turn 2");
+    EXPECT_EQ(beeps, 1);
+    // "Beep on Error" off: the message without the beep.
+    ASSERT_TRUE(frame->command(1203));
+    frame->ShowMessage("No units selected");
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(frame->paneText(0), "No units selected");
+    EXPECT_EQ(platform::beepCount(), counted + 1);
+    platform::setBeepHookForTesting(nullptr);
 }
 
 // --- Layout -------------------------------------------------------------------------------------
 
-TEST(FrameLayoutTest, TheMapThePanelAndTheStatusBarShareTheClientArea)
+TEST(FrameLayoutTest, TheMapAndThePanelShareTheClientArea)
 {
-    const ApplWindow::Layout normal = ApplWindow::ComputeLayout(800, 600, 30, 20, false);
-    EXPECT_EQ(normal.map, platform::rectOfSize(0, 30, 800, 600 - 30 - 20 - 125));
+    const ApplWindow::Layout normal = ApplWindow::ComputeLayout(800, 600, false);
+    EXPECT_EQ(normal.map, platform::rectOfSize(0, 0, 800, 600 - 125));
     EXPECT_TRUE(normal.panelShown);
-    EXPECT_EQ(normal.panel, platform::rectOfSize(0, 30 + 425, 800, 125));
-    EXPECT_EQ(normal.status, platform::rectOfSize(0, 580, 800, 20));
+    EXPECT_EQ(normal.panel, platform::rectOfSize(0, 475, 800, 125));
 
-    const ApplWindow::Layout full = ApplWindow::ComputeLayout(800, 600, 30, 20, true);
-    EXPECT_EQ(full.map, platform::rectOfSize(0, 30, 800, 550));
+    const ApplWindow::Layout full = ApplWindow::ComputeLayout(800, 600, true);
+    EXPECT_EQ(full.map, platform::rectOfSize(0, 0, 800, 600));
     EXPECT_FALSE(full.panelShown);
 
     // Too small a window: nothing negative.
-    const ApplWindow::Layout tiny = ApplWindow::ComputeLayout(-5, 100, 30, 20, false);
+    const ApplWindow::Layout tiny = ApplWindow::ComputeLayout(-5, 100, false);
     EXPECT_EQ(tiny.map.height(), 0);
     EXPECT_EQ(tiny.map.width(), 0);
 }
 
-TEST_F(FrameWindowTest, FullScreenHidesThePanelAndGivesItsSpaceToTheMap)
+TEST_F(FrameWindowTest, TheBarsLieOutsideTheClientAreaAndFullScreenGivesThePanelsSpaceToTheMap)
 {
     Make(900, 700);
     const platform::Rect client = frame->clientRect();
-    const int t = frame->ToolBar().BarHeight();
-    EXPECT_EQ(frame->View().windowRect().height() > 0, true);
-    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height() - t - MapStatus::kHeight - 125);
+    // The toolbar above, the status bar below, the client area between.
+    EXPECT_GT(frame->toolbarRect().height(), 0);
+    EXPECT_GT(frame->statusBarRect().height(), 0);
+    EXPECT_LE(frame->toolbarRect().height() + client.height() + frame->statusBarRect().height(), 700);
+    EXPECT_GT(frame->View().windowRect().height(), 0);
+    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height() - 125);
     EXPECT_TRUE(frame->Panel().isVisible());
     frame->ToggleHexInfoPanel();
     EXPECT_TRUE(frame->IsFullScreen());
-    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height() - t - MapStatus::kHeight);
+    EXPECT_EQ(frame->CurrentLayout().map.height(), client.height());
     EXPECT_FALSE(frame->Panel().isVisible());
     frame->ToggleHexInfoPanel();
     EXPECT_TRUE(frame->Panel().isVisible());
@@ -485,8 +639,8 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
 {
     Make();
     // The ids come from the game folder's resource files as the frame loads
-    // them, and from the frame layer's own list.
-    std::set<int> ids;
+    // them: the menu, the accelerators and the three toolbar layouts.
+    std::set<unsigned> ids;
     const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
     ASSERT_FALSE(menu.empty());
     std::vector<const platform::MenuEntry*> pending;
@@ -497,47 +651,53 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
         const platform::MenuEntry* e = pending.back();
         pending.pop_back();
         if (e->kind == platform::MenuEntry::Kind::Item)
-            ids.insert(static_cast<int>(e->id));
+            ids.insert(e->id);
         for (const platform::MenuEntry& child : e->entries)
             pending.push_back(&child);
     }
+    const std::size_t menuIds = ids.size();
     const platform::AcceleratorResource keys = platform::ResourceTables::loadAccelerators("ProgramAccel");
     ASSERT_FALSE(keys.empty());
     for (const platform::Accelerator& a : keys)
-        ids.insert(static_cast<int>(a.command));
+        ids.insert(a.command);
     const platform::ToolbarResource bars = platform::ResourceTables::loadToolbars("Toolbar");
     ASSERT_EQ(bars.size(), 3u);
     for (const platform::ToolbarLayout& bar : bars)
     {
-        // The frame layer's layouts are the resource's.
-        const std::vector<int>& own = CommandTable::ToolBarLayout(bar.number);
-        EXPECT_EQ(std::vector<unsigned>(own.begin(), own.end()), bar.entries) << bar.number;
+        // The layouts the frame chooses from are the resource's.
+        const std::vector<unsigned>& expected = bar.number == 3 ? kLayout39 : bar.number == 2 ? kLayout32 : kLayout26;
+        EXPECT_EQ(bar.entries, expected) << bar.number;
         for (unsigned id : bar.entries)
             if (id != 0)
-                ids.insert(static_cast<int>(id));
+                ids.insert(id);
     }
-    for (int id : CommandTable::AllIds())
-        ids.insert(id);
-    for (int id : CommandTable::AcceleratorIds())
-        ids.insert(id);
+    // The keys send commands the menu does not hold (scrolling, A/I pacing,
+    // the preset switch).
+    EXPECT_GT(ids.size(), menuIds);
     // Exit closes the window and the rules dialog has a test of its own.
     ids.erase(108);
     ids.erase(1223);
-    for (int id : ids)
+    for (unsigned id : ids)
     {
         SCOPED_TRACE(id);
-        EXPECT_TRUE(CommandTable::IsKnown(id));
-        EXPECT_FALSE(CommandTable::Text(id).empty());
-        EXPECT_FALSE(platform::StringTable::loadString(static_cast<unsigned>(id)).empty());
-        if (frame->IsRemovedByEdition(id))
+        // A prompt and a name.
+        EXPECT_FALSE(platform::StringTable::prompt(id).empty());
+        EXPECT_FALSE(platform::StringTable::tooltip(id).empty());
+        if (frame->IsRemovedByEdition(static_cast<int>(id)))
+        {
+            EXPECT_FALSE(frame->commandState(id).enabled);
             continue;
+        }
+        EXPECT_TRUE(frame->commandState(id).enabled);
         EXPECT_TRUE(frame->command(id));
     }
     // A command without its layer says so in the status bar.
     frame->command(201);
     EXPECT_EQ(frame->StatusPaneText(), "\"Next\" is not available yet");
-    // An unknown id is nobody's.
+    // An id the string table does not name is nobody's, nor is the idle text's.
+    EXPECT_FALSE(frame->commandState(4242).enabled);
     EXPECT_FALSE(frame->command(4242));
+    EXPECT_FALSE(frame->command(0xE001));
 }
 
 TEST_F(FrameWindowTest, MoveFireModeFlipsAndCtrlInvertsIt)
@@ -631,6 +791,9 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
     StartValues start;
     MainWindow window(start, "demo.scn");
     ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    // The manual side to move sees its turn banner and command report.
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     EXPECT_FALSE(window.HasStarted());
     for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
@@ -647,6 +810,62 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
     EXPECT_EQ(window.StatusBar().PaneText(1), coordinates);
     EXPECT_EQ(window.Panel().HexX(), hot.x);
     EXPECT_EQ(window.Panel().HexY(), hot.y);
+}
+
+TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd)
+{
+    platform::ManualClock clock;
+    SetOption("intro", "1");
+    // Without the cover's sound its time-out ends it.
+    SetOption("sound", "0");
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    EXPECT_TRUE(window.Effects().IntroRunning());
+    for (int i = 0; i < 10; ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window.HasStarted()) << "the start-up waits for the introduction";
+    clock.advance(1999);
+    platform::processEvents();
+    EXPECT_TRUE(window.Effects().IntroRunning());
+    clock.advance(1);
+    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window.Effects().IntroRunning());
+    EXPECT_TRUE(window.HasStarted());
+    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
+        platform::processEvents();
+    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+}
+
+TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset)
+{
+    struct Row
+    {
+        const char* name;
+        const char* intro;
+        bool campaign;
+        bool preset;
+    };
+    const Row rows[] = {
+        {"off", "0", false, false}, {"campaign", "1", true, false}, {"preset", "1", false, true}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        platform::ManualClock clock;
+        SetOption("intro", row.intro);
+        StartValues start;
+        start.campaign = row.campaign;
+        start.preset = row.preset;
+        MainWindow window(start, "demo.scn");
+        ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+        ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        EXPECT_FALSE(window.Effects().IntroRunning());
+        for (int i = 0; i < 20 && !window.HasStarted(); ++i)
+            platform::processEvents();
+        EXPECT_TRUE(window.HasStarted());
+    }
 }
 
 TEST_F(FrameWindowTest, SelectionServicesOnTheDemoBattle)

@@ -204,6 +204,16 @@ TEST_F(ControlsTest, EditFieldsTakeTheProgramsTextAndThePlayersTypingWithinTheLi
     EXPECT_EQ(box.text(), "one\ntwo");
     box.setPasswordEcho();
     EXPECT_FALSE(box.isPasswordEcho()) << "only one-line fields hide their text";
+
+    const auto base = dialogBaseUnits();
+    box.setTabStops(96);
+    EXPECT_EQ(box.tabStopPixels(), dialogUnitsToPixels({0, 0, 96, 0}, base).right);
+    box.setTabStops(80);
+    EXPECT_EQ(box.tabStopPixels(), dialogUnitsToPixels({0, 0, 80, 0}, base).right);
+    box.setTabStops(0);
+    EXPECT_EQ(box.tabStopPixels(), dialogUnitsToPixels({0, 0, 80, 0}, base).right) << "no stops asked, none changed";
+    line.setTabStops(80);
+    EXPECT_EQ(line.tabStopPixels(), 0);
 }
 
 TEST_F(ControlsTest, CheckBoxesAndRadioButtons)

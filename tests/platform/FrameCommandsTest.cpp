@@ -588,6 +588,64 @@ TEST_F(FrameCommandsTest, TheStatusPictureIsDrawnOverTheBar)
     EXPECT_NE(statusBarImage(frame).pixel(at.left + 3, at.top + 4), RGB(200, 10, 10));
 }
 
+TEST_F(FrameCommandsTest, APictureAtAPaneFollowsThePaneAsTheFrameResizes)
+{
+    CommandFrame frame;
+    makeFrame(frame);
+    // Taller than the bar: centred on the pane, cut off by the bar.
+    Bitmap picture(16, 64);
+    picture.fill(RGB(255, 0, 255));
+    for (int y = 0; y < 64; ++y)
+        picture.setPixel(5, y, RGB(10, 200, 10));
+    frame.setStatusPictureAtPane(picture, 0, 48, RGB(255, 0, 255));
+    processEvents();
+    Rect pane0 = frame.paneRect(0);
+    Rect at = frame.statusPictureRect();
+    EXPECT_EQ(at.left, pane0.right - 48);
+    EXPECT_EQ(at.width(), 16);
+    EXPECT_EQ(at.height(), 64);
+    EXPECT_EQ(at.top + 32, pane0.top + pane0.height() / 2);
+    Bitmap bar = statusBarImage(frame);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(bar.pixel(at.left + 5, pane0.top + pane0.height() / 2), RGB(10, 200, 10));
+    EXPECT_NE(bar.pixel(at.left + 4, pane0.top + pane0.height() / 2), RGB(255, 0, 255));
+
+    const int wideRight = pane0.right;
+    frame.moveFrame(rectOfSize(0, 0, 500, 400));
+    processEvents();
+    pane0 = frame.paneRect(0);
+    ASSERT_LT(pane0.right, wideRight);
+    EXPECT_EQ(frame.statusPictureRect().left, pane0.right - 48);
+    bar = statusBarImage(frame);
+    EXPECT_EQ(bar.pixel(pane0.right - 48 + 5, pane0.top + pane0.height() / 2), RGB(10, 200, 10));
+
+    frame.setStatusPictureAtPane(Bitmap(), 0, 48, 0);
+    EXPECT_TRUE(frame.statusPictureRect().isEmpty());
+    // A pane that is not there shows nothing.
+    frame.setStatusPictureAtPane(picture, 7, 48, RGB(255, 0, 255));
+    EXPECT_TRUE(frame.statusPictureRect().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, TheFrameHearsOfItsFirstPaintOnceFromTheLoop)
+{
+    struct PaintFrame : CommandFrame
+    {
+        int painted = 0;
+        void OnFramePainted() override { ++painted; }
+    } frame;
+    ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 600, 400}, true));
+    frame.setStatusPanes({50});
+    EXPECT_EQ(frame.painted, 0);
+    for (int i = 0; i < 10 && frame.painted == 0; ++i)
+        processEvents();
+    EXPECT_EQ(frame.painted, 1);
+    frame.setPaneText(0, "again");
+    frame.moveFrame(rectOfSize(0, 0, 500, 300));
+    processEvents();
+    processEvents();
+    EXPECT_EQ(frame.painted, 1);
+}
+
 TEST_F(FrameCommandsTest, MinimisingAndRestoringTellTheWindow)
 {
     struct SizeFrame : FrameWindow

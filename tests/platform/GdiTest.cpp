@@ -117,6 +117,41 @@ TEST_F(GdiTest, AColourSourceBecomesWhiteInAMaskWhereItIsTheSourceBackground)
     EXPECT_FALSE(mask.isWhite(2, 0));
 }
 
+TEST_F(GdiTest, AColourMaskInOnePassEqualsTheTwoTransfers)
+{
+    // A picture of every kind of pixel: the key, near the key, black, white.
+    const ColorRef key = RGB(255, 0, 255);
+    const ColorRef colours[] = {key, RGB(255, 0, 254), RGB(0, 0, 0), kWhite, RGB(10, 20, 30), key};
+    for (const bool blacken : {true, false})
+    {
+        SCOPED_TRACE(blacken);
+        Bitmap onePass(6, 2), twoTransfers(6, 2);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x)
+            {
+                onePass.setPixel(x, y, colours[(x + y) % 6]);
+                twoTransfers.setPixel(x, y, colours[(x + y) % 6]);
+            }
+        const MonoBitmap mask = onePass.takeColorMask(key, blacken);
+        MonoBitmap expected(6, 2);
+        DeviceContext idc = DeviceContext::forBitmap(twoTransfers), mdc = DeviceContext::forBitmap(expected);
+        idc.setBkColor(key);
+        mdc.bitBlt(0, 0, 6, 2, &idc, 0, 0, SRCCOPY);
+        if (blacken)
+            idc.bitBlt(0, 0, 6, 2, &mdc, 0, 0, 0x00220326); // image AND NOT mask
+        ASSERT_FALSE(mask.isNull());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 6; ++x)
+            {
+                EXPECT_EQ(mask.isWhite(x, y), expected.isWhite(x, y)) << x << "," << y;
+                EXPECT_EQ(onePass.pixel(x, y), twoTransfers.pixel(x, y)) << x << "," << y;
+            }
+        EXPECT_TRUE(mask.isWhite(0, 0));
+        EXPECT_FALSE(mask.isWhite(1, 0));
+    }
+    EXPECT_TRUE(Bitmap().takeColorMask(key, true).isNull());
+}
+
 TEST_F(GdiTest, MaskedDrawKeepsTheDestinationUnderWhiteMaskPixels)
 {
     Bitmap image(2, 2), dest(2, 2);

@@ -8,6 +8,7 @@
 
 #include "ForcesDraw.h"
 
+#include "BuiltViewFixture.h"
 #include "ViewLayerFixture.h"
 
 #include "CheckFire.h"
@@ -216,50 +217,13 @@ public:
     using ForcesDraw::ForcesDraw;
 };
 
-class ForcesDrawTest : public ::testing::Test
+class ForcesDrawTest : public BuiltViewTest<RulesEngine, TestForces>
 {
 protected:
-    void SetUp() override
-    {
-        platform::ensureApplication();
-        platform::setScreenRectForTesting(platform::Rect{0, 0, 1024, 768});
-    }
-    void TearDown() override
-    {
-        view.reset();
-        folder.reset();
-        platform::setScreenRectForTesting(std::nullopt);
-    }
-
     void Make(const FixtureMap& map, int width = 600, int height = 450, bool withTrench = false)
     {
-        view.reset();
-        folder.reset();
-        folder = std::make_unique<GameFolderScope>(ForcesArtFolder(withTrench));
-        engine = std::make_unique<RulesEngine>();
-        engine->Build(map);
-        view = std::make_unique<TestForces>(*engine);
-        ASSERT_TRUE(view->Create(nullptr, {0, 0, width + 40, height + 40}));
-        platform::processEvents();
-        const platform::Rect client = view->clientRect(), window = view->windowRect();
-        const int dw = window.width() - client.width(), dh = window.height() - client.height();
-        view->moveWindow({window.left, window.top, window.left + width + dw, window.top + height + dh});
-        view->SetBlinkHotSpot(false);
-        view->SetHexOutlines(false);
+        MakeView(map, ForcesArtFolder(withTrench), width, height);
     }
-
-    // A pixel of the map picture, read from the back buffer after a full redraw.
-    ColorRef At(int x, int y)
-    {
-        return view->BackBitmap().pixel(x - view->ScrollOriginX(), y - view->ScrollOriginY());
-    }
-    int Cx(int x, int y) const { return view->HexPixelX(x, y); }
-    int Cy(int x, int y) const { return view->HexPixelY(x, y); }
-
-    platform::ManualClock clock;
-    std::unique_ptr<RulesEngine> engine;
-    std::unique_ptr<GameFolderScope> folder;
-    std::unique_ptr<TestForces> view;
 };
 
 } // namespace forces_test

@@ -220,46 +220,17 @@ protected:
     }
 };
 
-class TopLayersTest : public ::testing::Test
+class TopLayersTest : public mapdraw_test::BuiltViewTest<TopEngine, TestDraw>
 {
 protected:
-    void SetUp() override
-    {
-        platform::ensureApplication();
-        platform::setScreenRectForTesting(platform::Rect{0, 0, 1024, 768});
-    }
-    void TearDown() override
-    {
-        view.reset();
-        folder.reset();
-        platform::setScreenRectForTesting(std::nullopt);
-    }
-
     void Make(const FixtureMap& map, int mode = 0, int width = 600, int height = 450,
               const ArtFaults& faults = {})
     {
-        view.reset();
-        folder.reset();
-        folder = std::make_unique<GameFolderScope>(TopArtFolder(faults));
-        engine = std::make_unique<TopEngine>();
-        engine->Build(map);
-        view = std::make_unique<TestDraw>(*engine);
-        ASSERT_TRUE(view->Create(nullptr, {0, 0, width + 40, height + 40}));
-        platform::processEvents();
-        const platform::Rect client = view->clientRect(), window = view->windowRect();
-        const int dw = window.width() - client.width(), dh = window.height() - client.height();
-        view->moveWindow({window.left, window.top, window.left + width + dw, window.top + height + dh});
-        view->SetBlinkHotSpot(false);
-        view->SetHexOutlines(false);
+        MakeView(map, TopArtFolder(faults), width, height);
         view->SetHotSpot(-1, -1);
         view->SetViewMode(mode, false);
     }
 
-    // A pixel of the map picture, read from the back buffer after a redraw.
-    ColorRef At(int x, int y)
-    {
-        return view->BackBitmap().pixel(x - view->ScrollOriginX(), y - view->ScrollOriginY());
-    }
     // A pixel of what the window shows, in map pixels.
     ColorRef Shown(int x, int y)
     {
@@ -269,13 +240,6 @@ protected:
     {
         return frame.pixel(x - v.ScrollOriginX(), y - v.ScrollOriginY());
     }
-    int Cx(int x, int y) const { return view->HexPixelX(x, y); }
-    int Cy(int x, int y) const { return view->HexPixelY(x, y); }
-
-    platform::ManualClock clock;
-    std::unique_ptr<TopEngine> engine;
-    std::unique_ptr<GameFolderScope> folder;
-    std::unique_ptr<TestDraw> view;
 };
 
 // Every pixel of two pictures of one size is the same.

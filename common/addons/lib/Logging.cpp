@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -34,6 +35,17 @@ LogState& State()
 {
     static LogState state;
     return state;
+}
+
+// Lines come from the user-interface thread, the network thread and the
+// sound thread: one lock makes each line whole, in one file after another,
+// and keeps the paths and the clock steady while a line is written. It is
+// recursive because a failed write ends the program, whose exit handlers may
+// log once more on the same thread; it is never held while a box is shown.
+std::recursive_mutex& LineMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
 }
 
 int DefaultPrompt(const char* text, const char* caption, unsigned)
@@ -100,6 +112,7 @@ const char* SeverityName(int severity)
 
 void SetGameHomeDirectory(const std::string& folder)
 {
+    std::lock_guard lock(LineMutex());
     State().gameHome = folder;
 }
 
@@ -117,6 +130,7 @@ void SetLogFolder(const std::string& folder)
 
 void SetLogPaths(const std::string& programLog, const std::string& errorLog, const std::string& aiLog)
 {
+    std::lock_guard lock(LineMutex());
     State().programLog = programLog;
     State().errorLog = errorLog;
     State().aiLog = aiLog;
@@ -142,6 +156,7 @@ void SetPromptFunction(PromptFunction prompt)
 
 void SetLogClock(LogClock clock)
 {
+    std::lock_guard lock(LineMutex());
     State().clock = std::move(clock);
 }
 
@@ -155,8 +170,9 @@ void logit(int destination, bool showBox, int severity, int id, const char* sour
            const char* function, const char* format, va_list args)
 {
     LogState& state = State();
-    const std::tm tm = state.clock ? state.clock() : LocalNow();
     char buffer[kLineBuffer];
+    std::unique_lock lock(LineMutex());
+    const std::tm tm = state.clock ? state.clock() : LocalNow();
     int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                           tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
     const char* name = SeverityName(severity);
@@ -194,6 +210,7 @@ void logit(int destination, bool showBox, int severity, int id, const char* sour
     default:
         break;
     }
+    lock.unlock();
 
     if (showBox)
     {
@@ -241,6 +258,7 @@ void InitProgramName(const std::string& moduleFileName)
 {
     const std::string file = BaseName(moduleFileName.c_str());
     const std::size_t dot = file.rfind('.');
+    std::lock_guard lock(LineMutex());
     State().programFile = file;
     State().programBase = dot == std::string::npos ? file : file.substr(0, dot);
 }

@@ -106,13 +106,10 @@ void XCBitmap::BuildMask()
         m_mask = MonoBitmap();
         return;
     }
-    m_mask = MonoBitmap(width(), height());
+    // One pass: the transparent colour becomes white in the mask, all else
+    // black, and black in the image (unless it is black already).
+    m_mask = takeColorMask(m_transparent, m_transparent != RGB(0, 0, 0));
     Select();
-    // Colour to mono: the transparent colour becomes white, all else black.
-    m_imageDC.setBkColor(m_transparent);
-    m_maskDC.bitBlt(0, 0, width(), height(), &m_imageDC, 0, 0, SRCCOPY);
-    if (m_transparent != RGB(0, 0, 0))
-        m_imageDC.bitBlt(0, 0, width(), height(), &m_maskDC, 0, 0, kAndNotSource);
 }
 
 void XCBitmap::LoadDib(const Dib& dib, const Palette*)

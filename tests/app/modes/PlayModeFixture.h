@@ -31,6 +31,17 @@ public:
     bool HasActionLog() const { return m_actionLog.is_open(); }
     bool EncipheredFileRead() const { return m_encipheredFile; }
 
+    // The phase-start work and the turn banner and report after a load are the
+    // phase layer's; here the phase start is only counted.
+    bool BeginPhase() override
+    {
+        ++beginPhases;
+        return true;
+    }
+    bool StartUp() override { return true; }
+    bool OnBattleLoaded() override { return ModemMenu::OnBattleLoaded(); }
+    int beginPhases = 0;
+
     bool IsLocalControl() override
     {
         if (IsReplaying())

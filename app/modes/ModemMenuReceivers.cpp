@@ -1,0 +1,764 @@
+// The receivers of the remote messages. A receiver reads its payload with
+// ">>" from a string stream over the text after the letter, checks every hex,
+// side, position and index it will use, and only then changes the battle;
+// a payload it cannot apply changes nothing and makes it return false (the
+// replay then ends with its box, a network message is dropped and logged).
+// The session letters (roster, chat, timer, key) never fail: what they
+// refuse is logged and dropped.
+
+#include "RemoteReceivers.h"
+
+#include "Control.h"
+#include "GameNames.h"
+#include "Logging.h"
+#include "MapStatus.h"
+#include "UnitItem.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr int kShownPause = 500;
+constexpr int kMaxFireCounters = 128;
+constexpr int kMaxTimerMinutes = 1440;
+
+// A message refused for what it says (not for its form): logged, dropped.
+void Refuse(char letter, const char* why)
+{
+    LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::RemoteReceivers",
+               "a '%c' message was dropped: %s", letter, why);
+}
+
+bool ReadHex(std::istream& in, int& x, int& y)
+{
+    return static_cast<bool>(in >> x >> y);
+}
+
+// A trailing text: every byte after its one blank to the end (may be empty).
+String ReadText(std::istream& in)
+{
+    std::string text;
+    const int first = in.get();
+    if (first == std::char_traits<char>::eof())
+        return String("");
+    if (first != ' ')
+        text.push_back(static_cast<char>(first));
+    text.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return String(text.c_str());
+}
+
+bool ReadFlag(std::istream& in, int& flag)
+{
+    return static_cast<bool>(in >> flag) && (flag == 0 || flag == 1);
+}
+
+// What a hex holds for the messages, to put back when the second half of a
+// two-hex message cannot be applied.
+struct HexSnapshot
+{
+    HexSnapshot(const Control& engine, int x, int y)
+        : x(x), y(y), stack(engine.StackAt(x, y)), objective(engine.ObjectiveAt(x, y)),
+          spotted{engine.SpottedValue(0, x, y), engine.SpottedValue(1, x, y)}, flags(engine.HexFlags(x, y)),
+          smoke(engine.Smoke(x, y))
+    {
+    }
+    void Restore(Control& engine) const
+    {
+        engine.StackAt(x, y) = stack;
+        engine.ObjectiveAt(x, y) = objective;
+        engine.SetSpotted(0, x, y, spotted[0]);
+        engine.SetSpotted(1, x, y, spotted[1]);
+        engine.ClearHexFlags(x, y, ~std::uint32_t{0});
+        engine.SetHexFlags(x, y, flags);
+        engine.SetSmoke(x, y, smoke);
+    }
+
+    int x;
+    int y;
+    List<Counter> stack;
+    Objective objective;
+    int spotted[2];
+    std::uint32_t flags;
+    int smoke;
+};
+
+// The n-th entry of a list (1-based, 0 the last); null when n < 0 or the
+// list is shorter.
+template <class T>
+ListNode<T>* EntryAt(List<T>& list, int n)
+{
+    return n < 0 ? nullptr : list.FindNth(n);
+}
+
+int OccupantSide(const Control& engine, int x, int y)
+{
+    const int nationality = engine.HexNationality(x, y);
+    return nationality >= 0 && nationality < NationalityCount ? SideOfNationality(nationality) : -1;
+}
+
+} // namespace
+
+// --- The layer's shared steps ------------------------------------------------------------------------
+
+bool ModemMenu::ApplyHexContents(std::istream& in, int x, int y, bool replace)
+{
+    Control& engine = Engine();
+    if (!engine.Contains(x, y) || !engine.ReadHexContents(in, x, y, replace))
+        return false;
+    if (engine.HasHexFlags(x, y, HexCratered))
+        View().RedrawAll();
+    return true;
+}
+
+bool ModemMenu::IsActionShown(int x, int y)
+{
+    Control& engine = Engine();
+    return m_scrollToEnemy && engine.Contains(x, y) && engine.ShowsUnits(x, y) && engine.HexHasVisibleUnit(x, y) &&
+           (engine.Side() != m_localSide || IsReplaying());
+}
+
+// --- Dispatch by letter ------------------------------------------------------------------------------
+
+bool ModemMenu::RemoteReceivers::Apply(ModemMenu& w, const String& text, int& pause)
+{
+    pause = 0;
+    if (text.Length() == 0)
+        return true;
+    const char letter = text.c_str()[0];
+    std::istringstream in(std::string(text.c_str() + 1));
+    switch (letter)
+    {
+    case 'A': return TimerSet(w, in);
+    case 'B': return MovementSound(w, in);
+    case 'C': return CombatSounds(w, in);
+    case 'D': return Charge(w, in);
+    case 'E': return Zone(w, in);
+    case 'F': return ResultText(w, in);
+    case 'G': return Casualty(w, in);
+    case 'J':
+        pause = kShownPause;
+        return Rally(w, in);
+    case 'K': return WithdrawalUsed(w, in);
+    case 'a':
+        pause = kShownPause;
+        return Assault(w, in);
+    case 'b': return HexRecord(w, in);
+    case 'c': return Chat(w, in);
+    case 'd': return PlayerAdded(w, in);
+    case 'e': return CallerJoined(w, in);
+    case 'f':
+        pause = kShownPause;
+        return FireAnimation(w, in);
+    case 'g': return HexContents(w, in, false);
+    case 'h': return HexContents(w, in, true);
+    case 'i': return ReinforcementArrived(w, in);
+    case 'j': return PlayerDone(w, in);
+    case 'k': return SessionKey(w, in);
+    case 'l':
+        pause = kShownPause;
+        return MineAttack(w, in);
+    case 'm': return UnitFire(w, in);
+    case 'o':
+        pause = kShownPause;
+        return HexCommand(w, in);
+    case 'p': return EndPhase(w);
+    case 'q': return SidesSwapped(w);
+    case 'r': return ArrivedRemoved(w, in);
+    case 's': return FullState(w, in);
+    case 't': return Assignment(w, in);
+    case 'u': return PlayerSwitched(w, in);
+    case 'v': return StateValues(w, in);
+    case 'w': return ReleaseUsed(w, in);
+    case 'x':
+        pause = kShownPause;
+        return TwoHexes(w, in);
+    case 'y': return Promotion(w, in);
+    case 'z': return TimerWarning(w);
+    default: return true;
+    }
+}
+
+// --- Session letters ----------------------------------------------------------------------------------
+
+bool ModemMenu::RemoteReceivers::TimerSet(ModemMenu& w, std::istream& in)
+{
+    int minutes = 0;
+    if (!(in >> minutes))
+    {
+        Refuse('A', "no minutes");
+        return true;
+    }
+    if (minutes < 0 || minutes > kMaxTimerMinutes)
+    {
+        Refuse('A', "the minutes lie outside 0 to 1440");
+        return true;
+    }
+    w.SetTimerMinutes(minutes);
+    char box[64];
+    if (minutes > 0)
+        std::snprintf(box, sizeof box, "Timer has been set to %d minutes", minutes);
+    else
+        std::snprintf(box, sizeof box, "Timer has been canceled");
+    MessageBoxX(box, "Timer Message", MB_OK);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Chat(ModemMenu& w, std::istream& in)
+{
+    int sideOnly = 0, sameSide = 0;
+    if (!w.IsHostOrCaller())
+        return true;
+    if (!ReadFlag(in, sideOnly) || !ReadFlag(in, sameSide))
+    {
+        Refuse('c', "no flags");
+        return true;
+    }
+    const String line = ReadText(in);
+    if (line.Length() == 0)
+        return true;
+    if (sideOnly == 0 || (sameSide != 0) == w.m_sameSide)
+        w.OnChatLine(line);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::PlayerAdded(ModemMenu& w, std::istream& in)
+{
+    int side = -1;
+    std::uint32_t id = 0;
+    if (!(in >> side >> id))
+    {
+        Refuse('d', "no side and id");
+        return true;
+    }
+    if (side != 0 && side != 1)
+    {
+        Refuse('d', "no such side");
+        return true;
+    }
+    const String name = ReadText(in);
+    if (id != 0 && id == w.SessionLocalId())
+        w.m_localSide = side;
+    w.AddPlayer(name, side, id);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::CallerJoined(ModemMenu& w, std::istream& in)
+{
+    std::uint32_t id = 0;
+    int side = -1;
+    if (w.m_mode != Host)
+        return true;
+    if (!(in >> id >> side))
+    {
+        Refuse('e', "no id and side");
+        return true;
+    }
+    if (side != 0 && side != 1)
+    {
+        Refuse('e', "no such side");
+        return true;
+    }
+    const String name = ReadText(in);
+    // The caller names its side as seen from a host on side 0.
+    if (w.m_localSide == 1)
+        side = 1 - side;
+    w.AddPlayer(name, side, id);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::PlayerDone(ModemMenu& w, std::istream& in)
+{
+    std::uint32_t id = 0;
+    if (!(in >> id))
+    {
+        Refuse('j', "no id");
+        return true;
+    }
+    w.MarkPlayerDone(id, 0);
+    w.MarkPlayerDone(id, 1);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::SessionKey(ModemMenu& w, std::istream& in)
+{
+    w.m_sessionKey = ReadText(in);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::EndPhase(ModemMenu& w)
+{
+    w.NextPhase(false);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::SidesSwapped(ModemMenu& w)
+{
+    w.SwapSideRosters();
+    w.m_localSide = 1 - w.m_localSide;
+    w.UpdateControlIndicator();
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Assignment(ModemMenu& w, std::istream& in)
+{
+    int side = -1;
+    std::uint32_t id = 0;
+    int count = -1;
+    if (!(in >> side >> id >> count) || count < 0)
+    {
+        Refuse('t', "no side, id and count");
+        return true;
+    }
+    if (side != 0 && side != 1)
+    {
+        Refuse('t', "no such side");
+        return true;
+    }
+    List<const Item*> organisations;
+    const OrderOfBattle& order = w.Engine().Order();
+    for (int i = 0; i < count; ++i)
+    {
+        int itemId = -1;
+        if (!(in >> itemId))
+        {
+            Refuse('t', "fewer organisations than its count");
+            return true;
+        }
+        const Item* item = order.FindById(itemId);
+        if (!item || item->Kind() != KindFormation || item->Nationality() < 0 ||
+            item->Nationality() >= NationalityCount || SideOfNationality(item->Nationality()) != side)
+        {
+            Refuse('t', "an id is no formation of that side");
+            return true;
+        }
+        if (organisations.Find(item))
+        {
+            Refuse('t', "a formation is named twice");
+            return true;
+        }
+        organisations.Append(item);
+    }
+    w.SetAssignment(id, side, organisations);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::PlayerSwitched(ModemMenu& w, std::istream& in)
+{
+    int side = -1;
+    std::uint32_t id = 0;
+    if (!(in >> side >> id))
+    {
+        Refuse('u', "no side and id");
+        return true;
+    }
+    if (side != 0 && side != 1)
+    {
+        Refuse('u', "no such side");
+        return true;
+    }
+    const String name = ReadText(in);
+    Control& engine = w.Engine();
+    if (id != 0 && id == w.SessionLocalId())
+    {
+        const int other = 1 - side;
+        w.m_localSide = side;
+        w.m_sameSide = !w.m_sameSide;
+        // The fog of war the new side's view had moves to the side just left.
+        const bool fog = engine.IsAIFog(side);
+        engine.SetAIFog(side, false);
+        engine.SetAIFog(other, fog);
+        w.View().RedrawAll();
+        w.RefreshHotSpot();
+        w.RedrawChangedHexes();
+        MessageBoxX("You have been switched to the other side", "Multi-Player Message", MB_OK);
+    }
+    else
+    {
+        std::string box = "Player '" + std::string(name.c_str()).substr(0, 79) + "' has changed sides";
+        MessageBoxX(box.c_str(), "Multi-Player Message", MB_OK);
+    }
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Promotion(ModemMenu& w, std::istream& in)
+{
+    int position = 0, side = -1;
+    if (!(in >> position >> side))
+    {
+        Refuse('y', "no position and side");
+        return true;
+    }
+    if (side != 0 && side != 1)
+    {
+        Refuse('y', "no such side");
+        return true;
+    }
+    if (position < 1 || position > w.m_rosters[static_cast<std::size_t>(side)].Count())
+    {
+        Refuse('y', "no player at that position");
+        return true;
+    }
+    w.Promote(position, side);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::TimerWarning(ModemMenu& w)
+{
+    if (w.HasWindows())
+        w.StatusBar().SetArrow(w.IsLocalControl() ? 2 : 3);
+    return true;
+}
+
+// --- Sounds and texts ----------------------------------------------------------------------------------
+
+bool ModemMenu::RemoteReceivers::MovementSound(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0, n = 0, f1 = 0, f2 = 0;
+    if (!ReadHex(in, x, y) || !(in >> n >> f1 >> f2))
+        return true;
+    Control& engine = w.Engine();
+    if (!engine.Contains(x, y) || !w.IsActionShown(x, y))
+        return true;
+    if (n == 0)
+    {
+        w.PlayCrashSound();
+        return true;
+    }
+    const List<Counter>& stack = engine.StackAt(x, y);
+    if (n < 0 || n > stack.Count())
+        return true;
+    w.PlayMovementSound(HexPos(x, y), stack.FindNth(n), f2 != 0);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::CombatSounds(ModemMenu& w, std::istream& in)
+{
+    int impact = 0, hit = 0;
+    if (!(in >> impact >> hit))
+        return false;
+    if (impact)
+        w.PlayImpactSound();
+    if (hit)
+        w.PlayHitSound();
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Charge(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0;
+    if (!ReadHex(in, x, y) || !w.Engine().Contains(x, y))
+        return false;
+    w.ShowCharge(HexPos(x, y));
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::ResultText(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0;
+    if (!ReadHex(in, x, y) || !w.Engine().Contains(x, y))
+        return false;
+    const String text = ReadText(in);
+    if (text.Length() > 0)
+        w.View().ShowHexMessage(text, x, y, false);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Rally(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0, nation = -1;
+    if (!ReadHex(in, x, y) || !(in >> nation) || !w.Engine().Contains(x, y))
+        return false;
+    if (nation >= 0 && nation < NationalityCount && w.IsActionShown(x, y))
+        w.PlayRallySound(nation);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::MineAttack(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0;
+    if (!ReadHex(in, x, y) || !w.Engine().Contains(x, y))
+        return true;
+    if (w.IsActionShown(x, y))
+        w.JumpToHex(x, y, false);
+    w.ShowMineExplosion(HexPos(x, y), MapView::kCentre);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::UnitFire(ModemMenu& w, std::istream& in)
+{
+    int id = -1, weapon = -1, load = -1, x = 0, y = 0, pause = 0;
+    if (!(in >> id >> weapon >> load) || !ReadHex(in, x, y) || !ReadFlag(in, pause))
+        return false;
+    Control& engine = w.Engine();
+    if (!engine.Contains(x, y))
+        return false;
+    const Item* item = engine.Order().FindById(id);
+    if (!item || !item->IsUnit())
+        return false;
+    const auto* unit = static_cast<const UnitItem*>(item);
+    if (weapon < 0 || load < 0 || !engine.LoadOf(unit, weapon, load))
+        return false;
+    w.PlayShotEffects(unit, weapon, load, HexPos(x, y), pause != 0);
+    return true;
+}
+
+// --- The battle ---------------------------------------------------------------------------------------
+
+bool ModemMenu::RemoteReceivers::Zone(ModemMenu& w, std::istream& in)
+{
+    ::Zone zone;
+    if (!zone.Read(in))
+        return false;
+    Control& engine = w.Engine();
+    const int limit = std::max(engine.Width(), engine.Height());
+    if (!engine.Contains(zone.x, zone.y) || zone.radius < 0 || zone.radius > limit)
+        return false;
+    engine.AddZone(zone);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Casualty(ModemMenu& w, std::istream& in)
+{
+    Control& engine = w.Engine();
+    Counter counter;
+    if (!counter.Read(in, engine.Order(), engine.Version()))
+        return false;
+    engine.Eliminated().Append(counter);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::WithdrawalUsed(ModemMenu& w, std::istream& in)
+{
+    int n = 0;
+    if (!(in >> n) || n < 0)
+        return false;
+    auto& list = w.Engine().Withdrawals();
+    if (auto* node = EntryAt(list, n))
+        list.Remove(node);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::ReleaseUsed(ModemMenu& w, std::istream& in)
+{
+    int n = 0;
+    if (!(in >> n) || n < 0)
+        return false;
+    auto& list = w.Engine().Releases();
+    if (auto* node = EntryAt(list, n))
+        list.Remove(node);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::ArrivedRemoved(ModemMenu& w, std::istream& in)
+{
+    int n = 0;
+    if (!(in >> n) || n < 0)
+        return false;
+    auto& list = w.Engine().ArrivedList(-1);
+    if (auto* node = EntryAt(list, n))
+        list.Remove(node);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::ReinforcementArrived(ModemMenu& w, std::istream& in)
+{
+    int n = 0, x = 0, y = 0;
+    if (!(in >> n) || !ReadHex(in, x, y) || n < 0)
+        return false;
+    Control& engine = w.Engine();
+    if (!engine.Contains(x, y) && !(x == -1 && y == -1))
+        return false;
+    auto* node = EntryAt(engine.Reinforcements(), n);
+    if (!node)
+        return false;
+    engine.ArriveReinforcement(node, x, y);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0, points = 0;
+    Control& engine = w.Engine();
+    if (!ReadHex(in, x, y) || !(in >> points) || !engine.Contains(x, y))
+        return false;
+    int owner = engine.ObjectiveAt(x, y).owner;
+    if (engine.Version() > 5 && !(in >> owner))
+        return false;
+    if (owner < -1 || owner >= NationalityCount)
+        return false;
+    Objective& objective = engine.ObjectiveAt(x, y);
+    objective.points = points;
+    objective.owner = owner;
+    const int side = owner >= 0 ? SideOfNationality(owner) : -1;
+    const bool underFog = side >= 0 && engine.AIControl(side) != 0 && engine.IsAIFog(side);
+    if (!underFog && w.View().HotSpot() == HexPos(x, y))
+        w.Panel().ShowHex(x, y);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::StateValues(ModemMenu& w, std::istream& in)
+{
+    if (!w.Engine().ReadStateValues(in))
+        return false;
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::Assault(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0;
+    Control& engine = w.Engine();
+    if (!ReadHex(in, x, y) || !engine.Contains(x, y))
+        return false;
+    if (w.IsActionShown(x, y))
+    {
+        w.FocusHex(x, y);
+        w.ShowAssault(HexPos(x, y));
+    }
+    engine.SetSpotted(1 - engine.Side(), x, y, 2);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, bool replace)
+{
+    int x = 0, y = 0;
+    if (!ReadHex(in, x, y) || !w.ApplyHexContents(in, x, y, replace))
+        return false;
+    w.RedrawHex(x, y);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::HexCommand(ModemMenu& w, std::istream& in)
+{
+    int x = 0, y = 0;
+    if (!ReadHex(in, x, y) || !w.ApplyHexContents(in, x, y, false))
+        return false;
+    if (w.IsActionShown(x, y))
+        w.FocusHex(x, y);
+    else
+        w.RedrawHex(x, y);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
+{
+    Control& engine = w.Engine();
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!ReadHex(in, x1, y1) || !engine.Contains(x1, y1))
+        return false;
+    // Both halves are read before the move counts: a second half that
+    // cannot be applied puts the first hex back.
+    const HexSnapshot first(engine, x1, y1);
+    if (!w.ApplyHexContents(in, x1, y1, false))
+        return false;
+    if (!ReadHex(in, x2, y2) || !w.ApplyHexContents(in, x2, y2, false))
+    {
+        first.Restore(engine);
+        return false;
+    }
+    engine.SpotHex(x2, y2, -1);
+    if (w.IsActionShown(x2, y2))
+    {
+        w.View().RedrawHex(x1, y1);
+        w.FocusHex(x2, y2);
+    }
+    else if (w.IsActionShown(x1, y1))
+    {
+        w.FocusHex(x1, y1);
+    }
+    else
+    {
+        w.View().RedrawHex(x1, y1);
+        if (engine.HexHasVisibleUnit(x2, y2))
+            w.View().RedrawHex(x2, y2);
+    }
+    if (engine.ObjectiveAt(x2, y2).type != Objective::None && w.View().ShowObjectives())
+        w.View().RedrawHex(x2, y2);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::FireAnimation(ModemMenu& w, std::istream& in)
+{
+    Control& engine = w.Engine();
+    int count = 0;
+    if (!(in >> count) || count < 1 || count > kMaxFireCounters)
+        return false;
+    std::vector<int> positions(static_cast<std::size_t>(count));
+    for (int& position : positions)
+        if (!(in >> position))
+            return false;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    if (!ReadHex(in, x1, y1) || !ReadHex(in, x2, y2) || !engine.Contains(x1, y1) || !engine.Contains(x2, y2))
+        return false;
+    const int size = engine.StackAt(x1, y1).Count();
+    for (int position : positions)
+        if (position < 1 || position > size)
+            return false;
+    engine.SpotHex(x2, y2, OccupantSide(engine, x1, y1));
+    if (w.IsActionShown(x2, y2))
+        w.FocusHex(x2, y2);
+    else
+        w.RedrawHex(x2, y2);
+    w.AnimateFire(HexPos(x1, y1), HexPos(x2, y2), positions.data(), count);
+    w.SetModified(true);
+    return true;
+}
+
+bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
+{
+    int side = -1;
+    if (!(in >> side) || (side != 0 && side != 1))
+        return false;
+    // The battle text begins after the line feed that ends the side.
+    int c = in.get();
+    while (c == ' ' || c == '\r')
+        c = in.get();
+    if (c != '\n')
+        return false;
+    const bool replaying = w.IsReplaying();
+    Control& engine = w.Engine();
+    String error;
+    if (!ReadIntoFreshEngine(engine, [&in](Control& fresh) { return fresh.ReadBattleFile(in); }, &error))
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                   "ModemMenu::RemoteReceivers::FullState", "the battle of a full-state message cannot be read: %s",
+                   error.c_str());
+        return false;
+    }
+    const int localSide = w.m_sameSide ? side : 1 - side;
+    if (localSide != w.m_localSide)
+    {
+        w.SwapSideRosters();
+        w.m_localSide = localSide;
+    }
+    const bool fog = engine.IsAIFog(localSide);
+    if (replaying)
+    {
+        engine.SetManual(0);
+        engine.SetManual(1);
+    }
+    if (!w.m_sameSide)
+    {
+        engine.SetAIFog(localSide, false);
+        engine.SetAIFog(1 - localSide, fog);
+    }
+    return w.OnBattleLoaded();
+}

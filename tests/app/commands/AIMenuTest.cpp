@@ -1,0 +1,318 @@
+// The A/I menu and the automatic opponent's phase played in the window:
+// who may change a side's control, the menu's checks, the playback speed,
+// the stages of a step and how the playback stops.
+
+#include "PlayWindowFixture.h"
+
+#include "AiTurnDriver.h"
+#include "PhaseFlow.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace
+{
+
+class AIMenuTest : public PlayWindowFixture
+{
+};
+
+struct ChangeCase
+{
+    const char* what;
+    int mode;
+    int localSide;
+    bool campaign;
+    int campaignSide;
+    bool preset;
+    bool side0;
+    bool side1;
+};
+
+TEST_F(AIMenuTest, WhoMayChangeTheControlOfASide)
+{
+    const ChangeCase cases[] = {
+        {"normal play", ModemMenu::Normal, 0, false, -1, false, true, true},
+        {"recording is plain play", ModemMenu::Record, 1, false, -1, false, true, true},
+        {"network host: only its own side", ModemMenu::Host, 0, false, -1, false, true, false},
+        {"network caller of side 1", ModemMenu::Caller, 1, false, -1, false, false, true},
+        {"e-mail: only the local side", ModemMenu::Pbem, 1, false, -1, false, false, true},
+        {"hot seat: only the local side", ModemMenu::HotSeat, 0, false, -1, false, true, false},
+        {"campaign without the preset flag", ModemMenu::Normal, 0, true, 0, false, false, false},
+        {"campaign with the preset flag: the campaign side", ModemMenu::Normal, 0, true, 1, true, false, true},
+    };
+    for (const ChangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        StartValues start;
+        start.campaign = c.campaign;
+        start.campaignSide = c.campaignSide;
+        start.preset = c.preset;
+        window = std::make_unique<PlayWindow>(start, "demo.scn");
+        window->SetMode(c.mode);
+        window->SetLocalSideForTest(c.localSide);
+        EXPECT_EQ(window->CanChangeAI(0), c.side0);
+        EXPECT_EQ(window->CanChangeAI(1), c.side1);
+    }
+}
+
+TEST_F(AIMenuTest, ARefusedChangeSaysWhyAndChangesNothing)
+{
+    StartValues start;
+    start.campaign = true;
+    start.campaignSide = 0;
+    Open({0, 0}, start);
+    for (unsigned id : {1001u, 1002u, 1004u, 1005u})
+    {
+        EXPECT_TRUE(window->command(id));
+        EXPECT_EQ(window->StatusPaneText(), "No A/I changes when special modes are being used");
+        EXPECT_EQ(window->Engine().AIControl(0), 0);
+        EXPECT_EQ(window->Engine().AIControl(1), 0);
+        EXPECT_FALSE(window->IsModified());
+    }
+}
+
+TEST_F(AIMenuTest, TheMenuChecksShowEachSidesControl)
+{
+    Open({0, 0});
+    Control& engine = window->Engine();
+    auto checks = [&]
+    {
+        std::string marks;
+        for (unsigned id = 1000; id <= 1005; ++id)
+            marks += window->commandState(id).checked ? '1' : '0';
+        return marks;
+    };
+    EXPECT_EQ(checks(), "100100");
+    engine.SetAIControl(0, false);
+    EXPECT_EQ(checks(), "010100");
+    engine.SetAIControl(1, true);
+    EXPECT_EQ(checks(), "010001");
+    engine.SetManual(0);
+    EXPECT_EQ(checks(), "100001");
+}
+
+TEST_F(AIMenuTest, OneAutomaticSideMakesTheOtherManualUnlessSidesArePreset)
+{
+    Open({0, 0});
+    window->command(1701);
+    Control& engine = window->Engine();
+    // The side not to move is switched, so that no playback starts.
+    const int toMove = engine.Side();
+    const int waiting = OtherSide(toMove);
+    const unsigned automatic = waiting == 0 ? 1001 : 1004;
+    engine.SetAIControl(toMove, false);
+    EXPECT_TRUE(window->command(automatic));
+    EXPECT_EQ(engine.AIControl(waiting), 1);
+    EXPECT_EQ(engine.AIControl(toMove), 0);
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_FALSE(window->isTimerRunning(AIMenu::kStepTimer));
+
+    // With the preset flag both stay automatic (and the side to move plays).
+    window->command(1706);
+    engine.SetManual(waiting);
+    engine.SetAIControl(toMove, false);
+    SeedRandom(3);
+    EXPECT_TRUE(window->command(automatic));
+    window->StopAI();
+    EXPECT_EQ(engine.AIControl(0), 1);
+    EXPECT_EQ(engine.AIControl(1), 1);
+}
+
+TEST_F(AIMenuTest, TheSpeedKeysSetTheIntervalAndTheViewsDelays)
+{
+    Open({0, 0});
+    const MapView& view = window->View();
+    EXPECT_EQ(window->StepInterval(), 500);
+    window->command(1704);
+    window->command(1704);
+    EXPECT_EQ(window->StepInterval(), 2000);
+    EXPECT_EQ(view.FireStepDelaySetting(), 200);
+    EXPECT_EQ(view.BlastFrameDelaySetting(), 400);
+    window->command(1702);
+    EXPECT_EQ(window->StepInterval(), 1000);
+    EXPECT_EQ(view.FireStepDelaySetting(), 100);
+    window->command(1701);
+    EXPECT_EQ(window->StepInterval(), 0);
+    EXPECT_EQ(view.FireStepDelaySetting(), 0);
+    EXPECT_EQ(view.BlastFrameDelaySetting(), 0);
+    EXPECT_TRUE(window->commandState(1007).checked);
+    // The Fast item: from fast back to normal, and from normal to fast.
+    window->command(1007);
+    EXPECT_EQ(window->StepInterval(), 500);
+    EXPECT_EQ(view.FireStepDelaySetting(), 50);
+    EXPECT_EQ(view.BlastFrameDelaySetting(), 100);
+    EXPECT_FALSE(window->commandState(1007).checked);
+    window->command(1007);
+    EXPECT_EQ(window->StepInterval(), 0);
+    // Doubling stops at one minute.
+    window->command(1703);
+    for (int i = 0; i < 30; ++i)
+        window->command(1704);
+    EXPECT_EQ(window->StepInterval(), 60000);
+    EXPECT_EQ(view.FireStepDelaySetting(), 60000);
+}
+
+TEST_F(AIMenuTest, NoStageEndsThePhaseWhileItPlaysActions)
+{
+    Open({1, 1});
+    window->command(1701);
+    Control& engine = window->Engine();
+    const int side = engine.Side();
+    const int turn = engine.TurnNumber();
+    SeedRandom(7);
+    window->StepAI();
+    int actions = 0;
+    // Every step that played an action armed the timer and left the phase.
+    while (window->isTimerRunning(AIMenu::kStepTimer) && engine.Side() == side && engine.TurnNumber() == turn)
+    {
+        ++actions;
+        window->OnTimer(AIMenu::kStepTimer);
+        if (engine.Side() != side || engine.TurnNumber() != turn)
+            break;
+        ASSERT_TRUE(window->isTimerRunning(AIMenu::kStepTimer)) << "a step stopped without ending the phase";
+        ASSERT_LT(actions, 100000);
+    }
+    EXPECT_GT(actions, 0);
+    // The phase ended from the last stage: the stage is 0 for the next side.
+    EXPECT_TRUE(engine.Side() != side || engine.TurnNumber() != turn);
+    EXPECT_EQ(window->Stage() == 0 || window->isTimerRunning(AIMenu::kStepTimer), true);
+}
+
+TEST_F(AIMenuTest, ActivatingAManualSideFiresItsWeaponsAndNeverEndsThePhase)
+{
+    Open({0, 0});
+    window->command(1701);
+    Control& engine = window->Engine();
+    const int side = engine.Side();
+    const int turn = engine.TurnNumber();
+    EXPECT_TRUE(window->command(1008));
+    DrainStepTimer();
+    EXPECT_EQ(engine.Side(), side);
+    EXPECT_EQ(engine.TurnNumber(), turn);
+    EXPECT_EQ(window->Stage(), 0);
+    EXPECT_EQ(engine.AIControl(side), 0);
+}
+
+TEST_F(AIMenuTest, EscapeStopsThePlaybackAndTheNextPhaseStartsAtStageZero)
+{
+    Open({1, 0});
+    Control& engine = window->Engine();
+    if (engine.Side() != 0)
+        GTEST_SKIP() << "the demo battle starts with side 1";
+    window->command(1701);
+    SeedRandom(11);
+    window->StepAI();
+    ASSERT_TRUE(window->isTimerRunning(AIMenu::kStepTimer));
+    window->OnKeyDown(platform::VK_ESCAPE, 1, 0);
+    EXPECT_FALSE(window->isTimerRunning(AIMenu::kStepTimer));
+    // The side 1 phase is manual: its banner and report; the stage is 0 again.
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    window->NextPhase(true);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(window->Stage(), 0);
+}
+
+TEST_F(AIMenuTest, NoControlChangeOrActivationDuringAReplay)
+{
+    Open({0, 0});
+    const std::filesystem::path recording = m_logs / "recording.btx";
+    std::ofstream(recording) << "x\n";
+    ASSERT_TRUE(window->OpenReplayForTest(recording.string()));
+    EXPECT_TRUE(window->command(1001));
+    EXPECT_EQ(window->StatusPaneText(), "A/I invalid while in PBEM replay mode");
+    EXPECT_EQ(window->Engine().AIControl(0), 0);
+    window->ShowStatusText("");
+    EXPECT_TRUE(window->command(1008));
+    EXPECT_EQ(window->StatusPaneText(), "A/I invalid while in PBEM replay mode");
+    EXPECT_FALSE(window->isTimerRunning(AIMenu::kStepTimer));
+    window->CloseReplayForTest();
+}
+
+TEST_F(AIMenuTest, InNetworkPlayOnlyTheCommanderPlaysTheOpponent)
+{
+    Open({0, 0});
+    window->SetMode(ModemMenu::Host);
+    if (window->IsLocalCommander())
+        GTEST_SKIP() << "without a session every machine commands";
+    EXPECT_TRUE(window->command(1008));
+    EXPECT_EQ(window->StatusPaneText(), "Units are not under your command");
+}
+
+TEST_F(AIMenuTest, AStepTickDuringAPlaybackRunsAfterIt)
+{
+    Open({1, 1});
+    window->command(1701);
+    Control& engine = window->Engine();
+    const std::string before = BattleText(engine);
+    SeedRandom(kSeed);
+    window->WhileBusy(
+        [&]
+        {
+            window->OnTimer(AIMenu::kStepTimer);
+            window->StepAI();
+            // Nothing played inside the playback, and Next is refused.
+            EXPECT_EQ(BattleText(engine), before);
+            EXPECT_TRUE(window->command(201));
+            EXPECT_EQ(BattleText(engine), before);
+        });
+    EXPECT_EQ(BattleText(engine), before);
+    // Once the playback is over the held-back tick plays one step.
+    platform::processEvents();
+    platform::processEvents();
+    EXPECT_NE(BattleText(engine), before);
+    window->StopAI();
+}
+
+TEST_F(AIMenuTest, TheHexPlaybacksRefuseHexesOffTheMapAndEmptyHexes)
+{
+    Open({0, 0});
+    Control& engine = window->Engine();
+    EXPECT_FALSE(window->CheckMineAttack(-1, 0));
+    EXPECT_FALSE(window->CheckMineAttack(engine.Width(), 0));
+    EXPECT_FALSE(window->CheckTripFire(-1, -1));
+    // A hex without a counter of the side to move has no mines to set off.
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (engine.StackAt(x, y).IsEmpty())
+            {
+                EXPECT_FALSE(window->CheckMineAttack(x, y));
+                return;
+            }
+}
+
+TEST_F(AIMenuTest, ABattleShownWhileAStepPumpsMessagesLeavesThePlaybackWhole)
+{
+    // The step starts before the window has shown its battle: the start-up
+    // runs inside the step's message pumps.
+    window = std::make_unique<PlayWindow>(StartValues(), "demo.scn");
+    SeedRandom(kSeed);
+    ASSERT_TRUE(window->ReadStartBattle());
+    window->Engine().SetAIControl(0, false);
+    window->Engine().SetAIControl(1, false);
+    ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    window->command(1701);
+    Control& engine = window->Engine();
+    const int side = engine.Side();
+    const int turn = engine.TurnNumber();
+    // The flow and the driver a running playback uses outlive the battle's
+    // showing.
+    const PhaseFlow* flow = &window->Flow();
+    const AiTurnDriver* driver = &window->Driver();
+    window->StepAI();
+    WaitForStart(*window);
+    EXPECT_EQ(&window->Flow(), flow);
+    EXPECT_EQ(&window->Driver(), driver);
+    for (int ticks = 0; ticks < 100000 && engine.Side() == side && engine.TurnNumber() == turn; ++ticks)
+    {
+        if (!window->isTimerRunning(AIMenu::kStepTimer))
+            window->StepAI();
+        else
+            window->OnTimer(AIMenu::kStepTimer);
+    }
+    EXPECT_TRUE(engine.Side() != side || engine.TurnNumber() != turn);
+}
+
+} // namespace

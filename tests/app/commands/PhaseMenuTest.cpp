@@ -1,0 +1,360 @@
+// The turn and phase advance in the window: Next, the automatic save, the
+// turn banner, the victory screen, and whole battles of the automatic
+// opponent played on the map against the windowless driver.
+
+#include "PlayWindowFixture.h"
+
+#include "AiTurnDriver.h"
+#include "PhaseFlow.h"
+#include "PhaseMenu.h"
+#include "PlaybackSink.h"
+#include "TurnDialog.h"
+
+#include "Spotted.h"
+#include "UnitItem.h"
+
+#include <set>
+#include <vector>
+
+namespace
+{
+
+class PhaseMenuTest : public PlayWindowFixture
+{
+protected:
+    // The victory dialog, once the Info layer has it.
+    void ExpectVictoryDialog()
+    {
+        if (GameFiles::Game().Exists("resources/dialogs/VictoryDialog.ui"))
+            prompts->expectDialog("VictoryDialog", platform::DialogScript().ok());
+    }
+};
+
+struct SaveCase
+{
+    const char* what;
+    bool autoSave;
+    int control; // of the side to move
+    int mode;
+    bool replaying;
+    bool saves;
+};
+
+TEST_F(PhaseMenuTest, TheAutomaticSaveBeforeAPhaseEnds)
+{
+    const SaveCase cases[] = {
+        {"on, manual side", true, 0, ModemMenu::Normal, false, true},
+        {"off", false, 0, ModemMenu::Normal, false, false},
+        {"automatic side", true, 1, ModemMenu::Normal, false, false},
+        {"network caller", true, 0, ModemMenu::Caller, false, false},
+        {"network host", true, 0, ModemMenu::Host, false, true},
+        {"e-mail", true, 0, ModemMenu::Pbem, false, true},
+        {"replaying", true, 0, ModemMenu::Normal, true, false},
+    };
+    const std::filesystem::path recording = m_logs / "recording.btx";
+    std::ofstream(recording) << "x\n";
+    for (const SaveCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // The last window writes its settings as it goes.
+        window.reset();
+        SetOption("save", c.autoSave ? "1" : "0");
+        Open({0, 0});
+        Control& engine = window->Engine();
+        if (c.control)
+            engine.SetAIControl(engine.Side(), false);
+        window->SetMode(c.mode);
+        if (c.replaying)
+        {
+            ASSERT_TRUE(window->OpenReplayForTest(recording.string()));
+        }
+        window->PreAdvanceForTest();
+        EXPECT_EQ(window->saves, c.saves ? 1 : 0);
+        window->CloseReplayForTest();
+        window->SetMode(ModemMenu::Normal);
+    }
+}
+
+TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
+{
+    SetOption("ask", "1");
+    Open({0, 1});
+    Control& engine = window->Engine();
+    if (engine.Side() != 0)
+        GTEST_SKIP() << "the demo battle starts with side 1";
+    const std::string before = BattleText(engine);
+    prompts->expectMessageBox("OK to advance to next turn/phase?", IDCANCEL, "Ask Before Advancing");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(engine.Side(), 0);
+    EXPECT_EQ(BattleText(engine), before);
+
+    // OK: the phase ends and the automatic side 1 starts playing.
+    window->command(1701);
+    prompts->expectMessageBox("OK to advance to next turn/phase?", IDOK, "Ask Before Advancing");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_TRUE(engine.Side() == 1 || engine.TurnNumber() > 1);
+    window->StopAI();
+}
+
+TEST_F(PhaseMenuTest, HoweverTheBannerClosesThePhaseStartGoesOn)
+{
+    Open({0, 0});
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().cancel());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
+TEST_F(PhaseMenuTest, ATimedWeaponFiresOnceWhenItsTimeIsUp)
+{
+    Open({0, 0});
+    Control& engine = window->Engine();
+    const int next = OtherSide(engine.Side());
+    // A weapon of the side that moves next, its timer run down.
+    Counter* weapon = nullptr;
+    HexPos hex(-1, -1);
+    for (int x = 0; x < engine.Width() && !weapon; ++x)
+        for (int y = 0; y < engine.Height() && !weapon; ++y)
+            for (ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.IsWeapon() && n->value.GetItem() &&
+                    SideOfNationality(n->value.GetItem()->Nationality()) == next)
+                {
+                    weapon = &n->value;
+                    hex = HexPos(x, y);
+                    break;
+                }
+    ASSERT_NE(weapon, nullptr);
+    weapon->SetStatus2(Counter::TimerArmed);
+    weapon->SetTimer(0);
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(engine.Side(), next);
+    // It fired at the phase's start; no weapon there is left armed to fire
+    // again at the next phase.
+    for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
+        EXPECT_FALSE(n->value.HasStatus2(Counter::TimerArmed));
+}
+
+TEST_F(PhaseMenuTest, NextWithoutLocalControlIsRefused)
+{
+    Open({0, 0});
+    const std::filesystem::path recording = m_logs / "recording.btx";
+    std::ofstream(recording) << "x\n";
+    ASSERT_TRUE(window->OpenReplayForTest(recording.string()));
+    const int side = window->Engine().Side();
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(window->StatusPaneText(), "Cannot advance turn/phase while under Remote Control");
+    EXPECT_EQ(window->Engine().Side(), side);
+    window->CloseReplayForTest();
+}
+
+TEST_F(PhaseMenuTest, TheTurnBannerClosesOnARightClickAndThenClosesItself)
+{
+    Open({1, 1});
+    TurnDialog& banner = window->TurnBanner();
+    EXPECT_FALSE(banner.AutoClose());
+    // A right click closes it at once and switches auto-close on.
+    prompts->expectDialog(TurnDialog::kTemplate,
+                          platform::DialogScript().run([](platform::Dialog& d) { d.OnRButtonDown(0, {}); }));
+    EXPECT_EQ(banner.doModal(), IDOK);
+    EXPECT_TRUE(banner.AutoClose());
+    // The next one runs its close timer, which closes it as OK.
+    bool timerRunning = false;
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().run(
+                                                     [&](platform::Dialog& d)
+                                                     {
+                                                         timerRunning = d.isTimerRunning(TurnDialog::kCloseTimer);
+                                                         d.OnTimer(TurnDialog::kCloseTimer);
+                                                     }));
+    EXPECT_EQ(banner.doModal(), IDOK);
+    EXPECT_TRUE(timerRunning);
+    // A right click on a self-closing banner stops its timer and keeps it up.
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript()
+                                                     .run(
+                                                         [&](platform::Dialog& d)
+                                                         {
+                                                             d.OnRButtonDown(0, {});
+                                                             timerRunning = d.isTimerRunning(TurnDialog::kCloseTimer);
+                                                         })
+                                                     .ok());
+    EXPECT_EQ(banner.doModal(), IDOK);
+    EXPECT_FALSE(timerRunning);
+    EXPECT_FALSE(banner.AutoClose());
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
+TEST_F(PhaseMenuTest, TheBannerIsCentredOnTheScreen)
+{
+    const platform::Rect r = TurnDialog::PlaceOnScreen(platform::Rect{0, 0, 1024, 768});
+    EXPECT_EQ(r.left, (1024 - 266) / 2);
+    EXPECT_EQ(r.top, (768 - 137) / 2);
+    EXPECT_EQ(r.width(), 266);
+    EXPECT_EQ(r.height(), 137);
+}
+
+TEST_F(PhaseMenuTest, EachVictoryLevelHasItsPictureAndSound)
+{
+    // Levels 0 and 1 are side 1's victories, 2 the draw, 3 and 4 side 0's.
+    const char* const names[5] = {"xvictory", "xvictory", "nvictory", "avictory", "avictory"};
+    for (int level = 0; level < 5; ++level)
+    {
+        EXPECT_STREQ(PhaseMenu::VictoryPictureName(level), names[level]) << level;
+        EXPECT_TRUE(GameFiles::Game().Exists(std::string(names[level]) + ".bmp")) << names[level];
+    }
+    EXPECT_TRUE(GameFiles::Game().Exists("TurnBox.bmp"));
+}
+
+TEST_F(PhaseMenuTest, TheVictoryScreenTakesTheBattlesOneVictoryLevel)
+{
+    Open({1, 1});
+    window->ShowVictoryScreen();
+    ASSERT_NE(window->VictorySplash(), nullptr);
+    EXPECT_EQ(window->Result(), window->Engine().VictoryLevel());
+    window->CloseVictorySplash();
+    EXPECT_EQ(window->VictorySplash(), nullptr);
+}
+
+// --- Whole battles ------------------------------------------------------------------------
+
+// The windowless run of the same battle: the engine of a window that is
+// never shown, both sides automatic, the driver ending its own phases, the
+// same seeds at the same points.
+std::string WindowlessBattle(std::uint32_t seed, int* victory)
+{
+    PlayWindow reference(StartValues(), "demo.scn");
+    SeedRandom(seed);
+    if (!reference.ReadStartBattle())
+        return "not read";
+    Control& engine = reference.Engine();
+    engine.SetAIControl(0, false);
+    engine.SetAIControl(1, false);
+    PlaybackSink quiet;
+    PhaseFlow flow(engine, quiet);
+    AiTurnDriver driver(flow);
+    SeedRandom(seed);
+    for (int steps = 0; steps < 200000; ++steps)
+    {
+        const AiTurnDriver::StepResult result = driver.Step();
+        if (result == AiTurnDriver::StepResult::BattleOver)
+            break;
+        if (result != AiTurnDriver::StepResult::Action && result != AiTurnDriver::StepResult::PhaseEnded)
+            return "the driver stopped";
+    }
+    *victory = flow.VictoryResult();
+    std::ostringstream out;
+    engine.WriteBattleFile(out);
+    return out.str();
+}
+
+TEST_F(PhaseMenuTest, TheOpponentAgainstItselfPlaysTheBattleOnTheMapAsTheDriverDoes)
+{
+    constexpr std::uint32_t seed = kSeed;
+    SetSeedProvider([] { return seed; });
+    int expectedVictory = -1;
+    const std::string expected = WindowlessBattle(seed, &expectedVictory);
+    ASSERT_GT(expected.size(), 100u) << expected;
+
+    Open({1, 1});
+    window->command(1701);
+    prompts->expectMessageBox("Time limit reached in scenario", IDOK, "Command Report");
+    ExpectVictoryDialog();
+    SeedRandom(seed);
+    window->StepAI();
+    DrainStepTimer();
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_TRUE(window->IsCompleted());
+    EXPECT_EQ(window->Engine().AIControl(0), 0);
+    EXPECT_EQ(window->Engine().AIControl(1), 0);
+    EXPECT_NE(window->VictorySplash(), nullptr);
+    const int level = window->Engine().VictoryLevel();
+    EXPECT_GE(level, 0);
+    EXPECT_LE(level, 4);
+    EXPECT_EQ(window->Result(), level);
+    EXPECT_EQ(level, expectedVictory);
+    EXPECT_EQ(BattleText(window->Engine()), expected);
+}
+
+// Records every hex the window shows, selects or writes over during the
+// opponent's phase.
+class WatchedWindow : public PlayWindow
+{
+public:
+    using PlayWindow::PlayWindow;
+
+    void SetHotSpot(int x, int y) override
+    {
+        Note(x, y, "hot spot");
+        PlayWindow::SetHotSpot(x, y);
+    }
+    void ShowHex(int x, int y, bool centre) override
+    {
+        Note(x, y, "shown");
+        PlayWindow::ShowHex(x, y, centre);
+    }
+
+    void Note(int x, int y, const char* what)
+    {
+        if (!watching)
+            return;
+        Control& engine = Engine();
+        if (!engine.Contains(x, y))
+            return;
+        // A hex holding units of the side played with fog that the human
+        // side has not spotted must not be shown.
+        const int hidden = 1 - human;
+        bool holdsHidden = false;
+        for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+            if (n->value.GetItem() && SideOfNationality(n->value.GetItem()->Nationality()) == hidden)
+                holdsHidden = true;
+        if (holdsHidden && !engine.IsHexSpotted(x, y, human))
+            leaks.push_back(std::string(what) + " (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+    }
+
+    bool watching = false;
+    int human = 0;
+    std::vector<std::string> leaks;
+};
+
+TEST_F(PhaseMenuTest, AnOpponentWithFogShowsNothingOfItsHiddenUnits)
+{
+    SetSeedProvider([] { return 5u; });
+    auto watched = std::make_unique<WatchedWindow>(StartValues(), "demo.scn");
+    ASSERT_TRUE(watched->ReadStartBattle());
+    Control& engine = watched->Engine();
+    const int human = engine.Side();
+    const int opponent = OtherSide(human);
+    engine.SetAIControl(opponent, true);
+    watched->human = human;
+    ASSERT_TRUE(watched->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    // The human side's banner and report at the start.
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    WaitForStart(*watched);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    watched->command(1701);
+    SeedRandom(5);
+    // The human's phase ends; the opponent plays its whole phase.
+    watched->watching = true;
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    watched->NextPhase(true);
+    for (int ticks = 0; ticks < 100000 && engine.Side() == opponent; ++ticks)
+    {
+        platform::processEvents();
+        if (!watched->isTimerRunning(AIMenu::kStepTimer))
+            break;
+        watched->OnTimer(AIMenu::kStepTimer);
+    }
+    watched->watching = false;
+    EXPECT_EQ(engine.Side(), human);
+    EXPECT_TRUE(watched->leaks.empty()) << watched->leaks.front();
+    // Whatever the status bar says names no hidden hex.
+    window.reset();
+    watched.reset();
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#pragma once
+
+// The play-mode layer in an offscreen window over the demo battle, in a game
+// folder of the test's own (the build's game files linked into it), so that
+// the action log it writes belongs to the test alone.
+
+#include "../FrameFixture.h"
+
+#include "ModemMenu.h"
+
+#include "Control.h"
+#include "Units.h"
+
+#include "system/Clock.h"
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+// The layer with its state in reach of the tests.
+class TestModemMenu : public ModemMenu
+{
+public:
+    void SetMode(int mode) { m_mode = mode; }
+    void SetSide(int side) { m_localSide = side; }
+    void SetSameSide(bool sameSide) { m_sameSide = sameSide; }
+    void OpenReplay(const std::filesystem::path& path) { m_replay.open(path); }
+    void CloseReplay() { m_replay.close(); }
+    List<Player>& Players(int side) { return m_rosters[static_cast<std::size_t>(side)]; }
+    bool ActionLogOpen() const { return m_actionLog.is_open(); }
+
+    bool NextPhase(bool forced) override
+    {
+        ++nextPhases;
+        lastForced = forced;
+        return ModemMenu::NextPhase(forced);
+    }
+
+    int nextPhases = 0;
+    bool lastForced = false;
+};
+
+class ModemMenuFixture : public FrameFixture
+{
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "modes" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
+                                            m_folder / entry.path().filename());
+        GameFiles::SetGameFolder(m_folder);
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        clock.reset();
+        FrameFixture::TearDown();
+    }
+
+    // The window, with the demo scenario read and shown.
+    void Make(bool withClock = false)
+    {
+        if (withClock)
+            clock = std::make_unique<platform::ManualClock>();
+        frame = std::make_unique<TestModemMenu>();
+        ASSERT_TRUE(frame->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        platform::processEvents();
+        LoadDemo();
+    }
+
+    // The demo scenario read into the engine and shown, as the File layer
+    // opens a battle.
+    void LoadDemo()
+    {
+        std::ifstream in(m_folder / "demo.scn", std::ios::binary);
+        ASSERT_TRUE(in);
+        Control& engine = frame->Engine();
+        const std::uint32_t rules = engine.RuleFlags();
+        ASSERT_TRUE(ReadIntoFreshEngine(engine, [&](Control& fresh) { return fresh.StartScenario(in, rules); }));
+        frame->OnBattleLoaded();
+    }
+
+    std::string ReadText(const std::filesystem::path& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path m_folder;
+    std::unique_ptr<platform::ManualClock> clock;
+    std::unique_ptr<TestModemMenu> frame;
+};

@@ -1,0 +1,501 @@
+// The play-mode layer in network play, on loopback: several main windows in
+// this process, each with its own session over real sockets, entering the
+// host and caller modes through the Mode menu and the player and address
+// dialogs, hearing of players who join and leave, and of a new host when the
+// host goes. Boxes of several windows may come in any order: they are
+// answered and recorded, and compared as a set per window where that order
+// is not fixed.
+
+#include "ModemMenuFixture.h"
+
+#include "CommDialog.h"
+#include "DirectPlaySession.h"
+#include "IPAddressDialog.h"
+#include "MapStatus.h"
+#include "KeyDialog.h"
+#include "MultiDialog.h"
+#include "PlayerDialog.h"
+#include "TimerDialog.h"
+
+#include "Control.h"
+#include "UnitItem.h"
+
+#include "prompt/DialogScript.h"
+#include "prompt/Prompts.h"
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+// Answers every box with OK and records it; plays the dialog scripts given,
+// in order; any other dialog is cancelled and recorded as unexpected.
+class RecordingPrompts : public platform::PromptResponder
+{
+public:
+    RecordingPrompts()
+    {
+        platform::setPromptResponder(this);
+        SetPromptFunction([](const char* text, const char* caption, unsigned style)
+                          { return platform::messageBox(text ? text : "", caption ? caption : "", style); });
+    }
+    ~RecordingPrompts() override
+    {
+        platform::setPromptResponder(nullptr);
+        SetPromptFunction({});
+    }
+
+    struct Box
+    {
+        std::string text;
+        std::string caption;
+        bool operator==(const Box&) const = default;
+    };
+
+    void ExpectDialog(const std::string& templateName, platform::DialogScript script)
+    {
+        m_dialogs.push_back({templateName, std::move(script)});
+    }
+
+    int messageBox(const std::string& text, const std::string& caption, unsigned) override
+    {
+        boxes.push_back({text, caption});
+        return IDOK;
+    }
+    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    void modalDialog(platform::Dialog& dialog) override
+    {
+        if (m_dialogs.empty() || m_dialogs.front().first != dialog.templateName())
+        {
+            unexpected.push_back(dialog.templateName());
+            dialog.endDialog(IDCANCEL);
+            return;
+        }
+        const platform::DialogScript script = m_dialogs.front().second;
+        m_dialogs.pop_front();
+        if (const auto problem = script.play(dialog))
+            unexpected.push_back(dialog.templateName() + ": " + *problem);
+        if (!dialog.hasEnded())
+            dialog.endDialog(IDCANCEL);
+    }
+
+    bool Saw(const std::string& text, const std::string& caption) const
+    {
+        return std::find(boxes.begin(), boxes.end(), Box{text, caption}) != boxes.end();
+    }
+    int Count(const std::string& text) const
+    {
+        return static_cast<int>(
+            std::count_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text == text; }));
+    }
+
+    std::vector<Box> boxes;
+    std::vector<std::string> unexpected;
+
+private:
+    std::deque<std::pair<std::string, platform::DialogScript>> m_dialogs;
+};
+
+bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    for (;;)
+    {
+        platform::processEvents();
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+const char* const kRoster = "Multi-Player Message";
+
+class ModemMenuNetworkTest : public ModemMenuFixture
+{
+protected:
+    void SetUp() override
+    {
+        ModemMenuFixture::SetUp();
+        // Any free port: tests run side by side.
+        platform::Profile::writeString("Network", "port", "0");
+        prompts.reset();
+        recorder = std::make_unique<RecordingPrompts>();
+    }
+
+    void TearDown() override
+    {
+        for (auto& window : callers)
+            window.reset();
+        frame.reset();
+        recorder.reset();
+        ModemMenuFixture::TearDown();
+    }
+
+    // The host: the window made by Make, entered through 1101.
+    void Host()
+    {
+        Make();
+        recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+        ASSERT_TRUE(frame->command(1101));
+        ASSERT_EQ(frame->Mode(), ModemMenu::Host);
+        ASSERT_NE(frame->Session(), nullptr);
+    }
+
+    // A caller window joining the host under the name.
+    TestModemMenu& Call(const std::string& name, bool sameSide)
+    {
+        auto window = std::make_unique<TestModemMenu>();
+        EXPECT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        platform::processEvents();
+        const std::string address = "127.0.0.1:" + std::to_string(frame->Session()->ListenPort());
+        recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript()
+                                                            .type(PlayerDialog::kNameId, name)
+                                                            .check(PlayerDialog::kSameSideId, sameSide)
+                                                            .ok());
+        recorder->ExpectDialog(IPAddressDialog::kTemplate,
+                               platform::DialogScript().type(IPAddressDialog::kAddressId, address).ok());
+        EXPECT_TRUE(window->command(1102));
+        callers.push_back(std::move(window));
+        return *callers.back();
+    }
+
+    std::unique_ptr<RecordingPrompts> recorder;
+    std::vector<std::unique_ptr<TestModemMenu>> callers;
+};
+
+TEST_F(ModemMenuNetworkTest, HostCommandsItsSideAndHearsACallerJoinAndLeave)
+{
+    Host();
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    EXPECT_NE(hostId, 0u);
+    ASSERT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, hostId);
+    EXPECT_EQ(std::string(frame->Roster(0).First()->value.name.c_str()), "Host");
+    EXPECT_TRUE(frame->Roster(1).IsEmpty());
+    EXPECT_TRUE(frame->IsCommander(0));
+    EXPECT_TRUE(frame->IsCommanderFlag());
+    EXPECT_TRUE(frame->IsSameSide());
+    frame->Engine().SetSide(0);
+    EXPECT_TRUE(frame->IsLocalCommander());
+    frame->Engine().SetSide(1);
+    EXPECT_FALSE(frame->IsLocalCommander());
+    EXPECT_TRUE(frame->commandState(1101).checked);
+
+    TestModemMenu& caller = Call("Bea", false);
+    ASSERT_EQ(caller.Mode(), ModemMenu::Caller);
+    EXPECT_EQ(caller.LocalSide(), 1);
+    EXPECT_FALSE(caller.IsSameSide());
+    EXPECT_NE(caller.LocalPlayerId(), 0u);
+    EXPECT_NE(caller.LocalPlayerId(), hostId);
+    ASSERT_TRUE(WaitUntil([&] { return frame->StatusPaneText() == "Player 'Bea' has joined the game"; }));
+
+    // The caller leaves without a question; the host is told.
+    caller.SetModified(true);
+    ASSERT_TRUE(caller.command(1102));
+    EXPECT_EQ(caller.Mode(), ModemMenu::Normal);
+    EXPECT_EQ(caller.Session(), nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Saw("Player 'Bea' has left the game", kRoster); }));
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, SameSideCallerPlaysTheHostsSide)
+{
+    Host();
+    TestModemMenu& caller = Call("Cid", true);
+    ASSERT_EQ(caller.Mode(), ModemMenu::Caller);
+    EXPECT_EQ(caller.LocalSide(), 0);
+    EXPECT_TRUE(caller.IsSameSide());
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, NoHostAtTheAddressKeepsTheOldMode)
+{
+    Make();
+    frame->command(1104);
+    ASSERT_EQ(frame->Mode(), ModemMenu::HotSeat);
+    // A port nobody listens on: take one and let it go.
+    platform::Profile::writeString("Network", "port", "0");
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    recorder->ExpectDialog(IPAddressDialog::kTemplate,
+                           platform::DialogScript().type(IPAddressDialog::kAddressId, "127.0.0.1:1").ok());
+    testing::internal::CaptureStdout();
+    frame->command(1102);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(recorder->Saw("Error establishing system as caller", "Direct Play Error"));
+    EXPECT_EQ(frame->Mode(), ModemMenu::HotSeat);
+    EXPECT_EQ(frame->Session(), nullptr);
+    EXPECT_TRUE(frame->ActionLogOpen());
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, HostingFromPlayByEmailClosesTheActionLog)
+{
+    Make();
+    frame->command(1103);
+    ASSERT_TRUE(frame->ActionLogOpen());
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    frame->command(1101);
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_FALSE(frame->ActionLogOpen());
+    // Leaving the host mode closes its session.
+    frame->command(1101);
+    EXPECT_EQ(frame->Mode(), ModemMenu::Normal);
+    EXPECT_EQ(frame->Session(), nullptr);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, CancelledHostEntryEndsTheWaitForTheCallersKey)
+{
+    Make();
+    frame->SetHostWaiting(true);
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().cancel());
+    frame->command(1101);
+    EXPECT_FALSE(frame->IsHostWaiting());
+    EXPECT_EQ(frame->Mode(), ModemMenu::Normal);
+}
+
+TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSide)
+{
+    Host();
+    TestModemMenu& b = Call("Bea", false);
+    TestModemMenu& c = Call("Cid", false);
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    ASSERT_EQ(c.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return frame->StatusPaneText() == "Player 'Cid' has joined the game"; }));
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const std::uint32_t bId = b.LocalPlayerId();
+    const std::uint32_t cId = c.LocalPlayerId();
+    ASSERT_LT(bId, cId);
+    // The rosters as the host's messages leave them: the host on side 0,
+    // Bea commanding side 1 with Cid under her.
+    for (TestModemMenu* w : {&b, &c})
+    {
+        Player host;
+        host.id = hostId;
+        host.name = "Host";
+        w->Players(0).Append(host);
+        Player first;
+        first.id = bId;
+        first.name = "Bea";
+        w->Players(1).Append(first);
+        Player second;
+        second.id = cId;
+        second.name = "Cid";
+        w->Players(1).Append(second);
+    }
+    EXPECT_TRUE(b.IsCommander(1));
+    EXPECT_FALSE(c.IsCommander(1));
+
+    frame->command(1101);
+    ASSERT_EQ(frame->Mode(), ModemMenu::Normal);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count("Player 'Host' has left the game") == 2; }));
+    EXPECT_EQ(b.Mode(), ModemMenu::Host);
+    EXPECT_EQ(c.Mode(), ModemMenu::Caller);
+    EXPECT_EQ(recorder->Count("You are now the host computer"), 1);
+    // The new host plays side 1: its side-mate now counts as on the host's side.
+    EXPECT_TRUE(b.IsSameSide());
+    EXPECT_TRUE(c.IsSameSide());
+    EXPECT_TRUE(b.Roster(0).IsEmpty());
+    EXPECT_TRUE(c.Roster(0).IsEmpty());
+    // Bea commanded side 1 before: nobody is told of a new Commander.
+    EXPECT_EQ(recorder->Count("You are the Commander for your side"), 0);
+
+    // Bea goes too: Cid takes her side's command and is told so.
+    b.command(1101);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count("You are the Commander for your side") == 1; }));
+    EXPECT_TRUE(c.IsCommander(1));
+    EXPECT_TRUE(c.IsCommanderFlag());
+    EXPECT_EQ(c.Mode(), ModemMenu::Host);
+    ASSERT_EQ(c.Roster(1).Count(), 1);
+    EXPECT_EQ(c.Roster(1).First()->value.id, cId);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, FirstCallerOfTheOtherSideCommandsItAndChoosesTheKey)
+{
+    Host();
+    TestModemMenu& b = Call("Bea", false);
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "river").ok());
+    // As the host's "d" adds the caller to its own side's roster.
+    b.AddPlayer("Bea", 1, b.LocalPlayerId());
+    EXPECT_TRUE(recorder->Saw("You are the Commander for your side", kRoster));
+    EXPECT_TRUE(b.IsCommanderFlag());
+    EXPECT_TRUE(b.IsCommander(1));
+    EXPECT_TRUE(recorder->unexpected.empty());
+
+    // A caller on the host's side does not: the host's side has its Commander.
+    TestModemMenu& c = Call("Cid", true);
+    c.AddPlayer("Host", 0, frame->LocalPlayerId());
+    c.AddPlayer("Cid", 0, c.LocalPlayerId());
+    EXPECT_FALSE(c.IsCommanderFlag());
+    EXPECT_EQ(recorder->Count("You are the Commander for your side"), 1);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, CallerIsToldOfItsPromotionAndDemotion)
+{
+    Host();
+    TestModemMenu& b = Call("Bea", true);
+    b.AddPlayer("Host", 0, frame->LocalPlayerId());
+    b.AddPlayer("Bea", 0, b.LocalPlayerId());
+    b.Promote(2, 0);
+    EXPECT_TRUE(recorder->Saw("You have been promoted to Commander of your side", kRoster));
+    EXPECT_TRUE(b.IsCommanderFlag());
+    b.Promote(2, 0);
+    EXPECT_TRUE(recorder->Saw("You have been demoted from Commander of your side", kRoster));
+    EXPECT_FALSE(b.IsCommanderFlag());
+    // The host shows no such box for its own promotions.
+    const std::size_t boxes = recorder->boxes.size();
+    frame->AddPlayer("Bea", 0, b.LocalPlayerId());
+    frame->PromotePlayer(2, 0);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, b.LocalPlayerId());
+    EXPECT_EQ(recorder->boxes.size(), boxes);
+    // Nor can the local player switch itself.
+    frame->SwitchPlayer(2, 0);
+    EXPECT_EQ(frame->Roster(0).Count(), 2);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, OnlyTheHostSetsTheTurnTimer)
+{
+    Host();
+    frame->Engine().SetSide(0);
+    recorder->ExpectDialog(TimerDialog::kTemplate, platform::DialogScript().type(TimerDialog::kMinutesId, "3").ok());
+    frame->command(1110);
+    EXPECT_EQ(frame->TimerMinutes(), 3);
+    EXPECT_TRUE(frame->IsTurnTimerRunning());
+    EXPECT_EQ(frame->TurnTimerInterval(), 120000);
+    // Cancel keeps the timer.
+    recorder->ExpectDialog(TimerDialog::kTemplate, platform::DialogScript().type(TimerDialog::kMinutesId, "9").cancel());
+    frame->command(1110);
+    EXPECT_EQ(frame->TimerMinutes(), 3);
+
+    TestModemMenu& b = Call("Bea", false);
+    b.ShowStatusText("");
+    b.command(1110);
+    EXPECT_EQ(b.StatusPaneText(), "Only the host can establish timer");
+    // The caller does not play the side to move: no timer there.
+    EXPECT_FALSE(b.IsTurnTimerRunning());
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, ChatLinesNameTheirSender)
+{
+    Host();
+    frame->SendChatLine("hello all", false);
+    frame->SendChatLine("only us", true);
+    EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: hello all\r\n(Host): only us");
+}
+
+TEST_F(ModemMenuNetworkTest, RosterDialogButtonsActOnTheRosters)
+{
+    Host();
+    frame->Engine().SetSide(0);
+    frame->SetSide(0);
+    frame->AddPlayer("Bea", 0, 77);
+    frame->command(1111);
+    MultiDialog& dialog = frame->RosterDialog();
+    ASSERT_TRUE(dialog.isCreated());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.HostFlag());
+    EXPECT_TRUE(dialog.CommanderFlag());
+
+    // Bea gets the bridge company; then Bea is promoted to Commander.
+    const Item* company = frame->Engine().Order().FindById(7);
+    ASSERT_NE(company, nullptr);
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(1));
+    ASSERT_TRUE(dialog.PlayerTreeOf(0).selectItem(dialog.PlayerTreeOf(0).FindItem(company)));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kAssign).click());
+    const Player& bea = frame->Roster(0).Last()->value;
+    ASSERT_EQ(bea.organisations.Count(), 1);
+    EXPECT_EQ(bea.organisations.First()->value, company);
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kDeassign).click());
+    EXPECT_TRUE(frame->Roster(0).Last()->value.organisations.IsEmpty());
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(1));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kPromote).click());
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+    // Bea goes to the other side; the host itself cannot be switched.
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(0));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kSwitch).click());
+    EXPECT_EQ(frame->Roster(1).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).Count(), 1);
+    ASSERT_TRUE(dialog.PlayerListOf(0).choose(0));
+    ASSERT_TRUE(platform::Button(dialog, MultiDialog::kSwitch).click());
+    EXPECT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, ChatDialogSendsWhatThePlayerTypes)
+{
+    Host();
+    frame->command(1109);
+    CommDialog& chat = frame->ChatDialog();
+    ASSERT_TRUE(chat.isCreated());
+    ASSERT_TRUE(platform::Edit(chat, CommDialog::kInputEdit).type("evening"));
+    chat.OnOK();
+    EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: evening");
+}
+
+TEST_F(ModemMenuNetworkTest, CommandChecksFollowTheAssignments)
+{
+    Host();
+    // Entering the mode cleared the battle: the File layer opens one.
+    LoadDemo();
+    const Control& engine = frame->Engine();
+    const auto unit = [&](int id) { return dynamic_cast<const UnitItem*>(engine.Order().FindById(id)); };
+    // A second player of side 0 holds the bridge company (7), which holds
+    // the first platoon's squad (11); the host keeps the battalion's leader (2).
+    frame->AddPlayer("Bea", 0, 77);
+    List<const Item*> company;
+    company.Append(engine.Order().FindById(7));
+    frame->SetAssignment(77, 0, company);
+    ASSERT_NE(unit(11), nullptr);
+    ASSERT_NE(unit(2), nullptr);
+    EXPECT_EQ(frame->UnitOwner(unit(11)), 77);
+    EXPECT_FALSE(frame->IsUnitCommanded(unit(11)));
+    EXPECT_TRUE(frame->IsUnitCommanded(unit(2)));
+
+    int x = -1, y = -1;
+    const int squad = engine.FindCounter(unit(11), x, y);
+    ASSERT_GT(squad, 0) << "the squad stands on the map";
+    EXPECT_FALSE(frame->AreUnitsCommanded(&squad, 1, x, y));
+    int lx = -1, ly = -1;
+    const int leader = engine.FindCounter(unit(2), lx, ly);
+    ASSERT_GT(leader, 0);
+    EXPECT_TRUE(frame->AreUnitsCommanded(&leader, 1, lx, ly));
+    EXPECT_TRUE(frame->IsHexCommanded(lx, ly));
+    // Taken back from Bea, the company falls to nobody: the host's battalion
+    // still holds it.
+    frame->SetAssignment(77, 0, List<const Item*>());
+    EXPECT_TRUE(frame->IsUnitCommanded(unit(11)));
+    EXPECT_TRUE(frame->AreUnitsCommanded(&squad, 1, x, y));
+    EXPECT_TRUE(frame->IsHexCommanded(x, y));
+    EXPECT_FALSE(frame->IsHexCommanded(-5, -5));
+}
+
+TEST_F(ModemMenuNetworkTest, ChangingTheLocalSideSwapsTheRosters)
+{
+    Host();
+    frame->AddPlayer("Bea", 1, 77);
+    frame->SetLocalSide(1);
+    EXPECT_EQ(frame->LocalSide(), 1);
+    ASSERT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+    EXPECT_EQ(frame->Roster(1).First()->value.id, frame->LocalPlayerId());
+    // The same side again changes nothing.
+    frame->SetLocalSide(1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, 77u);
+}
+
+} // namespace
