@@ -90,8 +90,13 @@ void BM_ZeroDelayReplay(benchmark::State& state)
         prompts.expectMessageBox("End of Battle Replay", IDOK);
         window.StartReplay("bench_replay.btr");
         clock.advance(1);
-        while (window.IsReplaying())
+        for (int guard = 0; window.IsReplaying() && guard < 1000; ++guard)
             clock.advance(1);
+        if (window.IsReplaying())
+        {
+            state.SkipWithError("the replay does not go on: the dispatcher does not continue it");
+            break;
+        }
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["records_per_s"] =
