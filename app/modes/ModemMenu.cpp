@@ -210,10 +210,6 @@ String ModemMenu::GetStatusText()
 }
 
 // The replay's own operations; the replay layer's file takes these over.
-void ModemMenu::ContinueReplay(int) {}
-
-void ModemMenu::OnReplayReadError() {}
-
 void ModemMenu::UpdateControlIndicator()
 {
     if (m_mode == Normal)

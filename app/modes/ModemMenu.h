@@ -9,12 +9,15 @@
 #include "String.h"
 #include "Units.h"
 
+#include "window/CursorShape.h"
 #include "system/Clock.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <memory>
+#include <string>
 
 class CommDialog;
 class DirectPlaySession;
@@ -230,6 +233,89 @@ public:
     virtual void ContinueReplay(int milliseconds);
     // Ends a replay whose message could not be applied, with its box.
     virtual void OnReplayReadError();
+
+    // The replay's window timer and the pause after the messages that show
+    // an action ("J", "a", "f", "l", "o" and "x").
+    static constexpr int kReplayTimer = 5;
+    static constexpr int kReplayPause = 500;
+    // The action log of the turn in play by e-mail and hot seat, and the
+    // replay source after a file was read.
+    static constexpr const char* kPbemLog = "pbemail.yyy";
+
+    // The e-mail and hot-seat battle file: the head, the battle and the
+    // turn's action log, enciphered with the e-mail file key when
+    // IsEncryptedPbem holds (the local side's key is asked for first when
+    // none is stored).
+    bool WritePbemBattle(std::ostream& out);
+    // Reads the whole file before anything changes: a file that cannot be
+    // read, a wrong side key or a battle that does not read leaves the
+    // battle, the side, the keys and the action log as they were (false).
+    // A file that hands the turn over offers the replay of the other side's
+    // turn; Cancel then loads nothing in play by e-mail (false, see
+    // PbemReadCancelled).
+    bool ReadPbemBattle(std::istream& in);
+    // Whether the last ReadPbemBattle stopped because the player cancelled
+    // the replay question: nothing was loaded and nothing is wrong.
+    bool PbemReadCancelled() const { return m_pbemReadCancelled; }
+    // Both side keys and the completed flag cleared; in play by e-mail and
+    // hot seat the action log started again empty.
+    void ResetPbemLog();
+    // Loads the battle of the file read last. A new turn starts a new action
+    // log with the full state, exchanges the sides' fog flags and runs the
+    // phase-start work; otherwise the same player goes on with the turn.
+    bool LoadPbemBody(bool newTurn, bool redraw);
+    // The e-mail file key of the setting "Options/pbemkey": 17 characters
+    // from 32 to 126, else the default (with a WARNING).
+    String PbemFileKey() const;
+    const String& SideKey(int side) const { return m_sideKeys[side & 1]; }
+    // Asks for a side's key in the key dialog; false when it is cancelled.
+    virtual bool AskKey(const String& label, String& typed);
+
+    // The network battle file: the local side and the battle combined with
+    // the session key.
+    bool WriteNetworkBattle(std::ostream& out);
+    // False when the text is not readable with the session key or the battle
+    // does not read; the battle and the local side are then unchanged. A
+    // new local side swaps the rosters.
+    bool ReadNetworkBattle(std::istream& in);
+    void XorWithSessionKey(char* bytes, std::size_t length) const;
+    // Combines the bytes with the session key and tells whether the result
+    // is text.
+    bool CheckNetworkText(char* bytes, std::size_t length) const;
+
+    // Writes one message to the action log as a record: a "|" inside the
+    // message is written as a blank, so that it cannot end the record early.
+    void AppendLogRecord(const String& message);
+
+    // Starts replaying an action log of the game folder; false, with the box
+    // "Error opening replay file", when it cannot be opened.
+    bool StartReplay(const char* fileName);
+    // Plays the next records of the replay: each is dispatched, and the
+    // records the dispatcher continues with at once follow in the same loop;
+    // at the end of the log the replay ends.
+    void ReplayStep();
+    // Timer 5 steps the replay; Esc (not a repeat) stops it.
+    void OnTimer(int id) override;
+    void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
+
+protected:
+    // Applies one replayed record (the remote-message dispatcher).
+    virtual void DispatchReplayRecord(const String& record);
+
+private:
+    bool OpenActionLog(bool append);
+    void EndReplay();
+    void RestoreReplayCursor();
+    void SetCampaignMailReady();
+
+    std::string m_pbemBody;
+    bool m_pbemReadCancelled = false;
+    bool m_hasSavedCursor = false;
+    platform::CursorShape m_savedCursor;
+    bool m_inReplayStep = false;
+    bool m_replayContinues = false;
+
+public:
 
     // --- Main-window operations ---------------------------------------------------------
 

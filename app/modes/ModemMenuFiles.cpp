@@ -1,0 +1,429 @@
+#include "ModemMenu.h"
+
+#include "Application.h"
+#include "Control.h"
+#include "GameFiles.h"
+#include "GameNames.h"
+#include "Logging.h"
+#include "NetworkBattleText.h"
+#include "PbemFile.h"
+#include "Random.h"
+
+#include "controls/Edit.h"
+#include "controls/Static.h"
+#include "system/Profile.h"
+#include "window/Dialog.h"
+
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace
+{
+constexpr const char* kPbemCaption = "PBEM Message";
+
+// The key dialog: the label names the side, the field takes at most 29
+// characters and shows none of them.
+class SideKeyPrompt : public platform::Dialog
+{
+public:
+    SideKeyPrompt(platform::Window* owner, std::string label)
+        : platform::Dialog("KeyDialog", owner), m_label(std::move(label))
+    {
+        m_labelText.attach(*this, 100);
+        m_field.attach(*this, 101);
+    }
+
+    bool OnInitDialog() override
+    {
+        m_labelText.setText(m_label);
+        m_field.limitText(PbemFile::kMaxSideKey);
+        m_field.setFocus();
+        centerOnOwner();
+        return true;
+    }
+    void OnOK() override
+    {
+        m_typed = m_field.text();
+        platform::Dialog::OnOK();
+    }
+    const std::string& Typed() const { return m_typed; }
+
+private:
+    std::string m_label;
+    std::string m_typed;
+    platform::Static m_labelText;
+    platform::Edit m_field;
+};
+
+String KeyLabel(int side)
+{
+    return SideName(side) + " encryption key:";
+}
+
+void LogWarning(const char* function, const char* text)
+{
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function, "%s", text);
+}
+
+// The whole file the name stands for in the game folder; false when it
+// cannot be read.
+bool ReadWholeFile(const char* name, std::string& text)
+{
+    const auto path = GameFiles::Game().Resolve(name);
+    if (!path)
+        return false;
+    std::ifstream in(*path, std::ios::binary);
+    if (!in)
+        return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+} // namespace
+
+// --- Keys -----------------------------------------------------------------------------------
+
+String ModemMenu::PbemFileKey() const
+{
+    const std::string key = platform::Profile::getString("Options", "pbemkey", PbemFile::kDefaultFileKey);
+    if (PbemFile::IsValidFileKey(key))
+        return key.c_str();
+    // The key itself is never written to the log.
+    LogWarning("ModemMenu::PbemFileKey",
+               "the setting Options/pbemkey is not 17 characters from 32 to 126: the default e-mail file key is used");
+    return PbemFile::kDefaultFileKey;
+}
+
+bool ModemMenu::AskKey(const String& label, String& typed)
+{
+    SideKeyPrompt prompt(this, label.c_str());
+    if (prompt.doModal() != IDOK)
+        return false;
+    typed = prompt.Typed().c_str();
+    return true;
+}
+
+// --- The action log ---------------------------------------------------------------------------
+
+bool ModemMenu::OpenActionLog(bool append)
+{
+    m_actionLog.close();
+    m_actionLog.clear();
+    std::string error;
+    const auto path = GameFiles::Game().ResolveForWrite(kPbemLog, &error);
+    if (path)
+        m_actionLog.open(*path, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    if (!path || !m_actionLog)
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::OpenActionLog",
+                   "the action log %s cannot be opened: %s", kPbemLog, path ? "open failed" : error.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ModemMenu::AppendLogRecord(const String& message)
+{
+    if (!m_actionLog.is_open())
+        return;
+    std::string text = message.c_str();
+    for (char& c : text)
+        if (c == '|')
+            c = ' ';
+    m_actionLog << text << "|\n";
+    m_actionLog.flush();
+}
+
+void ModemMenu::ResetPbemLog()
+{
+    m_sideKeys = {};
+    m_completed = false;
+    if (IsPbemOrHotSeat())
+        OpenActionLog(false);
+}
+
+// --- E-mail and hot-seat files -----------------------------------------------------------------
+
+bool ModemMenu::WritePbemBattle(std::ostream& out)
+{
+    static const char* const function = "ModemMenu::WritePbemBattle";
+    PbemFile file;
+    file.enciphered = IsEncryptedPbem();
+    const String fileKey = file.enciphered ? PbemFileKey() : String();
+    if (file.enciphered && m_sideKeys[m_localSide & 1].Length() == 0)
+    {
+        String typed;
+        if (AskKey(KeyLabel(m_localSide), typed))
+            m_sideKeys[m_localSide & 1] = typed;
+    }
+    if (file.enciphered)
+        file.sideKeys = m_sideKeys;
+
+    if (IsLocalControl())
+    {
+        file.replayFlag = 0;
+        file.side = m_localSide;
+    }
+    else
+    {
+        file.replayFlag = 1;
+        file.side = 1 - m_localSide;
+    }
+    std::ostringstream battle;
+    if (!Engine().WriteBattleFile(battle))
+    {
+        LogWarning(function, "the battle cannot be written");
+        return false;
+    }
+    file.battle = battle.str();
+
+    // The turn's log goes into the file; the log goes on afterwards.
+    m_actionLog.close();
+    const bool logRead = ReadWholeFile(kPbemLog, file.log);
+    OpenActionLog(true);
+    if (!logRead)
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_OPEN_ERROR, __FILE__, __LINE__, function,
+                   "the action log %s cannot be read", kPbemLog);
+        return false;
+    }
+
+    const bool written = file.Write(out, fileKey.c_str()) && out.good();
+    if (m_mode == Pbem)
+    {
+        if (m_completed && m_localSide != Engine().Side())
+        {
+            if (IsCampaignBattle())
+                SetCampaignMailReady();
+            else
+                MessageBoxX("End of Play-by-Email game", kPbemCaption, MB_OK);
+        }
+        else if (written && !IsLocalControl())
+        {
+            if (IsCampaignBattle())
+                SetCampaignMailReady();
+            else
+                MessageBoxX("Battle file is ready to be E-Mailed to your opponent", kPbemCaption, MB_OK);
+        }
+    }
+    UpdateStatusText();
+    return written;
+}
+
+void ModemMenu::SetCampaignMailReady()
+{
+    if (Application* application = Application::Current())
+        application->Campaign().mailFlag = 2;
+}
+
+bool ModemMenu::ReadPbemBattle(std::istream& in)
+{
+    static const char* const function = "ModemMenu::ReadPbemBattle";
+    m_pbemReadCancelled = false;
+
+    // The head of an enciphered file is deciphered where e-mail files are
+    // enciphered: by e-mail, outside a campaign.
+    const bool decipherHead = m_mode == Pbem && !IsCampaignBattle();
+    PbemFile file;
+    std::string error;
+    if (!file.Read(in, PbemFileKey().c_str(), decipherHead, &error))
+    {
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                   "the battle file cannot be read: %s", error.c_str());
+        return false;
+    }
+    const bool encrypted = decipherHead && file.enciphered;
+
+    // The side key of the side that plays next; Cancel counts as a wrong key.
+    const String& storedKey = file.sideKeys[file.side];
+    if (encrypted && storedKey.Length() > 0)
+    {
+        String typed;
+        if (!AskKey(KeyLabel(file.side), typed) || typed != storedKey)
+        {
+            LogWarning(function, "the battle file was not opened: the side's encryption key does not match");
+            return false;
+        }
+    }
+
+    // The battle must read before anything is taken from the file.
+    {
+        Control trial;
+        trial.TakeSettingsFrom(Engine());
+        std::istringstream battle(file.battle);
+        String readError;
+        if (!ReadIntoFreshEngine(trial, [&](Control& fresh) { return fresh.ReadBattleFile(battle); }, &readError))
+        {
+            LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                       "the battle in the file cannot be read: %s", readError.c_str());
+            return false;
+        }
+    }
+
+    if (m_mode == HotSeat)
+    {
+        const String text = String("Ready for ") + SideName(file.side) + " player";
+        MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
+    }
+    int answer = IDNO;
+    if (file.replayFlag == 1)
+    {
+        const String question =
+            String("Do you want to see the ") + SideName(1 - file.side) + " battle replay?";
+        answer = MessageBoxX(question.c_str(), "Replay Message", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL && m_mode == Pbem && !IsCampaignBattle())
+        {
+            // Nothing is loaded: the battle on the screen stays with its name.
+            m_pbemReadCancelled = true;
+            return false;
+        }
+    }
+
+    // The previous player's log becomes the replay source.
+    m_actionLog.close();
+    {
+        std::string writeError;
+        const auto path = GameFiles::Game().ResolveForWrite(kPbemLog, &writeError);
+        std::ofstream log;
+        if (path)
+            log.open(*path, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (path && log)
+            log << file.log;
+        if (!path || !log)
+        {
+            LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, __FILE__, __LINE__, function,
+                       "the action log %s cannot be written", kPbemLog);
+            OpenActionLog(true);
+            return false;
+        }
+    }
+
+    m_encipheredFile = file.enciphered;
+    m_sideKeys = file.sideKeys;
+    m_completed = false;
+    m_cipher.SetKey(file.enciphered ? PbemFileKey().c_str() : "");
+    SetLocalSide(file.side);
+    m_pbemBody = std::move(file.battle);
+    // Opening the same file again draws the same results.
+    SeedRandom(file.seed);
+
+    if (file.replayFlag == 0)
+        return LoadPbemBody(false, false);
+    if (answer == IDYES)
+        return StartReplay(kPbemLog);
+    if (answer == IDNO)
+        PlayNextBackground();
+    return LoadPbemBody(true, true);
+}
+
+bool ModemMenu::LoadPbemBody(bool newTurn, bool redraw)
+{
+    std::istringstream in(m_pbemBody);
+    String error;
+    if (!ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(in); }, &error))
+    {
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::LoadPbemBody",
+                   "the battle cannot be read: %s", error.c_str());
+        return false;
+    }
+    if (!newTurn)
+    {
+        OpenActionLog(true);
+        OnBattleLoaded();
+        return true;
+    }
+    OpenActionLog(false);
+    // Each player sees the battle under the fog of war of their own side.
+    const bool fog0 = Engine().IsAIFog(0);
+    const bool fog1 = Engine().IsAIFog(1);
+    Engine().SetAIFog(0, fog1);
+    Engine().SetAIFog(1, fog0);
+    m_completed = false;
+    SendFullState();
+    if (redraw)
+    {
+        View().SetGroundCondition(Engine().Ground(), false);
+        View().ResetForScenario();
+        Panel().Reset();
+        HexPos centre;
+        Engine().FormationCentre(centre, nullptr);
+        if (Engine().Contains(centre.x, centre.y))
+            JumpToHex(centre.x, centre.y, true);
+    }
+    else
+        View().RedrawAll();
+    setText(Engine().Title().c_str());
+    BeginPhase();
+    if (m_mode == Pbem && m_localSide != Engine().Side())
+        m_completed = true;
+    UpdateStatusText();
+    return true;
+}
+
+// --- The network battle file --------------------------------------------------------------------
+
+void ModemMenu::XorWithSessionKey(char* bytes, std::size_t length) const
+{
+    NetworkBattleText::Xor(bytes, length, m_sessionKey.c_str());
+}
+
+bool ModemMenu::CheckNetworkText(char* bytes, std::size_t length) const
+{
+    XorWithSessionKey(bytes, length);
+    return NetworkBattleText::IsText(bytes, length);
+}
+
+bool ModemMenu::WriteNetworkBattle(std::ostream& out)
+{
+    std::ostringstream battle;
+    if (!Engine().WriteBattleFile(battle))
+        return false;
+    std::string text = NetworkBattleText::Join(m_localSide, battle.str());
+    XorWithSessionKey(text.data(), text.size());
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return out.good();
+}
+
+bool ModemMenu::ReadNetworkBattle(std::istream& in)
+{
+    static const char* const function = "ModemMenu::ReadNetworkBattle";
+    std::string text;
+    char chunk[4096];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0)
+    {
+        text.append(chunk, static_cast<std::size_t>(in.gcount()));
+        if (text.size() > NetworkBattleText::kMaxSize)
+        {
+            LogWarning(function, "the network battle file is too large");
+            return false;
+        }
+    }
+    if (in.bad())
+        return false;
+    if (!CheckNetworkText(text.data(), text.size()))
+    {
+        LogWarning(function, "the network battle file is not readable with the session key");
+        return false;
+    }
+    int side = 0;
+    std::string battle;
+    if (!NetworkBattleText::Split(text, side, battle))
+    {
+        LogWarning(function, "the network battle file does not begin with a side");
+        return false;
+    }
+    std::istringstream battleIn(battle);
+    String error;
+    if (!ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(battleIn); }, &error))
+    {
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                   "the battle cannot be read: %s", error.c_str());
+        return false;
+    }
+    if (side != m_localSide)
+    {
+        SetLocalSide(side);
+        SwapSideRosters();
+    }
+    return true;
+}

@@ -1,0 +1,154 @@
+#include "ModemMenu.h"
+
+#include "GameFiles.h"
+#include "Logging.h"
+#include "ReplayRecordReader.h"
+
+#include "window/WindowTypes.h"
+
+#include <string>
+
+namespace
+{
+constexpr const char* kReplayErrorCaption = "Replay Error";
+// The stop icon of a message box.
+constexpr unsigned kIconStop = 0x10;
+// The key data's bit that says the key was already down: an auto-repeat.
+constexpr unsigned kRepeatedKey = 0x4000;
+} // namespace
+
+bool ModemMenu::StartReplay(const char* fileName)
+{
+    if (m_replay.is_open())
+        m_replay.close();
+    m_replay.clear();
+    const auto path = GameFiles::Game().Resolve(fileName ? fileName : "");
+    if (path)
+        m_replay.open(*path, std::ios::in | std::ios::binary);
+    if (!path || !m_replay.is_open())
+    {
+        m_replay.close();
+        m_replay.clear();
+        MessageBoxX("Error opening replay file", kReplayErrorCaption, MB_OK);
+        return false;
+    }
+    setTimer(kReplayTimer, 0);
+    return true;
+}
+
+void ModemMenu::DispatchReplayRecord(const String& record)
+{
+    DispatchRemoteMessage(record);
+}
+
+void ModemMenu::RestoreReplayCursor()
+{
+    if (!m_hasSavedCursor)
+        return;
+    setCursor(m_savedCursor);
+    m_hasSavedCursor = false;
+}
+
+void ModemMenu::ReplayStep()
+{
+    RestoreReplayCursor();
+    if (m_inReplayStep)
+    {
+        // Asked for from inside a dispatch: the running loop takes the next
+        // record.
+        m_replayContinues = true;
+        return;
+    }
+    m_inReplayStep = true;
+    // The dispatcher continues a zero-delay replay by setting
+    // m_replayContinues (through ContinueReplay(0)); the records follow one
+    // another here, never by nested calls.
+    for (;;)
+    {
+        std::string record;
+        const ReplayRecordReader::Result result =
+            IsReplaying() ? ReplayRecordReader::Next(m_replay, record) : ReplayRecordReader::End;
+        if (result == ReplayRecordReader::Unreadable)
+        {
+            m_inReplayStep = false;
+            OnReplayReadError();
+            return;
+        }
+        if (result != ReplayRecordReader::Good || record.empty())
+        {
+            m_inReplayStep = false;
+            EndReplay();
+            return;
+        }
+        m_replayContinues = false;
+        DispatchReplayRecord(record.c_str());
+        if (!m_replayContinues || !IsReplaying())
+            break;
+    }
+    m_inReplayStep = false;
+}
+
+void ModemMenu::EndReplay()
+{
+    if (!IsMinimised())
+        MessageBoxX("End of Battle Replay", "Replay Message", MB_OK);
+    View().RedrawAll();
+    UpdateStatusText();
+    m_replay.close();
+    m_replay.clear();
+    if (IsPbemOrHotSeat())
+        LoadPbemBody(true, false);
+}
+
+void ModemMenu::ContinueReplay(int milliseconds)
+{
+    if (IsHostOrCaller() || !IsReplaying())
+        return;
+    if (milliseconds > 0)
+    {
+        if (!m_hasSavedCursor)
+        {
+            m_savedCursor = cursor();
+            m_hasSavedCursor = true;
+        }
+        setCursor(platform::CursorShape::wait());
+        setTimer(kReplayTimer, milliseconds);
+        return;
+    }
+    m_hasSavedCursor = false;
+    ReplayStep();
+}
+
+void ModemMenu::OnReplayReadError()
+{
+    if (IsHostOrCaller())
+        return;
+    m_replay.close();
+    m_replay.clear();
+    MessageBoxX("Error reading from replay file", kReplayErrorCaption, MB_OK | kIconStop);
+    setTimer(kReplayTimer, 0);
+}
+
+void ModemMenu::OnTimer(int id)
+{
+    OptionsMenu::OnTimer(id);
+    if (id != kReplayTimer)
+        return;
+    killTimer(kReplayTimer);
+    ReplayStep();
+}
+
+void ModemMenu::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
+{
+    OptionsMenu::OnKeyDown(key, repeatCount, flags);
+    if (key != platform::VK_ESCAPE || (flags & kRepeatedKey) != 0 || !IsReplaying())
+        return;
+    RestoreReplayCursor();
+    killTimer(kReplayTimer);
+    if (IsPbemOrHotSeat())
+    {
+        m_replay.close();
+        m_replay.clear();
+        LoadPbemBody(true, false);
+    }
+}
