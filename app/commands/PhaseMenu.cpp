@@ -53,6 +53,10 @@ void PhaseMenu::OnNext()
         StepAI();
         return;
     }
+    // Arrived groups still off the map are offered before the phase ends;
+    // placing one keeps the phase going.
+    if (!engine.ArrivedList(-1).IsEmpty() && OnArrived())
+        return;
     if (!IsLocalCommander())
     {
         SendPlayerDone();

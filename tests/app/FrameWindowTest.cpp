@@ -821,6 +821,10 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
     StartValues start;
     MainWindow window(start, "demo.scn");
     ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+    // After the introduction the manual side to move sees its turn banner
+    // and command report.
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     EXPECT_TRUE(window.Effects().IntroRunning());
     for (int i = 0; i < 10; ++i)
@@ -860,6 +864,8 @@ TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset
         start.preset = row.preset;
         MainWindow window(start, "demo.scn");
         ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
         ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
         EXPECT_FALSE(window.Effects().IntroRunning());
         for (int i = 0; i < 20 && !window.HasStarted(); ++i)

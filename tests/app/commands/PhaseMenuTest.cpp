@@ -8,6 +8,7 @@
 #include "PhaseFlow.h"
 #include "PhaseMenu.h"
 #include "PlaybackSink.h"
+#include "ArrivedDialog.h"
 #include "TurnDialog.h"
 
 #include "Spotted.h"
@@ -23,6 +24,13 @@ namespace
 class PhaseMenuTest : public PlayWindowFixture
 {
 protected:
+    // The side to move may have groups waiting to be placed: Next offers
+    // them first, and these tests decline.
+    void DeclineWaitingArrivals()
+    {
+        if (!window->Engine().ArrivedList(-1).IsEmpty())
+            prompts->expectDialog(ArrivedDialog::kTemplate, platform::DialogScript().cancel());
+    }
     // The victory dialog, once the Info layer has it.
     void ExpectVictoryDialog()
     {
@@ -76,6 +84,57 @@ TEST_F(PhaseMenuTest, TheAutomaticSaveBeforeAPhaseEnds)
     }
 }
 
+TEST_F(PhaseMenuTest, NextOffersTheArrivedGroupsFirstAndPlacingOneKeepsThePhase)
+{
+    SetOption("ask", "1");
+    Open({0, 0});
+    Control& engine = window->Engine();
+    const int side = engine.Side();
+    // Two groups of the side to move wait at an empty hex with nobody near.
+    HexPos entry(-1, -1);
+    for (int x = 1; x + 1 < engine.Width() && entry.x < 0; ++x)
+        for (int y = 1; y + 1 < engine.Height() && entry.x < 0; ++y)
+        {
+            bool clear = true;
+            for (int i = x - 1; i <= x + 1; ++i)
+                for (int j = y - 1; j <= y + 1; ++j)
+                    clear = clear && engine.StackAt(i, j).IsEmpty();
+            if (clear)
+                entry = HexPos(x, y);
+        }
+    ASSERT_GE(entry.x, 0);
+    std::vector<UnitItem*> units;
+    for (int id = 0; id <= engine.Order().MaxId() && units.size() < 2; ++id)
+        if (auto* u = dynamic_cast<UnitItem*>(engine.Order().FindById(id)))
+            if (u->Kind() == KindTeam && SideOfNationality(u->Nationality()) == side)
+                units.push_back(u);
+    ASSERT_EQ(units.size(), 2u);
+    engine.ArrivedList(side).Clear();
+    for (UnitItem* u : units)
+    {
+        ReinforcementGroup group;
+        group.counters.Append(Counter(u));
+        group.entry = entry;
+        engine.ArrivedList(side).Append(group);
+    }
+
+    // OK on the first line places that group: the phase goes on.
+    prompts->expectDialog(ArrivedDialog::kTemplate, platform::DialogScript().select(101, 0).ok());
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(engine.ArrivedList(side).Count(), 1);
+    EXPECT_EQ(engine.StackAt(entry.x, entry.y).Count(), 1);
+    EXPECT_EQ(engine.Side(), side);
+
+    // Cancel leaves the other group waiting and Next goes on to its question.
+    prompts->expectDialog(ArrivedDialog::kTemplate, platform::DialogScript().cancel());
+    prompts->expectMessageBox("OK to advance to next turn/phase?", IDCANCEL, "Ask Before Advancing");
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(engine.ArrivedList(side).Count(), 1);
+    EXPECT_EQ(engine.Side(), side);
+}
+
 TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
 {
     SetOption("ask", "1");
@@ -84,6 +143,7 @@ TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
     if (engine.Side() != 0)
         GTEST_SKIP() << "the demo battle starts with side 1";
     const std::string before = BattleText(engine);
+    DeclineWaitingArrivals();
     prompts->expectMessageBox("OK to advance to next turn/phase?", IDCANCEL, "Ask Before Advancing");
     EXPECT_TRUE(window->command(201));
     EXPECT_EQ(prompts->unanswered(), 0);
@@ -92,6 +152,7 @@ TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
 
     // OK: the phase ends and the automatic side 1 starts playing.
     window->command(1701);
+    DeclineWaitingArrivals();
     prompts->expectMessageBox("OK to advance to next turn/phase?", IDOK, "Ask Before Advancing");
     EXPECT_TRUE(window->command(201));
     EXPECT_EQ(prompts->unanswered(), 0);
@@ -102,6 +163,7 @@ TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
 TEST_F(PhaseMenuTest, HoweverTheBannerClosesThePhaseStartGoesOn)
 {
     Open({0, 0});
+    DeclineWaitingArrivals();
     prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().cancel());
     prompts->expectMessageBox("", IDOK, "Command Report");
     EXPECT_TRUE(window->command(201));
@@ -129,6 +191,7 @@ TEST_F(PhaseMenuTest, ATimedWeaponFiresOnceWhenItsTimeIsUp)
     ASSERT_NE(weapon, nullptr);
     weapon->SetStatus2(Counter::TimerArmed);
     weapon->SetTimer(0);
+    DeclineWaitingArrivals();
     prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");
     EXPECT_TRUE(window->command(201));

@@ -865,6 +865,12 @@ TEST_F(RemoteMessageTest, AMoveCrossesARealSessionAndAForgedOneIsDropped)
         w->AddRosterPlayer(moving, host->Session().LocalId());
         w->AddRosterPlayer(1 - moving, caller->Session().LocalId());
     }
+    // The host greets the caller with the battle and the rosters: alone on
+    // its side, the caller is told it commands it, is asked for the session
+    // key (and declines), and learns its assignments.
+    prompts->expectMessageBox("You are the Commander for your side", IDOK, "Multi-Player Message");
+    prompts->expectDialog("KeyDialog", platform::DialogScript().cancel());
+    prompts->expectMessageBox("Your org assignments have been changed", IDOK, "Multi-Player Message");
     const HexPos from = UnitHex(engine, moving);
     const HexPos to = EmptyNeighbour(engine, from);
     ASSERT_GE(to.x, 0);
@@ -872,6 +878,8 @@ TEST_F(RemoteMessageTest, AMoveCrossesARealSessionAndAForgedOneIsDropped)
     engine.MoveCounters(from, to, positions, true);
     host->SendTwoHexes(from.x, from.y, to.x, to.y);
     ASSERT_TRUE(caller->ReceiveUntil([&] { return StackText(caller->Engine(), to.x, to.y) == StackText(engine, to.x, to.y); }));
+    ASSERT_TRUE(caller->ReceiveUntil([&] { return prompts->unanswered() == 0; }));
+    EXPECT_EQ(StackText(caller->Engine(), to.x, to.y), StackText(engine, to.x, to.y));
     EXPECT_EQ(StackText(caller->Engine(), from.x, from.y), StackText(engine, from.x, from.y));
 
     // The caller is not of the side to move: its hex message is refused by the host.
