@@ -1,56 +1,20 @@
 #include "ReleaseDialog.h"
 
-#include "DialogPlacement.h"
 #include "GameNames.h"
 #include "Item.h"
 #include "Units.h"
 
-namespace
-{
-int SideOf(const Item* organisation)
-{
-    return organisation ? SideOfNationality(organisation->Nationality()) : -1;
-}
-} // namespace
-
-ReleaseDialog::ReleaseDialog(platform::Window* owner, const Units& engine,
-                             std::unique_ptr<Callbackk> onSelect)
-    : EntryListDialog(kTemplate, owner, std::move(onSelect)), m_engine(engine)
+ReleaseDialog::ReleaseDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onSelect)
+    : OrganisationListDialog(kTemplate, owner, engine, std::move(onSelect))
 {
 }
 
 ReleaseDialog::~ReleaseDialog() = default;
 
-void ReleaseDialog::Fill()
+void ReleaseDialog::FillEntries()
 {
-    m_organisations.clear();
-    for (const ListNode<Release>* n = m_engine.Releases().First(); n; n = n->next)
-    {
-        const int side = SideOf(n->value.organisation);
-        if (IsSide(side) && m_engine.IsAIFog(side))
-            continue;
-        AddLine(FormatLine(m_engine, n->value));
-        m_organisations.push_back(n->value.organisation);
-    }
-}
-
-void ReleaseDialog::Place()
-{
-    DialogPlacement::AtThreeQuarters(*this);
-}
-
-void ReleaseDialog::OnSelect(int line)
-{
-    SetSelectedLine(line);
-    if (line < 0 || line >= static_cast<int>(m_organisations.size()))
-        return;
-    m_organisation = m_organisations[static_cast<std::size_t>(line)];
-    RunCallback();
-}
-
-void ReleaseDialog::OnDoubleClick(int)
-{
-    OnOK();
+    for (const ListNode<Release>* n = Engine().Releases().First(); n; n = n->next)
+        AddEntry(n->value.organisation, FormatLine(Engine(), n->value));
 }
 
 std::string ReleaseDialog::FormatLine(const Units& engine, const Release& r)

@@ -1,56 +1,20 @@
 #include "WithdrawalDialog.h"
 
-#include "DialogPlacement.h"
 #include "GameNames.h"
 #include "Item.h"
 #include "Units.h"
 
-namespace
-{
-int SideOf(const Item* organisation)
-{
-    return organisation ? SideOfNationality(organisation->Nationality()) : -1;
-}
-} // namespace
-
-WithdrawalDialog::WithdrawalDialog(platform::Window* owner, const Units& engine,
-                                   std::unique_ptr<Callbackk> onSelect)
-    : EntryListDialog(kTemplate, owner, std::move(onSelect)), m_engine(engine)
+WithdrawalDialog::WithdrawalDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onSelect)
+    : OrganisationListDialog(kTemplate, owner, engine, std::move(onSelect))
 {
 }
 
 WithdrawalDialog::~WithdrawalDialog() = default;
 
-void WithdrawalDialog::Fill()
+void WithdrawalDialog::FillEntries()
 {
-    m_organisations.clear();
-    for (const ListNode<Withdrawal>* n = m_engine.Withdrawals().First(); n; n = n->next)
-    {
-        const int side = SideOf(n->value.organisation);
-        if (IsSide(side) && m_engine.IsAIFog(side))
-            continue;
-        AddLine(FormatLine(m_engine, n->value));
-        m_organisations.push_back(n->value.organisation);
-    }
-}
-
-void WithdrawalDialog::Place()
-{
-    DialogPlacement::AtThreeQuarters(*this);
-}
-
-void WithdrawalDialog::OnSelect(int line)
-{
-    SetSelectedLine(line);
-    if (line < 0 || line >= static_cast<int>(m_organisations.size()))
-        return;
-    m_organisation = m_organisations[static_cast<std::size_t>(line)];
-    RunCallback();
-}
-
-void WithdrawalDialog::OnDoubleClick(int)
-{
-    OnOK();
+    for (const ListNode<Withdrawal>* n = Engine().Withdrawals().First(); n; n = n->next)
+        AddEntry(n->value.organisation, FormatLine(Engine(), n->value));
 }
 
 std::string WithdrawalDialog::FormatLine(const Units& engine, const Withdrawal& w)

@@ -9,7 +9,7 @@
 // (target: at least 5,000 messages a second, "msgs_per_s").
 #include "DirectPlaySession.h"
 
-#include "../tests/engine/fixtures/BattleFixtures.h"
+#include "../BenchmarkBattle.h"
 #include "GameFiles.h"
 #include "Item.h"
 #include "Map.h"
@@ -36,112 +36,11 @@
 namespace
 {
 
-const char* const Loads = "4 0 8 0 6 0 -1 -1 -1 0 0 Rifle Ball\n20 10 12 2 6 1 -1 -1 -1 1 1 Shell\n";
-const char* const Weapons = "2 6 0 0 1 1 Rifle\nRifle Ball\n0 6 4 8 2 1 Field Gun\nShell\n";
-const char* const Vehicles = "10 2 20 10 4 6 0 1 1 0 Truck\n60 4 12 0 6 6 1 2 2 1 Tank\nField Gun\n";
-
-// The benchmark battle of the battle-file benchmark: companies of ten
-// (eight squads, a truck, a tank) on a 200 x 200 map, two counters to a hex.
-std::string OrderText(int perSide)
-{
-    std::ostringstream out;
-    out << "2 1000000\n";
-    int id = 1;
-    for (const char* nation : {"Republican", "Nationalist"})
-    {
-        out << nation << " B " << id++ << " Battalion\n    Begin\n";
-        for (int placed = 0; placed < perSide; placed += 10)
-        {
-            out << "    C " << id++ << " Company\n        Begin\n";
-            for (int k = 0; k < 8; ++k)
-                out << "        S " << id++ << " 8 4 1 0 Squad\n";
-            out << "        V " << id++ << " 4 Truck\n";
-            out << "        V " << id++ << " 5 Tank\n";
-            out << "        End\n";
-        }
-        out << "    End\n";
-    }
-    return out.str();
-}
-
-Map BuildMap(int size)
-{
-    Map map(size, size);
-    for (int x = 0; x < size; ++x)
-        for (int y = 0; y < size; ++y)
-        {
-            Hex& hex = map.HexAt(x, y);
-            hex.terrain = (x * 7 + y * 3) % TerrainTypeCount;
-            hex.level = (x / 9 + y / 11) % Map::LevelCount;
-            if (y % 5 == 0)
-                hex.features[FeatureTrail] = DirectionMask(Direction::Up | Direction::Dn);
-        }
-    return map;
-}
-
+// The full state of the 200 x 200 benchmark battle, as the host sends it.
 std::string FullStateText()
 {
-    constexpr int size = 200, counters = 2000;
-    battle_fixtures::TempGameFolder folder("bench-net-" + std::to_string(size));
-    folder.Write("Loads.dat", Loads);
-    folder.Write("Weapons.dat", Weapons);
-    folder.Write("Vehicles.dat", Vehicles);
-    folder.Write("battle.map", battle_fixtures::MapFileText(BuildMap(size)));
-    folder.Write("battle.oob", OrderText(counters / 2));
-    GameFiles::SetGameFolder(folder.Root());
-    Units units;
-    std::istringstream header(
-        "16\nBenchmark battle\n1944 6 3 7 0 0 1 12 12\n-10 0 10 20 -1 0\n"
-        "0 0 0 0 0 0 0 0 0 0 0 0\n0 0 0 0 0 0 0 0 0 0 0 0\n"
-        "0 0 50 0 0 0 0 0 0 0 0 0 0 0 0 0\nbattle.map\nbattle.oob\n\n0\n1 0\n0 100 Main\n");
-    if (!units.ReadScenarioFile(header, true))
-    {
-        std::fprintf(stderr, "benchmark battle: %s\n", units.ReadError().c_str());
-        std::abort();
-    }
-    int placed = 0, cell = 0;
-    const int cells = size * size;
-    const int stride = std::max(1, cells / (counters / 2 + 1));
-    List<Item*> items;
-    units.Order().FindByName("", items);
-    for (const ListNode<Item*>* node = items.First(); node && placed < counters; node = node->next)
-    {
-        Item* item = node->value;
-        if (!item->IsUnit() || item->Id() < 0)
-            continue;
-        const int hex = (cell / 2) * stride % cells;
-        Counter counter(static_cast<UnitItem*>(item));
-        counter.SetFacing(Direction::DnR);
-        units.PlaceCounter(counter, hex / size, hex % size);
-        ++placed;
-        ++cell;
-        if (const List<WeaponUnit*>* contents = static_cast<UnitItem*>(item)->Contents())
-            for (const ListNode<WeaponUnit*>* weapon = contents->First(); weapon; weapon = weapon->next)
-                units.StackAt(hex / size, hex % size).Append(Counter(static_cast<UnitItem*>(weapon->value)));
-    }
-    for (int i = 0; i < cells; i += 37)
-    {
-        const int x = i / size, y = i % size;
-        units.SetSpotted(i % 2, x, y, 1 + i % 2);
-        units.SetHexFlags(x, y, HexTrench);
-        if (i % 3 == 0)
-            units.ObjectiveAt(x, y) = Objective{10, Objective::Held, false, 41};
-        if (i % 5 == 0)
-            units.SetWorks(x, y, DirectionMask(Direction::Up));
-    }
-    for (int s = 0; s < units.ScriptCount(); ++s)
-        for (int w = 0; w < counters / 20; ++w)
-        {
-            Waypoint waypoint;
-            waypoint.organisation = items.First()->value;
-            waypoint.step = w + 1;
-            waypoint.hex = HexPos(w % size, (w * 3) % size);
-            units.Script(s).waypoints.Append(waypoint);
-        }
-    std::ostringstream out;
-    units.WriteBattleFile(out);
-    GameFiles::SetGameFolder(std::filesystem::path());
-    return "s 0\n" + out.str();
+    const benchmark_battle::Battle battle = benchmark_battle::BuildBattle(200, 2000);
+    return "s 0\n" + battle.text;
 }
 
 // Takes every text of its session as the notices come, and counts them.
