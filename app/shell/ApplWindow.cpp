@@ -815,6 +815,8 @@ void ApplWindow::OnFirstPaint()
     // Start-up may open dialogs: it runs from the message loop, never
     // inside a paint.
     m_started = true;
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "ApplWindow::OnFirstPaint",
+               "first frame painted");
     post(kStartUpMessage, 0, 0);
 }
 
