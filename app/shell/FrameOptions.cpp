@@ -25,6 +25,48 @@ bool WriteBool(const char* key, bool value)
 {
     return platform::Profile::writeInt(FrameOptions::Section, key, value ? 1 : 0);
 }
+
+// Every "Options" key the frame keeps, in the order the settings are read
+// and written: a flag (0 or 1) or a number with its range.
+struct OptionKey
+{
+    const char* key;
+    bool FrameOptions::*flag;
+    int FrameOptions::*number;
+    int low;
+    int high;
+};
+
+const OptionKey kOptionKeys[] = {
+    {"intro", &FrameOptions::intro, nullptr, 0, 0},
+    {"prompt", &FrameOptions::prompt, nullptr, 0, 0},
+    {"beep", &FrameOptions::beep, nullptr, 0, 0},
+    {"blink", &FrameOptions::blink, nullptr, 0, 0},
+    {"smooth", &FrameOptions::smooth, nullptr, 0, 0},
+    {"outlines", &FrameOptions::outlines, nullptr, 0, 0},
+    {"sound", &FrameOptions::sound, nullptr, 0, 0},
+    {"background", &FrameOptions::background, nullptr, 0, 0},
+    {"song", &FrameOptions::song, nullptr, 0, 0},
+    {"save", &FrameOptions::save, nullptr, 0, 0},
+    {"last", &FrameOptions::last, nullptr, 0, 0},
+    {"initial", nullptr, &FrameOptions::initial, 0, 3},
+    {"auto", &FrameOptions::autoScroll, nullptr, 0, 0},
+    {"complete", &FrameOptions::complete, nullptr, 0, 0},
+    {"highlight", &FrameOptions::highlight, nullptr, 0, 0},
+    {"encrypt", &FrameOptions::encrypt, nullptr, 0, 0},
+    {"ask", &FrameOptions::ask, nullptr, 0, 0},
+    {"unload", &FrameOptions::unload, nullptr, 0, 0},
+    {"company", &FrameOptions::company, nullptr, 0, 0},
+    {"contours", &FrameOptions::contours, nullptr, 0, 0},
+    {"nato", &FrameOptions::nato, nullptr, 0, 0},
+    {"altlabels", &FrameOptions::altlabels, nullptr, 0, 0},
+    {"single", &FrameOptions::single, nullptr, 0, 0},
+    {"leaders", &FrameOptions::leaders, nullptr, 0, 0},
+    {"altgraphics", &FrameOptions::altgraphics, nullptr, 0, 0},
+    {"fast", &FrameOptions::fast, nullptr, 0, 0},
+    {"weapons", nullptr, &FrameOptions::weapons, 0, 2},
+    {"wheel", &FrameOptions::wheel, nullptr, 0, 0},
+};
 } // namespace
 
 int FrameOptions::ReadInt(const std::string& key, int defaultValue, int low, int high)
@@ -58,69 +100,22 @@ int FrameOptions::ReadInt(const std::string& key, int defaultValue, int low, int
 FrameOptions FrameOptions::Load()
 {
     FrameOptions o;
-    o.intro = ReadBool("intro", o.intro);
-    o.prompt = ReadBool("prompt", o.prompt);
-    o.beep = ReadBool("beep", o.beep);
-    o.blink = ReadBool("blink", o.blink);
-    o.smooth = ReadBool("smooth", o.smooth);
-    o.outlines = ReadBool("outlines", o.outlines);
-    o.sound = ReadBool("sound", o.sound);
-    o.background = ReadBool("background", o.background);
-    o.song = ReadBool("song", o.song);
-    o.save = ReadBool("save", o.save);
-    o.last = ReadBool("last", o.last);
-    o.initial = ReadInt("initial", o.initial, 0, 3);
-    o.autoScroll = ReadBool("auto", o.autoScroll);
-    o.complete = ReadBool("complete", o.complete);
-    o.highlight = ReadBool("highlight", o.highlight);
-    o.encrypt = ReadBool("encrypt", o.encrypt);
-    o.ask = ReadBool("ask", o.ask);
-    o.unload = ReadBool("unload", o.unload);
-    o.company = ReadBool("company", o.company);
-    o.contours = ReadBool("contours", o.contours);
-    o.nato = ReadBool("nato", o.nato);
-    o.altlabels = ReadBool("altlabels", o.altlabels);
-    o.single = ReadBool("single", o.single);
-    o.leaders = ReadBool("leaders", o.leaders);
-    o.altgraphics = ReadBool("altgraphics", o.altgraphics);
-    o.fast = ReadBool("fast", o.fast);
-    o.weapons = ReadInt("weapons", o.weapons, 0, 2);
-    o.wheel = ReadBool("wheel", o.wheel);
+    for (const OptionKey& k : kOptionKeys)
+    {
+        if (k.flag)
+            o.*k.flag = ReadBool(k.key, o.*k.flag);
+        else
+            o.*k.number = ReadInt(k.key, o.*k.number, k.low, k.high);
+    }
     return o;
 }
 
 bool FrameOptions::Save() const
 {
-    using platform::Profile;
     bool ok = true;
-    ok &= WriteBool("intro", intro);
-    ok &= WriteBool("prompt", prompt);
-    ok &= WriteBool("beep", beep);
-    ok &= WriteBool("blink", blink);
-    ok &= WriteBool("smooth", smooth);
-    ok &= WriteBool("outlines", outlines);
-    ok &= WriteBool("sound", sound);
-    ok &= WriteBool("background", background);
-    ok &= WriteBool("song", song);
-    ok &= WriteBool("save", save);
-    ok &= WriteBool("last", last);
-    ok &= Profile::writeInt(Section, "initial", initial);
-    ok &= WriteBool("auto", autoScroll);
-    ok &= WriteBool("complete", complete);
-    ok &= WriteBool("highlight", highlight);
-    ok &= WriteBool("encrypt", encrypt);
-    ok &= WriteBool("ask", ask);
-    ok &= WriteBool("unload", unload);
-    ok &= WriteBool("company", company);
-    ok &= WriteBool("contours", contours);
-    ok &= WriteBool("nato", nato);
-    ok &= WriteBool("altlabels", altlabels);
-    ok &= WriteBool("single", single);
-    ok &= WriteBool("leaders", leaders);
-    ok &= WriteBool("altgraphics", altgraphics);
-    ok &= WriteBool("fast", fast);
-    ok &= Profile::writeInt(Section, "weapons", weapons);
-    ok &= WriteBool("wheel", wheel);
+    for (const OptionKey& k : kOptionKeys)
+        ok &= k.flag ? WriteBool(k.key, this->*k.flag)
+                     : platform::Profile::writeInt(Section, k.key, this->*k.number);
     if (!ok)
         LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_WRITE_ERROR, __FILE__, __LINE__, "FrameOptions::Save",
                    "the settings could not all be written");

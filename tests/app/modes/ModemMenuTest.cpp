@@ -411,32 +411,27 @@ TEST_F(ModemMenuTest, HostDialogOffersTheHostsNameWithTheSameSideBoxFixed)
     bool checked = false;
     bool enabled = true;
     std::string name;
-    prompts->expectDialog(PlayerDialog::kTemplate,
-                          platform::DialogScript()
-                              .run(
-                                  [&](platform::Dialog& d)
-                                  {
-                                      platform::CheckBox box(d, PlayerDialog::kSameSideId);
-                                      checked = box.getCheck() == 1;
-                                      enabled = box.isEnabled();
-                                      name = platform::Edit(d, PlayerDialog::kNameId).text();
-                                  })
-                              .cancel());
+    // Reads what the player dialog offers, then cancels it.
+    const auto expectPlayerDialog = [&]
+    {
+        prompts->expectDialog(PlayerDialog::kTemplate,
+                              platform::DialogScript()
+                                  .run(
+                                      [&](platform::Dialog& d)
+                                      {
+                                          platform::CheckBox box(d, PlayerDialog::kSameSideId);
+                                          checked = box.getCheck() == 1;
+                                          enabled = box.isEnabled();
+                                          name = platform::Edit(d, PlayerDialog::kNameId).text();
+                                      })
+                                  .cancel());
+    };
+    expectPlayerDialog();
     frame->command(1101);
     EXPECT_TRUE(checked);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(name, "Host");
-    prompts->expectDialog(PlayerDialog::kTemplate,
-                          platform::DialogScript()
-                              .run(
-                                  [&](platform::Dialog& d)
-                                  {
-                                      platform::CheckBox box(d, PlayerDialog::kSameSideId);
-                                      checked = box.getCheck() == 1;
-                                      enabled = box.isEnabled();
-                                      name = platform::Edit(d, PlayerDialog::kNameId).text();
-                                  })
-                              .cancel());
+    expectPlayerDialog();
     frame->command(1102);
     EXPECT_FALSE(checked);
     EXPECT_TRUE(enabled);
