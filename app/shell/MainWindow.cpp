@@ -13,6 +13,7 @@ MainWindow::MainWindow(const StartValues& start, const char* startFile)
     : m_start(start), m_startFile(startFile)
 {
     SetStartValues(start);
+    InstallMapCallbacks();
 }
 
 MainWindow::~MainWindow() = default;

@@ -8,13 +8,15 @@
 #include <string>
 
 // The main window the program starts: the topmost layer of the frame. It
-// takes the start values and opens the battle the command line names when
-// the window first paints.
+// joins the map's mouse events to the command layers, carries the Help menu
+// and the About box, and takes the start values the command line gave.
 class MainWindow : public FileMenu
 {
 public:
     MainWindow(const StartValues& start, const char* startFile);
     ~MainWindow() override;
+
+    // --- Start-up (MainWindow.cpp) --------------------------------------------------
 
     // Reads the start battle (a scenario, or a saved battle when the start
     // values say so) from the game folder into the engine; false, with the
@@ -35,7 +37,23 @@ public:
     void OnTimer(int id) override;
     void OnDestroy() override;
 
+    // --- The map's mouse events (MainWindowMap.cpp) -----------------------------------
+
+    // The four callbacks the constructor hands to the map view, in its slot
+    // order: left press, double click, right press, drag end.
+    void OnMapLeftDown();
+    void OnMapDoubleClick();
+    void OnMapRightDown();
+    void OnMapDragEnd();
+
+    // --- The Help menu and the window's own messages (MainWindowHelp.cpp) -------------
+
+    bool OnCommand(unsigned id) override;
+
 private:
+    // Gives the map view the four mouse callbacks.
+    void InstallMapCallbacks();
+
     const volatile std::sig_atomic_t* m_stopFlag = nullptr;
     StartValues m_start;
     String m_startFile;

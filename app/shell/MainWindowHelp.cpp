@@ -1,0 +1,6 @@
+#include "MainWindow.h"
+
+bool MainWindow::OnCommand(unsigned id)
+{
+    return FileMenu::OnCommand(id);
+}
