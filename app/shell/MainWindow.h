@@ -45,6 +45,9 @@ public:
     void OnMapDoubleClick();
     void OnMapRightDown();
     void OnMapDragEnd();
+    // Whether the hex holds an active unit of the other side than the
+    // units of the hex next to it.
+    bool IsAdjacentEnemy(HexPos from, HexPos to);
 
     // --- The Help menu and the window's own messages (MainWindowHelp.cpp) -------------
 
