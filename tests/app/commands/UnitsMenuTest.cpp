@@ -722,4 +722,188 @@ TEST_F(UnitsMenuTest, AnAssaultWithNothingSelectedShowsTheAssaultLayersTextAndCh
     EXPECT_FALSE(window->IsModified());
 }
 
+// --- More commands -----------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, TurningTurnsTheSelectionAndKeepsItSelected)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    Select(from, {1});
+    const Direction facing = CounterAt(from, 1).Facing();
+    ASSERT_TRUE(window->command(303));
+    EXPECT_EQ(CounterAt(from, 1).Facing(), facing.Clockwise());
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_TRUE(window->Panel().IsSelected(0));
+    window->command(304);
+    EXPECT_EQ(CounterAt(from, 1).Facing(), facing);
+}
+
+TEST_F(UnitsMenuTest, RemovalAsksFirstAndNoKeepsTheUnits)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const int count = Engine().StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    const std::string before = BattleText(Engine());
+    prompts->expectMessageBox("OK to remove selected units from map?", IDNO, "Remove Dialog");
+    window->command(311);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(BattleText(Engine()), before);
+    EXPECT_FALSE(window->IsModified());
+    // Yes away from an exit hex: the engine's refusal, nothing removed.
+    SelectAll(from);
+    prompts->expectMessageBox("OK to remove selected units from map?", IDYES, "Remove Dialog");
+    window->command(311);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(Status(), "Units are not on a valid exit hex");
+    EXPECT_EQ(Engine().StackAt(from.x, from.y).Count(), count);
+    EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, UndoPutsAStepBackButNotUnderFogOrInNetworkPlay)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    window->StepToHex(to.x, to.y);
+    ASSERT_EQ(e.StackAt(to.x, to.y).Count(), count);
+
+    // The refusals change nothing.
+    const std::string moved = BattleText(e);
+    window->SetMode(ModemMenu::Host);
+    window->SetLocalSideForTest(e.Side());
+    window->command(312);
+    EXPECT_EQ(Status(), "No movement undo when using modems");
+    window->SetMode(ModemMenu::Normal);
+    e.SetAIControl(OtherSide(e.Side()), true);
+    window->command(312);
+    EXPECT_EQ(Status(), "No movement undo when FOW is in effect");
+    e.SetManual(OtherSide(e.Side()));
+    EXPECT_EQ(BattleText(e), moved);
+
+    window->command(312);
+    EXPECT_EQ(e.StackAt(from.x, from.y).Count(), count);
+    EXPECT_TRUE(e.StackAt(to.x, to.y).IsEmpty());
+}
+
+TEST_F(UnitsMenuTest, AColumnStepWithAltMovesTheColumnsHead)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    Key(platform::VK_MENU, true);
+    EXPECT_TRUE(window->IsAltHeld());
+    RightClick(to);
+    Key(platform::VK_MENU, false);
+    EXPECT_FALSE(window->IsAltHeld());
+    // The column's first unit went; a stack of more than one unit leaves
+    // the rest behind unless they followed.
+    EXPECT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
+    EXPECT_TRUE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, SupportWithNothingSelectedLooksForACallerFromTheHotSpot)
+{
+    OpenManual();
+    Control& e = Engine();
+    // An empty hex as the hot spot, nothing selected.
+    HexPos empty(-1, -1);
+    for (int x = 0; x < e.Width() && !empty.IsSet(); ++x)
+        for (int y = 0; y < e.Height() && !empty.IsSet(); ++y)
+            if (e.StackAt(x, y).IsEmpty())
+                empty = HexPos(x, y);
+    ASSERT_TRUE(empty.IsSet());
+    HexPos start = empty;
+    Selection caller;
+    const bool found = e.FindSupportCaller(start, caller);
+    Select(empty, {});
+    if (!found)
+    {
+        window->command(402);
+        EXPECT_EQ(window->View().HotSpot(), empty);
+        EXPECT_FALSE(Status().empty());
+        return;
+    }
+    prompts->expectDialog(SupportDialog::kTemplate, platform::DialogScript().ok());
+    window->command(402);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    // The caller's hex is shown with the caller selected, and the call spent
+    // its share of movement.
+    EXPECT_EQ(window->View().HotSpot(), start);
+    ASSERT_FALSE(caller.IsEmpty());
+    EXPECT_TRUE(window->Panel().IsSelected(caller[0] - 1));
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_FALSE(window->IsTargetingArmed());
+}
+
+TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
+{
+    // Side 1 plays automatically; the test plays side 0.
+    Open({0, 1});
+    window->command(1701);
+    Control& e = Engine();
+    if (e.Side() != 0)
+        GTEST_SKIP() << "the demo battle starts with side 1";
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+
+    // Select, move, turn.
+    SelectAll(from);
+    RightClick(to);
+    ASSERT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
+    window->command(303);
+    // Hold fire and the weapon load of a mortar.
+    HexPos mortar;
+    int position = 0;
+    if (FindWeapon("Light Mortar", mortar, position))
+    {
+        Select(mortar, {position});
+        window->command(307);
+        prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript().select(LoadDialog::kList, 0).ok());
+        window->command(306);
+        window->command(307);
+    }
+    // Fire at the nearest enemy hex in fire mode, then back to move mode.
+    const std::vector<HexPos> enemy = HexesOf(1);
+    ASSERT_FALSE(enemy.empty());
+    HexPos nearest = enemy.front();
+    for (HexPos h : enemy)
+        if (HexDistance(to.x, to.y, h.x, h.y) < HexDistance(to.x, to.y, nearest.x, nearest.y))
+            nearest = h;
+    window->command(1705);
+    SelectAll(to);
+    RightClick(nearest);
+    window->command(1705);
+    // Rally at the moved hex.
+    SelectAll(to);
+    window->command(401);
+    EXPECT_TRUE(window->IsModified());
+
+    // Next: the opponent's phase plays on the map until the turn comes back.
+    // The turn banner and the command report of the next own phase are
+    // answered as they come.
+    std::vector<std::string> unexpected;
+    prompts.reset();
+    prompts = std::make_unique<platform::ScriptedPrompts>([&](const std::string& m) { unexpected.push_back(m); });
+    if (!e.ArrivedList(-1).IsEmpty())
+        prompts->expectDialog("ARRIVEDDIALOG", platform::DialogScript().cancel());
+    const int turn = e.TurnNumber();
+    EXPECT_TRUE(window->command(201));
+    EXPECT_TRUE(e.Side() == 1 || e.TurnNumber() > turn);
+    DrainStepTimer(2000);
+    window->StopAI();
+    for (const std::string& m : unexpected)
+        EXPECT_TRUE(m.find("BlankDialog") != std::string::npos || m.find("Command Report") != std::string::npos ||
+                    m.find("ARRIVEDDIALOG") != std::string::npos)
+            << m;
+    EXPECT_TRUE(e.Side() == 0 || e.TurnNumber() > turn);
+}
+
 } // namespace
