@@ -906,4 +906,47 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     EXPECT_TRUE(e.Side() == 0 || e.TurnNumber() > turn);
 }
 
+TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedStep)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    window->ShadeReachableHexes();
+    window->View().SetShadeMode(MapView::ShadeReachable);
+    // A reachable hex two steps away along the traced path, empty.
+    std::optional<HexPos> middle;
+    std::optional<HexPos> last;
+    for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n && !last; n = n->next)
+    {
+        List<HexPos> path;
+        const HexPos t(n->value.x, n->value.y);
+        MinPath::TracePath(path, window->ReachableHexList(), from, t);
+        if (path.Count() == 3 && e.StackAt(t.x, t.y).IsEmpty())
+        {
+            middle = path.FindNth(2)->value;
+            last = t;
+        }
+    }
+    if (!last)
+        GTEST_SKIP() << "no hex two steps away is reachable";
+    // An enemy unit, in plain view, stands in the last hex now.
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemy.empty());
+    Counter blocker = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+    blocker.ClearStatus(Counter::Hidden);
+    e.StackAt(last->x, last->y).Append(blocker);
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    window->DragMoveTo(last->x, last->y);
+    EXPECT_EQ(e.StackAt(middle->x, middle->y).Count(), count);
+    EXPECT_EQ(e.StackAt(last->x, last->y).Count(), 1);
+    EXPECT_EQ(window->View().HotSpot(), *middle);
+    EXPECT_FALSE(Status().empty());
+    // The panel's notifications are on again: the selection shows at the
+    // hex the units stopped in.
+    EXPECT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
+}
+
 } // namespace
