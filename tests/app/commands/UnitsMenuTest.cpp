@@ -949,4 +949,41 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
     EXPECT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
 }
 
+TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnlyForTheCampaignSide)
+{
+    for (const bool campaignSideMoves : {true, false})
+    {
+        SCOPED_TRACE(campaignSideMoves ? "the campaign side assaults" : "the other side assaults");
+        window.reset();
+        // Which side moves first, and who stands where, is the demo's.
+        Open({0, 0});
+        HexPos from, to;
+        ASSERT_TRUE(FindStep(from, to));
+        const int side = Engine().Side();
+        const int character = Engine().StackAt(from.x, from.y).First()->value.GetItem()->Id();
+        window.reset();
+        StartValues start;
+        start.campaign = true;
+        start.campaignSide = campaignSideMoves ? side : OtherSide(side);
+        start.campaignCharacter = character;
+        Open({0, 0}, start);
+        window->command(1701);
+        Control& e = Engine();
+        // One enemy unit, in plain view, next to the attackers.
+        const std::vector<HexPos> enemy = HexesOf(OtherSide(side));
+        ASSERT_FALSE(enemy.empty());
+        Counter defender = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+        defender.ClearStatus(Counter::Hidden);
+        e.StackAt(to.x, to.y).Append(defender);
+        ASSERT_TRUE(window->IsAdjacentEnemy(from, to));
+        const int score = window->CampaignScore();
+        SelectAll(from);
+        RightClick(to);
+        const bool taken = window->CampaignCharacterInHex(to.x, to.y);
+        EXPECT_EQ(window->CampaignScore() - score, campaignSideMoves && taken ? 3 : 0);
+        // The assault was made (whatever the dice gave).
+        EXPECT_TRUE(window->IsModified());
+    }
+}
+
 } // namespace
