@@ -141,7 +141,8 @@ void DisplayMenu::CreateDialogs()
 {
     AssaultMenu::CreateDialogs();
     m_orgDialog = std::make_unique<OrgDialog>(
-        this, Engine(), std::make_unique<ClassCallbackk<DisplayMenu>>(this, &DisplayMenu::OnOrganisationChosen));
+        this, Engine(),
+        std::make_unique<ClassCallbackk<DisplayMenu>>(this, &DisplayMenu::OnOrganisationChosen));
 }
 
 void DisplayMenu::DestroyDialogs()

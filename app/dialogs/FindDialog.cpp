@@ -5,7 +5,8 @@
 #include "Units.h"
 
 FindDialog::FindDialog(platform::Window* owner, const Units& engine)
-    : platform::Dialog(kTemplate, owner), m_engine(engine), m_results(*this, kResults), m_text(*this, kSearchText)
+    : platform::Dialog(kTemplate, owner), m_engine(engine), m_results(*this, kResults),
+      m_text(*this, kSearchText)
 {
 }
 

@@ -5,8 +5,8 @@
 #include "gdi/Types.h"
 
 OrgDialog::OrgDialog(platform::Window* owner, const Units& engine, std::unique_ptr<Callbackk> onSelect)
-    : platform::Dialog(kTemplate, owner), m_engine(engine), m_tree("Organizations", &engine.Order().Formations()),
-      m_onSelect(std::move(onSelect))
+    : platform::Dialog(kTemplate, owner), m_engine(engine),
+      m_tree("Organizations", &engine.Order().Formations()), m_onSelect(std::move(onSelect))
 {
     m_tree.attach(*this, kTree);
 }

@@ -28,8 +28,8 @@ namespace
 constexpr int kFirstSquad = 11;       // 1st Squad of 1st Platoon
 constexpr int kSecondFirstSquad = 22; // 1st Squad of 2nd Platoon
 constexpr int kBridgeCompany = 7;
-constexpr int kRepublicans = 1;       // the first side's battalion
-constexpr int kNationalists = 97;     // the second side's battalion
+constexpr int kRepublicans = 1;   // the first side's battalion
+constexpr int kNationalists = 97; // the second side's battalion
 
 class DisplayMenuFindTest : public DisplayMenuFixture
 {
@@ -244,7 +244,8 @@ TEST_F(DisplayMenuFindTest, AUnitInAHexTheFogHidesIsNotVisible)
     HexPos held(-1, -1);
     for (int x = 0; x < Engine().Width() && !held.IsSet(); ++x)
         for (int y = 0; y < Engine().Height() && !held.IsSet(); ++y)
-            if (!Engine().StackAt(x, y).IsEmpty() && SideOfNationality(Engine().HexNationality(x, y)) == other)
+            if (!Engine().StackAt(x, y).IsEmpty() &&
+                SideOfNationality(Engine().HexNationality(x, y)) == other)
                 held = HexPos(x, y);
     ASSERT_TRUE(held.IsSet());
     const Counter squad = TakeOffMap(kSecondFirstSquad);
@@ -264,12 +265,12 @@ TEST_F(DisplayMenuFindTest, TheSearchTextIsCutAtItsLimit)
 {
     Make();
     std::string typed;
-    prompts->expectDialog(FindDialog::kTemplate,
-                          platform::DialogScript()
-                              .type(FindDialog::kSearchText, std::string(200, 'x'))
-                              .run([&](platform::Dialog& d)
-                                   { typed = platform::Edit(d, FindDialog::kSearchText).text(); })
-                              .cancel());
+    prompts->expectDialog(
+        FindDialog::kTemplate,
+        platform::DialogScript()
+            .type(FindDialog::kSearchText, std::string(200, 'x'))
+            .run([&](platform::Dialog& d) { typed = platform::Edit(d, FindDialog::kSearchText).text(); })
+            .cancel());
     frame->command(707);
     EXPECT_EQ(typed.size(), static_cast<std::size_t>(FindDialog::kMaxText));
 }
@@ -283,12 +284,13 @@ TEST_F(DisplayMenuFindTest, TheOrganisationDialogHighlightsEachChoiceAndOKKeepsI
     const Item* whileOpen = nullptr;
     std::vector<std::string> lines;
     // Line 0 is the root, line 1 the first battalion.
-    prompts->expectDialog(OrgDialog::kTemplate,
-                          platform::DialogScript()
-                              .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
-                              .select(OrgDialog::kTree, 1)
-                              .run([&](platform::Dialog&) { whileOpen = View().HighlightedOrganization(); })
-                              .ok());
+    prompts->expectDialog(
+        OrgDialog::kTemplate,
+        platform::DialogScript()
+            .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
+            .select(OrgDialog::kTree, 1)
+            .run([&](platform::Dialog&) { whileOpen = View().HighlightedOrganization(); })
+            .ok());
     frame->command(706);
     EXPECT_EQ(prompts->unanswered(), 0);
     ASSERT_FALSE(lines.empty());
@@ -319,10 +321,11 @@ TEST_F(DisplayMenuFindTest, TheOrganisationTreeLeavesOutASideUnderFog)
     Make();
     Engine().SetAIControl(SideOfItem(kNationalists), true);
     std::vector<std::string> lines;
-    prompts->expectDialog(OrgDialog::kTemplate,
-                          platform::DialogScript()
-                              .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
-                              .ok());
+    prompts->expectDialog(
+        OrgDialog::kTemplate,
+        platform::DialogScript()
+            .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
+            .ok());
     frame->command(706);
     EXPECT_TRUE(Has(lines, ItemOf(kRepublicans)->Name().c_str()));
     EXPECT_TRUE(Has(lines, ItemOf(kBridgeCompany)->Name().c_str()));
@@ -330,10 +333,36 @@ TEST_F(DisplayMenuFindTest, TheOrganisationTreeLeavesOutASideUnderFog)
 
     // Without fog both sides' formations are there again.
     Engine().SetAIControl(SideOfItem(kNationalists), false);
-    prompts->expectDialog(OrgDialog::kTemplate,
-                          platform::DialogScript()
-                              .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
-                              .ok());
+    prompts->expectDialog(
+        OrgDialog::kTemplate,
+        platform::DialogScript()
+            .run([&](platform::Dialog&) { lines = TreeLines(frame->Organisations()->Tree()); })
+            .ok());
     frame->command(706);
     EXPECT_TRUE(Has(lines, ItemOf(kNationalists)->Name().c_str()));
+}
+
+TEST_F(DisplayMenuFindTest, TheDialogsShowTheirCaptionsAndControls)
+{
+    Make();
+    std::string findCaption;
+    std::vector<int> findControls;
+    prompts->expectDialog(FindDialog::kTemplate, platform::DialogScript()
+                                                     .run(
+                                                         [&](platform::Dialog& d)
+                                                         {
+                                                             findCaption = d.caption();
+                                                             findControls = d.controlIds();
+                                                         })
+                                                     .cancel());
+    frame->command(707);
+    EXPECT_EQ(findCaption, "Find Unit Dialog");
+    EXPECT_EQ(findControls, (std::vector<int>{1, 2, 9, 1201, 1202, 1203}));
+
+    std::string orgCaption;
+    prompts->expectDialog(
+        OrgDialog::kTemplate,
+        platform::DialogScript().run([&](platform::Dialog& d) { orgCaption = d.caption(); }).cancel());
+    frame->command(706);
+    EXPECT_EQ(orgCaption, "Organization Dialog");
 }

@@ -46,7 +46,8 @@ TEST_F(DisplayMenuTest, EachToggleFlipsItsSettingAndBackWithItsCheckMark)
         {704, "full screen", [](DisplayWindow& w) { return w.IsFullScreen(); }, true},
         {705, "contours", [](DisplayWindow& w) { return w.View().ShowContours(); }, true},
         {709, "company markings", [](DisplayWindow& w) { return w.View().CompanyMarkings(); }, true},
-        {710, "special markers on top", [](DisplayWindow& w) { return w.View().SpecialMarkersOnTop(); }, true},
+        {710, "special markers on top", [](DisplayWindow& w) { return w.View().SpecialMarkersOnTop(); },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -301,7 +302,8 @@ TEST_F(DisplayMenuTest, TheHighlightMenuListsItsItemsInOrder)
     {
         for (const platform::MenuEntry& entry : entries)
         {
-            if (entry.kind == platform::MenuEntry::Kind::Popup && entry.text.find("Highlight") != std::string::npos)
+            if (entry.kind == platform::MenuEntry::Kind::Popup &&
+                entry.text.find("Highlight") != std::string::npos)
                 for (const platform::MenuEntry& item : entry.entries)
                     if (item.kind == platform::MenuEntry::Kind::Item)
                         ids.push_back(item.id);
@@ -321,7 +323,8 @@ TEST_F(DisplayMenuTest, TheChargeItemKeepsItsPlaceWithAChargeWord)
     std::vector<unsigned> ids;
     for (const platform::MenuEntry& top : frame->menu())
         for (const platform::MenuEntry& entry : top.entries)
-            if (entry.kind == platform::MenuEntry::Kind::Popup && entry.text.find("Highlight") != std::string::npos)
+            if (entry.kind == platform::MenuEntry::Kind::Popup &&
+                entry.text.find("Highlight") != std::string::npos)
                 for (const platform::MenuEntry& item : entry.entries)
                     ids.push_back(item.id);
     EXPECT_EQ(ids, (std::vector<unsigned>{901, 902, 904, 903, 905, 906, 907}));
@@ -338,14 +341,15 @@ TEST_F(DisplayMenuTest, TheJumpMapCentresTheChosenPointAndSyncsThePanel)
     Make();
     frame->SetHotSpot(0, 0);
     platform::Point chosen;
-    prompts->expectDialog("JumpDialog", platform::DialogScript().run(
-                                            [&](platform::Dialog& dialog)
-                                            {
-                                                const platform::Rect client = dialog.clientRect();
-                                                const platform::Point p{client.width() / 2, client.height() / 2};
-                                                dialog.OnLButtonDown(platform::MK_LBUTTON, p);
-                                                chosen = static_cast<JumpDialog&>(dialog).ChosenPoint();
-                                            }));
+    prompts->expectDialog("JumpDialog",
+                          platform::DialogScript().run(
+                              [&](platform::Dialog& dialog)
+                              {
+                                  const platform::Rect client = dialog.clientRect();
+                                  const platform::Point p{client.width() / 2, client.height() / 2};
+                                  dialog.OnLButtonDown(platform::MK_LBUTTON, p);
+                                  chosen = static_cast<JumpDialog&>(dialog).ChosenPoint();
+                              }));
     frame->command(708);
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_GT(chosen.x, 0);
