@@ -369,3 +369,13 @@ TEST_F(DisplayMenuTest, ACancelledJumpMapMovesNothing)
     frame->command(708);
     EXPECT_EQ(View().HotSpot(), HexPos(3, 4));
 }
+
+TEST_F(DisplayMenuTest, TheAltKeyIsHeldFromItsPressToItsRelease)
+{
+    Make();
+    EXPECT_FALSE(frame->IsAltDown());
+    platform::simulateKey(frame->View(), platform::VK_MENU, true);
+    EXPECT_TRUE(frame->IsAltDown());
+    platform::simulateKey(frame->View(), platform::VK_MENU, false);
+    EXPECT_FALSE(frame->IsAltDown());
+}
