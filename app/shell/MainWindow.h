@@ -50,6 +50,32 @@ public:
     // --- The Help menu and the window's own messages (MainWindowHelp.cpp) -------------
 
     bool OnCommand(unsigned id) override;
+    // The Help commands are always available.
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
+    // After the layers below: the accelerator keys and the two icons.
+    int OnCreate() override;
+    // While another program is active the map does not scroll at the
+    // screen's edges.
+    void OnActivateApp(bool active) override;
+
+    // The Help menu's commands.
+    static constexpr unsigned kFirstHelpCommand = 1401;
+    static constexpr unsigned kLastHelpCommand = 1408;
+    // The window's resources.
+    static constexpr const char* kAcceleratorTable = "ProgramAccel";
+    static constexpr const char* kBigIcon = "resources/ProgramIcon_lg.bmp";
+    static constexpr const char* kSmallIcon = "resources/ProgramIcon_sm.bmp";
+    // The About box.
+    static constexpr const char* kAboutCaption = "About Torvale";
+    static std::string AboutText();
+    // The document a Help command opens, or null for a command that opens a
+    // dialog or the box.
+    static const char* HelpDocument(unsigned id);
+
+    void OnGeneralHelp();
+    void OnParameterData();
+    void OnWeaponData();
+    void OnAbout();
 
 private:
     // Gives the map view the four mouse callbacks.
