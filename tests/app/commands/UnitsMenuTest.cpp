@@ -986,4 +986,29 @@ TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnly
     }
 }
 
+TEST_F(UnitsMenuTest, TheKeypadStepsTheSelectionToTheNeighbourInItsDirection)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    struct Key
+    {
+        unsigned id;
+        int direction;
+    };
+    const Key keys[] = {{1601, Direction::DnL}, {1602, Direction::Dn}, {1603, Direction::DnR},
+                        {1604, Direction::UpL}, {1605, Direction::Up},  {1606, Direction::UpR}};
+    const Direction direction(from.x, from.y, to.x, to.y);
+    unsigned id = 0;
+    for (const Key& k : keys)
+        if (direction.Value() == k.direction)
+            id = k.id;
+    ASSERT_NE(id, 0u);
+    const int count = Engine().StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    EXPECT_TRUE(window->command(id));
+    EXPECT_EQ(Engine().StackAt(to.x, to.y).Count(), count);
+    EXPECT_EQ(window->View().HotSpot(), to);
+}
+
 } // namespace
