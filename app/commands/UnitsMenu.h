@@ -8,6 +8,7 @@
 #include "String.h"
 
 #include <memory>
+#include <vector>
 
 class TargetingDialog;
 
@@ -73,8 +74,11 @@ protected:
     bool CheckCommanded(const Selection& selection);
     // The panel selects the counters (1-based positions) at their hex.
     void SelectAtHex(const Selection& selection);
-    // A refusal is shown and true when a playback is in progress.
+    // True when a playback is in progress: the player's commands wait
+    // until it is over (they are refused without a word).
     bool RefusedWhileBusy();
+    // The 1-based positions as the panel's 0-based ones.
+    static std::vector<int> ZeroBased(const Selection& selection);
 
 private:
     // --- Movement (UnitsMenuMoves.cpp) ---------------------------------------------------
@@ -90,7 +94,8 @@ private:
     // happened.
     bool StepDrewFire(const Selection& moved);
 
-    // --- Commands (UnitsMenu.cpp) ------------------------------------------------------
+    // --- Commands (UnitsMenu.cpp; the Leader menu and the keypad in
+    // UnitsMenuLeaders.cpp) --------------------------------------------------------------
 
     void OnTurn(bool clockwise);
     void OnGround();

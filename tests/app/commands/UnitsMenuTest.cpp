@@ -986,4 +986,127 @@ TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnly
     }
 }
 
+TEST_F(UnitsMenuTest, TheKeypadStepsTheSelectionToTheNeighbourInItsDirection)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    struct Key
+    {
+        unsigned id;
+        int direction;
+    };
+    const Key keys[] = {{1601, Direction::DnL}, {1602, Direction::Dn}, {1603, Direction::DnR},
+                        {1604, Direction::UpL}, {1605, Direction::Up},  {1606, Direction::UpR}};
+    const Direction direction(from.x, from.y, to.x, to.y);
+    unsigned id = 0;
+    for (const Key& k : keys)
+        if (direction.Value() == k.direction)
+            id = k.id;
+    ASSERT_NE(id, 0u);
+    const int count = Engine().StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    EXPECT_TRUE(window->command(id));
+    EXPECT_EQ(Engine().StackAt(to.x, to.y).Count(), count);
+    EXPECT_EQ(window->View().HotSpot(), to);
+}
+
+// The records of a recording the window writes (each message ends "|\n").
+std::vector<std::string> ReadRecords(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::vector<std::string> records;
+    std::size_t start = 0;
+    for (std::size_t end = all.find("|\n"); end != std::string::npos; end = all.find("|\n", start))
+    {
+        records.push_back(all.substr(start, end - start));
+        start = end + 2;
+    }
+    return records;
+}
+
+std::string Letters(const std::vector<std::string>& records, std::size_t from)
+{
+    std::string letters;
+    for (std::size_t i = from; i < records.size(); ++i)
+        letters += records[i].empty() ? '?' : records[i][0];
+    return letters;
+}
+
+TEST_F(UnitsMenuTest, WhatTheCommandsSendToARecording)
+{
+    OpenManual();
+    const std::filesystem::path recording = m_logs / "battle.btr";
+    prompts->expectSaveFile(recording.string());
+    ASSERT_TRUE(window->EnterRecord());
+    ASSERT_EQ(window->Mode(), ModemMenu::Record);
+    std::size_t seen = ReadRecords(recording).size();
+    auto sent = [&]
+    {
+        const std::vector<std::string> records = ReadRecords(recording);
+        const std::string letters = Letters(records, seen);
+        seen = records.size();
+        return letters;
+    };
+
+    // A refused toggle sends nothing.
+    HexPos mortar;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light Mortar", mortar, position));
+    Select(mortar, {});
+    window->command(307);
+    EXPECT_EQ(sent(), "");
+    // The weapon load sends the hex even when the dialog is cancelled.
+    Select(mortar, {position});
+    prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript().cancel());
+    window->command(306);
+    EXPECT_EQ(sent(), "o");
+    // A step sends both hexes and the movement sound.
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    window->StepToHex(to.x, to.y);
+    const std::string step = sent();
+    EXPECT_EQ(step.substr(0, 1), "x") << step;
+    EXPECT_NE(step.find('B'), std::string::npos) << step;
+}
+
+TEST_F(UnitsMenuTest, AChargeIsSentAndMarkedModifiedWhetherItsTestPassesOrNot)
+{
+    // An edition with the special charge, for the nationality of the side
+    // that moves first in the demo.
+    Open({0, 0});
+    const std::vector<HexPos> own = HexesOf(Engine().Side());
+    ASSERT_FALSE(own.empty());
+    HexPos leaderHex(-1, -1);
+    int nationality = -1;
+    for (HexPos h : own)
+        for (const ListNode<Counter>* n = Engine().StackAt(h.x, h.y).First(); n && !leaderHex.IsSet(); n = n->next)
+            if (n->value.GetItem() && n->value.GetItem()->Level() == 7 && !n->value.IsWeapon() &&
+                !n->value.IsVehicle())
+            {
+                leaderHex = h;
+                nationality = n->value.GetItem()->Nationality();
+            }
+    ASSERT_TRUE(leaderHex.IsSet());
+    window.reset();
+    SetSpecialChargeWord("Rush");
+    SetSpecialChargeNations({nationality});
+    OpenManual();
+    ASSERT_FALSE(window->IsRemovedByEdition(403));
+    const std::filesystem::path recording = m_logs / "battle.btr";
+    prompts->expectSaveFile(recording.string());
+    ASSERT_TRUE(window->EnterRecord());
+    const std::size_t before = ReadRecords(recording).size();
+    SelectAll(leaderHex);
+    EXPECT_TRUE(window->command(403));
+    const std::string letters = Letters(ReadRecords(recording), before);
+    EXPECT_TRUE(window->IsModified());
+    // The hex goes out in either case; a charge that went in is announced.
+    EXPECT_EQ(letters.substr(0, 1), "o") << letters << " " << Status();
+}
+
 } // namespace
