@@ -13,6 +13,8 @@
 //   phase's play begins;
 // - the name of a script the battle start did not choose: cleared, it is
 //   written without a name and read back as "AI Script #<number>".
+// And the fresh window starts with the sides preset: without that, a battle
+// read through the File menu with side 0 automatic gets side 1 manual.
 
 #include "PlayWindowFixture.h"
 
@@ -62,9 +64,9 @@ public:
         return begun;
     }
 
-    // The battle as the window writes it: the engine's battle writer of
-    // plain play.
-    bool Write(std::ostream& out) override { return Engine().WriteBattleFile(out); }
+    // With realStartUp the window's own start-up, the File menu's, which
+    // opens the start file; else the battle read beforehand is shown.
+    bool StartUp() override { return realStartUp ? MainWindow::StartUp() : PlayWindow::StartUp(); }
 
     // Every generator reseeded from the phase number and the opponent's map
     // scan drawn again from them; the battle as it then stands kept.
@@ -78,6 +80,7 @@ public:
 
     // The battle at each reseed, in order.
     std::vector<std::string> phaseStarts;
+    bool realStartUp = false;
 
 private:
     static std::string BattleText(const Control& engine)
@@ -166,19 +169,23 @@ protected:
         ASSERT_NO_FATAL_FAILURE(Show(std::move(opened)));
     }
 
-    // The saved battle read into a fresh window, shown, and its playback
+    // The saved battle opened by a fresh window's start-up (the File menu's
+    // Open of a battle named on the command line), shown, and its playback
     // started.
     void OpenSaved()
     {
         StartValues start;
         start.openAsBattle = true;
-        auto opened = std::make_unique<ContinuedWindow>(start, kSaved);
-        ASSERT_TRUE(opened->ReadStartBattle()) << opened->StartError();
-        // What was read is what was written.
-        ASSERT_EQ(FirstDifference(SavedText(), BattleText(opened->Engine())), "")
-            << "the battle read back differs from the one saved";
+        start.preset = true;
+        start.scenarioName = kSaved;
+        auto opened = std::make_unique<ContinuedWindow>(start);
         opened->command(1701);
+        opened->realStartUp = true;
         ASSERT_NO_FATAL_FAILURE(Show(std::move(opened)));
+        // What was read is what was written.
+        ASSERT_STREQ(window->GetFileName(), kSaved);
+        ASSERT_EQ(FirstDifference(SavedText(), current->phaseStarts.back()), "")
+            << "the battle read back differs from the one saved";
     }
 
     void Show(std::unique_ptr<ContinuedWindow> opened)
@@ -188,6 +195,7 @@ protected:
         ASSERT_TRUE(current->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
         window = std::move(opened);
         WaitForStart(*window);
+        ASSERT_EQ(ErrorLog(), "");
         // The side to move is automatic: Next starts its playback.
         current->Reseed();
         ASSERT_TRUE(window->command(201));
@@ -217,8 +225,8 @@ protected:
         return false;
     }
 
-    // Saves the battle under the test's name through the window's own
-    // writer (a temporary file beside the target, then renamed).
+    // Saves the battle under the test's name through the File menu's writer
+    // (a temporary file beside the target, then renamed).
     void Save()
     {
         window->SetFileName((m_game / kSaved).string().c_str());
