@@ -760,7 +760,6 @@ int ApplWindow::OnCreate()
     // A missing or malformed resource file is logged and leaves its bar
     // empty; the frame still opens.
     loadMenu("MainMenu");
-    loadAccelerators("ProgramAccel");
     m_status = std::make_unique<MapStatus>(*this);
     m_status->SetSymbolSheet(m_view->SymbolSheet());
     loadToolbarLayouts("Toolbar");

@@ -13,21 +13,19 @@
 class MainWindow : public FileMenu
 {
 public:
-    MainWindow(const StartValues& start, const char* startFile);
+    // The start values of the command line; startFile, when given, is the
+    // file to start with as it stands (else the start values name it).
+    explicit MainWindow(const StartValues& start, const char* startFile = nullptr);
     ~MainWindow() override;
 
     // --- Start-up (MainWindow.cpp) --------------------------------------------------
 
-    // Reads the start battle (a scenario, or a saved battle when the start
-    // values say so) from the game folder into the engine; false, with the
-    // reason in StartError, when it cannot be read: the engine then keeps
-    // what it had.
+    // Reads the start file into the engine as it stands, both sides manual,
+    // without asking anything and without the steps after a read: for a
+    // window made without its start-up. False, with the reason in
+    // StartError, when it cannot be read: the engine then keeps what it had.
     bool ReadStartBattle();
     const std::string& StartError() const { return m_startError; }
-    const String& StartFile() const { return m_startFile; }
-
-    // After the window first painted: the battle read is shown.
-    bool StartUp() override;
 
     // Closes the window as its close button does once the flag is set (the
     // program's termination signals set it); looked at every 100 ms.
@@ -45,17 +43,44 @@ public:
     void OnMapDoubleClick();
     void OnMapRightDown();
     void OnMapDragEnd();
+    // Whether the hex holds an active unit of the other side than the
+    // units of the hex next to it.
+    bool IsAdjacentEnemy(HexPos from, HexPos to);
 
     // --- The Help menu and the window's own messages (MainWindowHelp.cpp) -------------
 
     bool OnCommand(unsigned id) override;
+    // The Help commands are always available.
+    void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
+    // After the layers below: the accelerator keys and the two icons.
+    int OnCreate() override;
+    // While another program is active the map does not scroll at the
+    // screen's edges.
+    void OnActivateApp(bool active) override;
+
+    // The Help menu's commands.
+    static constexpr unsigned kFirstHelpCommand = 1401;
+    static constexpr unsigned kLastHelpCommand = 1408;
+    // The window's resources.
+    static constexpr const char* kAcceleratorTable = "ProgramAccel";
+    static constexpr const char* kBigIcon = "resources/ProgramIcon_lg.bmp";
+    static constexpr const char* kSmallIcon = "resources/ProgramIcon_sm.bmp";
+    // The About box.
+    static constexpr const char* kAboutCaption = "About Torvale";
+    static std::string AboutText();
+    // The document a Help command opens, or null for a command that opens a
+    // dialog or the box.
+    static const char* HelpDocument(unsigned id);
+
+    void OnGeneralHelp();
+    void OnParameterData();
+    void OnWeaponData();
+    void OnAbout();
 
 private:
     // Gives the map view the four mouse callbacks.
     void InstallMapCallbacks();
 
     const volatile std::sig_atomic_t* m_stopFlag = nullptr;
-    StartValues m_start;
-    String m_startFile;
     std::string m_startError;
 };

@@ -65,4 +65,10 @@ void processEventsUntilIdle()
     loop.exec(QEventLoop::AllEvents);
 }
 
+void simulateApplicationActivation(bool active)
+{
+    if (qGuiApp)
+        Q_EMIT qGuiApp->applicationStateChanged(active ? Qt::ApplicationActive : Qt::ApplicationInactive);
+}
+
 } // namespace platform

@@ -36,5 +36,8 @@ void processEvents();
 // as the program's loop does when nothing is left (the frames' idle work,
 // such as the toolbar's command states, runs then).
 void processEventsUntilIdle();
+// For tests: the window system's notice that the program became the active
+// application (active) or that another program did, as every frame hears it.
+void simulateApplicationActivation(bool active);
 
 } // namespace platform

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStatusBar>
@@ -257,6 +260,18 @@ struct FrameWindow::FrameImpl
 
     bool updating = false;
     QMetaObject::Connection idleConnection;
+
+    // Icons: the pictures as set, and whether the program is the active
+    // application as the frame last heard.
+    Bitmap bigIcon;
+    Bitmap smallIcon;
+    QImage bigIconImage;
+    QImage smallIconImage;
+    bool applicationActive = false;
+    QMetaObject::Connection activationConnection;
+
+    void applyIcons();
+    void applicationStateChanged(Qt::ApplicationState state);
 
     void buildMenu(const MenuResource& menu);
     void fillMenu(QMenu* into, const std::vector<MenuEntry>& entries);
@@ -669,6 +684,7 @@ FrameWindow::FrameWindow() : f(std::make_unique<FrameImpl>()) { f->self = this; 
 FrameWindow::~FrameWindow()
 {
     QObject::disconnect(f->idleConnection);
+    QObject::disconnect(f->activationConnection);
     if (f->frame)
         f->frame->detachOwner();
     // The client area first, as Window removes it, then the frame around it.
@@ -701,6 +717,7 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
                      [frame, impl]
                      {
                          QObject::disconnect(impl->idleConnection);
+                         QObject::disconnect(impl->activationConnection);
                          frame->detachOwner();
                          frame->hide();
                          frame->deleteLater();
@@ -715,10 +732,25 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
                                                  if (isCreated() && !isPumpingMessages())
                                                      updateCommandUI();
                                              });
+    // The program's activation as a whole, not the frame's own focus.
+    f->applicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
+    f->activationConnection =
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, frame,
+                         [impl](Qt::ApplicationState state) { impl->applicationStateChanged(state); });
+    f->applyIcons();
     client->show();
     if (visible)
         frame->show();
     return true;
+}
+
+void FrameWindow::FrameImpl::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active == applicationActive || !self->isCreated())
+        return;
+    applicationActive = active;
+    self->OnActivateApp(active);
 }
 
 void FrameWindow::postClose()
@@ -1131,6 +1163,44 @@ QToolButton* toolbarButtonOf(const FrameWindow& frame, unsigned id)
         if (b && commandOf(b->defaultAction()) == id)
             return b.data();
     return nullptr;
+}
+
+void FrameWindow::FrameImpl::applyIcons()
+{
+    if (!frame)
+        return;
+    QIcon icon;
+    if (!bigIconImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(bigIconImage));
+    if (!smallIconImage.isNull())
+        icon.addPixmap(QPixmap::fromImage(smallIconImage));
+    frame->setWindowIcon(icon);
+}
+
+void FrameWindow::setIcon(IconSize size, const Bitmap& picture, ColorRef transparent)
+{
+    (size == IconSize::Big ? f->bigIcon : f->smallIcon) = picture;
+    (size == IconSize::Big ? f->bigIconImage : f->smallIconImage) = pictureImage(picture, transparent);
+    f->applyIcons();
+}
+
+bool FrameWindow::loadIcon(IconSize size, const std::string& file, ColorRef transparent)
+{
+    std::string error;
+    const Bitmap picture = readBmpFile(file, &error);
+    if (picture.isNull())
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__, __func__,
+                   "icon %s; the frame keeps its icon", error.c_str());
+        return false;
+    }
+    setIcon(size, picture, transparent);
+    return true;
+}
+
+Bitmap FrameWindow::icon(IconSize size) const
+{
+    return size == IconSize::Big ? f->bigIcon : f->smallIcon;
 }
 
 } // namespace platform

@@ -193,6 +193,32 @@ public:
     void moveFrame(const Rect& rect);
     FrameShow frameShow() const;
 
+    // --- Icons ----------------------------------------------------------
+
+    // The big icon is the one the task switcher shows, the small one the
+    // title bar's.
+    enum class IconSize
+    {
+        Big,
+        Small,
+    };
+    // Sets the frame's icon of that size; pixels of the transparent colour
+    // are left out. A null picture removes that size.
+    void setIcon(IconSize size, const Bitmap& picture, ColorRef transparent);
+    // Reads a BMP file of the game folder and sets it as the icon of that
+    // size; false, with a log line, and the icon unchanged when the file
+    // cannot be read.
+    bool loadIcon(IconSize size, const std::string& file, ColorRef transparent);
+    // The picture the icon of that size was set from; null for none.
+    Bitmap icon(IconSize size) const;
+
+    // --- Application activation -----------------------------------------
+
+    // Called when the program becomes the active application (a window of
+    // another program had the focus) and when another program becomes
+    // active; only on a change.
+    virtual void OnActivateApp(bool /*active*/) {}
+
     struct FrameImpl;
     FrameImpl& frameImpl() { return *f; }
 

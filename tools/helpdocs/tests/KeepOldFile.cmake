@@ -1,0 +1,28 @@
+# A run that fails on its second document keeps the first one it wrote, and a run that
+# fails on a document leaves the PDF already there as it was:
+# cmake -DTOOL=... -DWORK=folder -DGOOD=text.md -P KeepOldFile.cmake
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+file(WRITE "${WORK}/old.pdf" "the old file")
+file(WRITE "${WORK}/empty.md" "  \n")
+execute_process(COMMAND "${TOOL}" "${GOOD}" "${WORK}/first.pdf" "${WORK}/empty.md" "${WORK}/old.pdf"
+                RESULT_VARIABLE result ERROR_VARIABLE err)
+if(result EQUAL 0)
+  message(FATAL_ERROR "an empty text was rendered")
+endif()
+if(NOT err MATCHES "empty.md is empty")
+  message(FATAL_ERROR "the message does not name the empty text: ${err}")
+endif()
+file(READ "${WORK}/old.pdf" _old)
+if(NOT _old STREQUAL "the old file")
+  message(FATAL_ERROR "the old file was changed by the failed run")
+endif()
+file(READ "${WORK}/first.pdf" _head LIMIT 5 HEX)
+if(NOT _head STREQUAL "255044462d")
+  message(FATAL_ERROR "the document before the failure was not written")
+endif()
+file(GLOB _left "${WORK}/*")
+list(LENGTH _left _count)
+if(NOT _count EQUAL 3)
+  message(FATAL_ERROR "temporary files were left behind: ${_left}")
+endif()
