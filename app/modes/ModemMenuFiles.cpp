@@ -4,15 +4,13 @@
 #include "Control.h"
 #include "GameFiles.h"
 #include "GameNames.h"
+#include "KeyDialog.h"
 #include "Logging.h"
 #include "NetworkBattleText.h"
 #include "PbemFile.h"
 #include "Random.h"
 
-#include "controls/Edit.h"
-#include "controls/Static.h"
 #include "system/Profile.h"
-#include "window/Dialog.h"
 
 #include <iterator>
 #include <sstream>
@@ -20,41 +18,9 @@
 
 namespace
 {
+static_assert(KeyDialog::kMaxKey == PbemFile::kMaxSideKey, "a side key is typed in the key dialog");
+
 constexpr const char* kPbemCaption = "PBEM Message";
-
-// The key dialog: the label names the side, the field takes at most 29
-// characters and shows none of them.
-class SideKeyPrompt : public platform::Dialog
-{
-public:
-    SideKeyPrompt(platform::Window* owner, std::string label)
-        : platform::Dialog("KeyDialog", owner), m_label(std::move(label))
-    {
-        m_labelText.attach(*this, 100);
-        m_field.attach(*this, 101);
-    }
-
-    bool OnInitDialog() override
-    {
-        m_labelText.setText(m_label);
-        m_field.limitText(PbemFile::kMaxSideKey);
-        m_field.setFocus();
-        centerOnOwner();
-        return true;
-    }
-    void OnOK() override
-    {
-        m_typed = m_field.text();
-        platform::Dialog::OnOK();
-    }
-    const std::string& Typed() const { return m_typed; }
-
-private:
-    std::string m_label;
-    std::string m_typed;
-    platform::Static m_labelText;
-    platform::Edit m_field;
-};
 
 String KeyLabel(int side)
 {
@@ -96,10 +62,12 @@ String ModemMenu::PbemFileKey() const
 
 bool ModemMenu::AskKey(const String& label, String& typed)
 {
-    SideKeyPrompt prompt(this, label.c_str());
-    if (prompt.doModal() != IDOK)
+    // The key dialog shows none of the characters typed and takes only those
+    // a key may hold; what is typed goes to no log.
+    KeyDialog dialog(this, label.c_str());
+    if (dialog.doModal() != IDOK)
         return false;
-    typed = prompt.Typed().c_str();
+    typed = dialog.Key().c_str();
     return true;
 }
 

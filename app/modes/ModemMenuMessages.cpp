@@ -15,6 +15,8 @@
 #include "UnitItem.h"
 #include "WaitCursor.h"
 
+#include "system/Beep.h"
+
 #include <optional>
 #include <sstream>
 #include <string>
@@ -445,6 +447,9 @@ bool ModemMenu::SessionPopMessage(String& text, std::uint32_t& sender)
 void ModemMenu::OnChatLine(const String& line)
 {
     AddChatLine(line);
+    // A line from another player calls for attention as an error does.
+    if (BeepOnError())
+        platform::beep();
 }
 
 void ModemMenu::ReceiveSessionMessage()

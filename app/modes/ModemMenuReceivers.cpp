@@ -12,6 +12,7 @@
 #include "GameNames.h"
 #include "Logging.h"
 #include "MapStatus.h"
+#include "MultiDialog.h"
 #include "UnitItem.h"
 
 #include <algorithm>
@@ -374,16 +375,30 @@ bool ModemMenu::RemoteReceivers::PlayerSwitched(ModemMenu& w, std::istream& in)
         const bool fog = engine.IsAIFog(side);
         engine.SetAIFog(side, false);
         engine.SetAIFog(other, fog);
-        w.View().RedrawAll();
+        // The map is drawn for the new side: the commanded-units highlight,
+        // when it is shown, is built again for the new side's players (and
+        // redraws the map), else the whole map is redrawn.
+        if (w.View().CurrentHighlightMode() == ForcesDraw::HighlightCommanded)
+            w.HighlightCommandedUnits();
+        else
+            w.View().RedrawAll();
         w.RefreshHotSpot();
         w.RedrawChangedHexes();
+        // The trees hide a side under fog: the fog has moved.
+        w.m_rosterDialog->RebuildTrees();
         MessageBoxX("You have been switched to the other side", "Multi-Player Message", MB_OK);
     }
     else
     {
+        w.m_rosterDialog->RebuildTrees();
+        w.RefreshCommandedHighlight();
         std::string box = "Player '" + std::string(name.c_str()).substr(0, 79) + "' has changed sides";
         MessageBoxX(box.c_str(), "Multi-Player Message", MB_OK);
     }
+    // The player who left a side may have commanded it, and the local
+    // player may now command the side it plays.
+    w.m_commanderFlag = w.IsCommander(w.m_localSide);
+    w.m_rosterDialog->SetCommanderFlag(w.m_commanderFlag);
     return true;
 }
 

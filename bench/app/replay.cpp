@@ -1,24 +1,38 @@
-// A zero-delay replay of a long recording in an offscreen main window: the
-// records come from the hex hooks of the demo battle written in record mode
-// (every hex of the map, over and over), or hex jumps where the hooks write
-// nothing. Reports records per second and the time of the whole recording.
+// Zero-delay replays in an offscreen main window; the pauses of the replay
+// pass on a manual clock, so that they take no time.
+//
+// ZeroDelayReplay: a long recording of the hex hooks of the demo battle
+// written in record mode (every hex of the map, over and over), or hex jumps
+// where the hooks write nothing. Reports records per second and the time of
+// the whole recording.
+// RecordedBattleReplay: the whole demo battle played by the automatic
+// opponent against itself, recorded in the window (fast playback), then
+// replayed. Reports records per second and the whole battle's replay time
+// (target under 1 s).
 #include <benchmark/benchmark.h>
 
+#include "AIMenu.h"
 #include "MainWindow.h"
 
 #include "Control.h"
 #include "GameFiles.h"
 #include "Logging.h"
+#include "Random.h"
 
+#include "prompt/Prompts.h"
 #include "prompt/ScriptedPrompts.h"
 #include "sound/VirtualOutput.h"
 #include "system/Clock.h"
 #include "system/Profile.h"
 #include "window/Application.h"
+#include "window/Dialog.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace
@@ -107,6 +121,136 @@ void BM_ZeroDelayReplay(benchmark::State& state)
     platform::AudioOutput::setShared(nullptr);
 }
 BENCHMARK(BM_ZeroDelayReplay)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every box and dialog answered with OK; the save dialog names the recording.
+class AnswerAll : public platform::PromptResponder
+{
+public:
+    explicit AnswerAll(std::string path) : m_path(std::move(path)) {}
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return m_path; }
+    void modalDialog(platform::Dialog& dialog) override { dialog.endDialog(IDOK); }
+
+private:
+    std::string m_path;
+};
+
+// The demo battle shown in a window, as the program starts it.
+std::unique_ptr<MainWindow> ShowDemo(bool automatic)
+{
+    auto window = std::make_unique<MainWindow>(StartValues{}, "demo.scn");
+    SeedRandom(20261216u);
+    if (!window->ReadStartBattle())
+        return nullptr;
+    if (automatic)
+    {
+        window->Engine().SetAIControl(0, false);
+        window->Engine().SetAIControl(1, false);
+    }
+    if (!window->createFrame("Torvale", platform::Rect{0, 0, 1024, 768}, true))
+        return nullptr;
+    const std::string title = window->Engine().Title().c_str();
+    for (int i = 0; i < 100 && (!window->HasStarted() || window->text() != title); ++i)
+        platform::processEvents();
+    return window->HasStarted() ? std::move(window) : nullptr;
+}
+
+void BM_RecordedBattleReplay(benchmark::State& state)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    platform::AudioOutput::setShared(std::make_shared<platform::VirtualOutput>());
+    platform::ensureApplication();
+    const std::filesystem::path game = std::filesystem::path(TORVALE_BINARY_DIR) / "game";
+    const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "bench-replay-battle";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(game))
+        std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    GameFiles::SetGameFolder(folder);
+    platform::Profile::setOrganisation("Kelmarsh");
+    platform::Profile::setApplicationName("bench_replay_battle");
+    platform::Profile::clear();
+    for (const char* key : {"intro", "save", "song", "background", "ask", "unload", "prompt"})
+        platform::Profile::writeString("Options", key, "0");
+    const std::filesystem::path log = folder / "battle.btr";
+    AnswerAll answers(log.string());
+    platform::setPromptResponder(&answers);
+    SetSeedProvider([] { return 20261216u; });
+    platform::ManualClock clock;
+
+    // The battle recorded: both sides automatic, fast playback, Record.
+    std::int64_t records = 0;
+    int lastTurn = 0;
+    {
+        std::unique_ptr<MainWindow> recorder = ShowDemo(true);
+        if (!recorder)
+        {
+            state.SkipWithError("the demo battle cannot be shown");
+            return;
+        }
+        recorder->command(1701);
+        recorder->command(1105);
+        if (recorder->Mode() != ModemMenu::Record)
+        {
+            state.SkipWithError("the recording cannot be started");
+            return;
+        }
+        recorder->StepAI();
+        for (int ticks = 0; ticks < 1000000 && recorder->isTimerRunning(AIMenu::kStepTimer); ++ticks)
+        {
+            platform::processEvents();
+            recorder->OnTimer(AIMenu::kStepTimer);
+        }
+        if (!recorder->IsCompleted())
+        {
+            state.SkipWithError("the recorded battle did not end");
+            return;
+        }
+        lastTurn = recorder->Engine().TurnNumber();
+        recorder->command(1105);
+        std::ifstream in(log, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (std::size_t at = 0; (at = text.find("|\n", at)) != std::string::npos; at += 2)
+            ++records;
+    }
+
+    std::unique_ptr<MainWindow> window = ShowDemo(false);
+    if (!window)
+    {
+        state.SkipWithError("the demo battle cannot be shown");
+        return;
+    }
+    // Fast playback: the map's animations wait for nothing.
+    window->command(1701);
+    double battleMs = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        window->StartReplay("battle.btr");
+        for (int guard = 0; window->IsReplaying() && guard < 1000000; ++guard)
+            clock.advance(ModemMenu::kReplayPause);
+        battleMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (window->IsReplaying() || window->Engine().TurnNumber() != lastTurn)
+        {
+            state.SkipWithError("the replay did not reach the end of the battle");
+            break;
+        }
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["turns"] = lastTurn;
+    state.counters["battle_ms"] = battleMs;
+    state.counters["records_per_s"] =
+        benchmark::Counter(static_cast<double>(records) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate);
+    window.reset();
+    platform::setPromptResponder(nullptr);
+    SetSeedProvider(nullptr);
+    platform::Profile::clear();
+    GameFiles::SetGameFolder(std::filesystem::path());
+    platform::AudioOutput::setShared(nullptr);
+}
+BENCHMARK(BM_RecordedBattleReplay)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace
 

@@ -6,7 +6,7 @@
 // answered and recorded, and compared as a set per window where that order
 // is not fixed.
 
-#include "ModemMenuFixture.h"
+#include "ModemMenuNetworkFixture.h"
 
 #include "CommDialog.h"
 #include "DirectPlaySession.h"
@@ -22,6 +22,7 @@
 
 #include "prompt/DialogScript.h"
 #include "prompt/Prompts.h"
+#include "system/Beep.h"
 
 #include <algorithm>
 #include <chrono>
@@ -33,144 +34,6 @@
 
 namespace
 {
-
-// Answers every box with OK and records it; plays the dialog scripts given,
-// in order; any other dialog is cancelled and recorded as unexpected.
-class RecordingPrompts : public platform::PromptResponder
-{
-public:
-    RecordingPrompts()
-    {
-        platform::setPromptResponder(this);
-        SetPromptFunction([](const char* text, const char* caption, unsigned style)
-                          { return platform::messageBox(text ? text : "", caption ? caption : "", style); });
-    }
-    ~RecordingPrompts() override
-    {
-        platform::setPromptResponder(nullptr);
-        SetPromptFunction({});
-    }
-
-    struct Box
-    {
-        std::string text;
-        std::string caption;
-        bool operator==(const Box&) const = default;
-    };
-
-    void ExpectDialog(const std::string& templateName, platform::DialogScript script)
-    {
-        m_dialogs.push_back({templateName, std::move(script)});
-    }
-
-    int messageBox(const std::string& text, const std::string& caption, unsigned) override
-    {
-        boxes.push_back({text, caption});
-        return IDOK;
-    }
-    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    void modalDialog(platform::Dialog& dialog) override
-    {
-        if (m_dialogs.empty() || m_dialogs.front().first != dialog.templateName())
-        {
-            unexpected.push_back(dialog.templateName());
-            dialog.endDialog(IDCANCEL);
-            return;
-        }
-        const platform::DialogScript script = m_dialogs.front().second;
-        m_dialogs.pop_front();
-        if (const auto problem = script.play(dialog))
-            unexpected.push_back(dialog.templateName() + ": " + *problem);
-        if (!dialog.hasEnded())
-            dialog.endDialog(IDCANCEL);
-    }
-
-    bool Saw(const std::string& text, const std::string& caption) const
-    {
-        return std::find(boxes.begin(), boxes.end(), Box{text, caption}) != boxes.end();
-    }
-    int Count(const std::string& text) const
-    {
-        return static_cast<int>(
-            std::count_if(boxes.begin(), boxes.end(), [&](const Box& b) { return b.text == text; }));
-    }
-
-    std::vector<Box> boxes;
-    std::vector<std::string> unexpected;
-
-private:
-    std::deque<std::pair<std::string, platform::DialogScript>> m_dialogs;
-};
-
-bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
-    for (;;)
-    {
-        platform::processEvents();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
-const char* const kRoster = "Multi-Player Message";
-
-class ModemMenuNetworkTest : public ModemMenuFixture
-{
-protected:
-    void SetUp() override
-    {
-        ModemMenuFixture::SetUp();
-        // Any free port: tests run side by side.
-        platform::Profile::writeString("Network", "port", "0");
-        prompts.reset();
-        recorder = std::make_unique<RecordingPrompts>();
-    }
-
-    void TearDown() override
-    {
-        for (auto& window : callers)
-            window.reset();
-        frame.reset();
-        recorder.reset();
-        ModemMenuFixture::TearDown();
-    }
-
-    // The host: the window made by Make, entered through 1101.
-    void Host()
-    {
-        Make();
-        recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
-        ASSERT_TRUE(frame->command(1101));
-        ASSERT_EQ(frame->Mode(), ModemMenu::Host);
-        ASSERT_NE(frame->Session(), nullptr);
-    }
-
-    // A caller window joining the host under the name.
-    TestModemMenu& Call(const std::string& name, bool sameSide)
-    {
-        auto window = std::make_unique<TestModemMenu>();
-        EXPECT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
-        platform::processEvents();
-        const std::string address = "127.0.0.1:" + std::to_string(frame->Session()->ListenPort());
-        recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript()
-                                                            .type(PlayerDialog::kNameId, name)
-                                                            .check(PlayerDialog::kSameSideId, sameSide)
-                                                            .ok());
-        recorder->ExpectDialog(IPAddressDialog::kTemplate,
-                               platform::DialogScript().type(IPAddressDialog::kAddressId, address).ok());
-        EXPECT_TRUE(window->command(1102));
-        callers.push_back(std::move(window));
-        return *callers.back();
-    }
-
-    std::unique_ptr<RecordingPrompts> recorder;
-    std::vector<std::unique_ptr<TestModemMenu>> callers;
-};
 
 TEST_F(ModemMenuNetworkTest, HostCommandsItsSideAndHearsACallerJoinAndLeave)
 {
@@ -394,6 +257,32 @@ TEST_F(ModemMenuNetworkTest, ChatLinesNameTheirSender)
     EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Host: hello all\r\n(Host): only us");
 }
 
+TEST_F(ModemMenuNetworkTest, AChatLineFromAnotherPlayerIsShownWithTheErrorBeepWhenBeepOnErrorIsOn)
+{
+    int beeps = 0;
+    platform::setBeepHookForTesting([&beeps] { ++beeps; });
+    Host();
+    TestModemMenu& b = Call("Bea", true);
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(frame->commandState(1203).checked) << "Beep on Error is on by default";
+    beeps = 0;
+    b.SendChatLine("hello", false);
+    ASSERT_TRUE(WaitUntil([&] { return std::string(frame->ChatLog().c_str()) == "Bea: hello"; }));
+    EXPECT_TRUE(frame->ChatDialog().isVisible());
+    EXPECT_EQ(beeps, 1);
+    // The sender's own line does not beep on its own machine.
+    EXPECT_EQ(std::string(b.ChatLog().c_str()), "Bea: hello");
+
+    // Beep on Error off: the line is shown without the beep.
+    frame->command(1203);
+    ASSERT_FALSE(frame->commandState(1203).checked);
+    b.SendChatLine("again", false);
+    ASSERT_TRUE(WaitUntil([&] { return std::string(frame->ChatLog().c_str()) == "Bea: hello\r\nBea: again"; }));
+    EXPECT_EQ(beeps, 1);
+    platform::setBeepHookForTesting({});
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
 TEST_F(ModemMenuNetworkTest, RosterDialogButtonsActOnTheRosters)
 {
     Host();
@@ -478,6 +367,64 @@ TEST_F(ModemMenuNetworkTest, CommandChecksFollowTheAssignments)
     EXPECT_TRUE(frame->AreUnitsCommanded(&squad, 1, x, y));
     EXPECT_TRUE(frame->IsHexCommanded(x, y));
     EXPECT_FALSE(frame->IsHexCommanded(-5, -5));
+}
+
+TEST_F(ModemMenuNetworkTest, ASwitchedCommanderHandsItsSideOnAndItsTreesFollowTheFog)
+{
+    Host();
+    // The host opens the battle before the callers come: they get it on joining.
+    LoadDemo();
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    TestModemMenu& b = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return b.IsCommanderFlag(); }));
+    TestModemMenu& c = Call("Cid", false);
+    ASSERT_EQ(c.Mode(), ModemMenu::Caller);
+    const std::uint32_t bId = b.LocalPlayerId();
+    const std::uint32_t cId = c.LocalPlayerId();
+    const auto settled = [&](TestModemMenu& w)
+    { return w.Roster(1).Count() == 2 && w.Roster(1).First()->value.id == bId && w.Roster(1).Last()->value.id == cId; };
+    ASSERT_TRUE(WaitUntil([&] { return settled(b) && settled(c); }));
+    EXPECT_FALSE(c.IsCommanderFlag());
+
+    // Bea's view of side 0 is under fog; her roster dialog is open.
+    b.Engine().SetAIFog(0, true);
+    b.command(1111);
+    MultiDialog& dialog = b.RosterDialog();
+    ASSERT_TRUE(dialog.isCreated());
+    const Item* company = b.Engine().Order().FindById(7);
+    ASSERT_NE(company, nullptr);
+    ASSERT_EQ(SideOfNationality(company->Nationality()), 0);
+    const List<const Item*> sideOneFormations = b.DealOrganisations(1);
+    ASSERT_FALSE(sideOneFormations.IsEmpty());
+    const Item* sideOne = sideOneFormations.First()->value;
+    EXPECT_FALSE(dialog.PlayerTreeOf(0).FindItem(company)) << "side 0 is hidden under fog";
+    EXPECT_TRUE(dialog.PlayerTreeOf(1).FindItem(sideOne));
+    EXPECT_TRUE(dialog.CommanderFlag());
+
+    // The host moves Bea to its own side.
+    frame->SwitchPlayer(1, 1);
+    ASSERT_TRUE(WaitUntil([&] {
+        return recorder->Saw("You have been switched to the other side", kRoster) &&
+               recorder->Saw("Player 'Bea' has changed sides", kRoster);
+    }));
+    EXPECT_EQ(b.LocalSide(), 0);
+    EXPECT_TRUE(b.IsSameSide());
+    EXPECT_FALSE(b.Engine().IsAIFog(0));
+    EXPECT_TRUE(b.Engine().IsAIFog(1));
+    // Bea serves under the host now; Cid is left first on side 1 and commands it.
+    ASSERT_EQ(b.Roster(0).Count(), 2);
+    EXPECT_EQ(b.Roster(0).First()->value.id, hostId);
+    EXPECT_FALSE(b.IsCommanderFlag());
+    EXPECT_FALSE(dialog.CommanderFlag());
+    EXPECT_TRUE(c.IsCommander(1));
+    EXPECT_TRUE(c.IsCommanderFlag());
+    EXPECT_TRUE(c.RosterDialog().CommanderFlag());
+    // Bea's trees were built again: her new side shows, the side left is hidden.
+    EXPECT_TRUE(dialog.PlayerTreeOf(0).FindItem(company));
+    EXPECT_FALSE(dialog.PlayerTreeOf(1).FindItem(sideOne));
+    EXPECT_TRUE(recorder->unexpected.empty());
 }
 
 TEST_F(ModemMenuNetworkTest, ChangingTheLocalSideSwapsTheRosters)

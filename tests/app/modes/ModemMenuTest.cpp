@@ -210,6 +210,32 @@ TEST_F(ModemMenuTest, ANewPhaseOrANewTimerStartsTheTimerAfresh)
     EXPECT_EQ(Arrow(), 2);
 }
 
+TEST_F(ModemMenuTest, AReceivedTimerStartsTheTurnTimerAfreshEvenWithTheSameMinutes)
+{
+    Make(true);
+    frame->SetMode(ModemMenu::HotSeat);
+    SetMoving(0);
+    frame->SetSide(0);
+    frame->SetTimerMinutes(3);
+    clock->advance(100000);
+    // The host sets the same 3 minutes again: the full time runs anew.
+    prompts->expectMessageBox("Timer has been set to 3 minutes", IDOK, "Timer Message");
+    frame->DispatchRemoteMessage("A 3");
+    EXPECT_EQ(frame->TimerMinutes(), 3);
+    EXPECT_EQ(frame->TurnTimerInterval(), 120000);
+    clock->advance(100000);
+    EXPECT_EQ(Arrow(), 1) << "the warning of the first start is gone";
+    clock->advance(20000);
+    EXPECT_EQ(Arrow(), 2);
+    // A received cancel in the warning minute: the phase is not ended.
+    prompts->expectMessageBox("Timer has been canceled", IDOK, "Timer Message");
+    frame->DispatchRemoteMessage("A 0");
+    EXPECT_FALSE(frame->IsTurnTimerRunning());
+    clock->advance(120000);
+    EXPECT_EQ(frame->nextPhases, 0);
+    EXPECT_EQ(prompts->unanswered(), 0);
+}
+
 // --- Who commands a unit ---------------------------------------------------------------------------------
 
 TEST_F(ModemMenuTest, DeepestAssignmentOwnsTheUnitAndTheLaterPlayerWinsATie)

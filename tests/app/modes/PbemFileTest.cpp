@@ -4,10 +4,16 @@
 
 #include "PlayModeFixture.h"
 
+#include "KeyDialog.h"
 #include "PbemFile.h"
 
 #include "GameNames.h"
 #include "Random.h"
+
+#include "controls/Button.h"
+#include "controls/Edit.h"
+#include "controls/Static.h"
+#include "prompt/DialogScript.h"
 
 #include <cstdint>
 #include <functional>
@@ -156,6 +162,35 @@ TEST_F(PbemFileTest, AnEmptySideKeyOpensWithoutAQuestion)
     // No dialog is scripted: any question fails the test.
     ASSERT_TRUE(Read(*reader, file));
     EXPECT_EQ(BattleText(*reader), BattleText(*writer));
+}
+
+TEST_F(PbemFileTest, TheSideKeyIsAskedInTheKeyDialogHiddenAndOnlyInPrintableCharacters)
+{
+    auto writer = MakeWindow(ModemMenu::Pbem);
+    writer->SetEncryptionSetting(true);
+    std::string label;
+    bool hidden = false;
+    bool okWithControl = true;
+    prompts->expectDialog(KeyDialog::kTemplate,
+                          platform::DialogScript()
+                              .run(
+                                  [&](platform::Dialog& d)
+                                  {
+                                      label = platform::Static(d, KeyDialog::kLabelId).text();
+                                      hidden = platform::Edit(d, KeyDialog::kKeyId).isPasswordEcho();
+                                  })
+                              .type(KeyDialog::kKeyId, "river\t7")
+                              .run([&](platform::Dialog& d) { okWithControl = platform::Button(d, IDOK).isEnabled(); })
+                              .type(KeyDialog::kKeyId, "river 7")
+                              .ok());
+    const std::string file = Written(*writer);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(label, std::string(SideName(writer->LocalSide()).c_str()) + " encryption key:");
+    EXPECT_TRUE(hidden) << "the key is typed unseen";
+    EXPECT_FALSE(okWithControl) << "a tab cannot be part of a key";
+    EXPECT_STREQ(writer->SideKey(writer->LocalSide()).c_str(), "river 7");
+    const std::string logs = ErrorLog() + ProgramLog();
+    EXPECT_EQ(logs.find("river"), std::string::npos) << "keys are never logged";
 }
 
 TEST_F(PbemFileTest, AWrongOrCancelledSideKeyChangesNothing)

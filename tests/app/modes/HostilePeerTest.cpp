@@ -1,0 +1,322 @@
+// A hostile peer in a network game: programs written by hand on plain
+// sockets that speak the session's frames to a host window and beside a
+// caller window, on loopback. They join as players of either side and then
+// send what their role does not allow, claim to be other players, send
+// messages that cannot be applied and frames that cannot be read. None of
+// it may change the battle, the rosters or the session of the two windows,
+// and each is logged.
+
+#include "ModemMenuNetworkFixture.h"
+
+#include "KeyDialog.h"
+
+#include "Control.h"
+
+#include "net/PeerFrame.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// A player written by hand: it greets the host, learns its id from the
+// welcome, and then sends whatever frames the test gives it. It reads what
+// the host sends it only so that the host's writes never back up.
+class RawPeer
+{
+public:
+    RawPeer(unsigned port, const std::string& name)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+            return;
+        platform::PeerHello hello;
+        hello.application = DirectPlaySession::ApplicationGuid();
+        hello.name = name;
+        m_connected = Send(platform::encodePeerFrame(hello));
+    }
+    ~RawPeer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    bool Send(const std::vector<std::uint8_t>& bytes)
+    {
+        return m_fd >= 0 &&
+               ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // A text as a data frame that says it comes from `from` (the host knows better).
+    bool SendText(const std::string& text, std::uint32_t from, std::uint32_t to = 0)
+    {
+        platform::PeerData data;
+        data.from = from;
+        data.to = to;
+        data.bytes = text;
+        return Send(platform::encodePeerFrame(data));
+    }
+    bool SendText(const std::string& text) { return SendText(text, m_id); }
+
+    // Reads what has arrived; true once the welcome gave the id.
+    bool Welcomed()
+    {
+        std::uint8_t buffer[65536];
+        for (;;)
+        {
+            const ssize_t n = m_fd >= 0 ? ::recv(m_fd, buffer, sizeof buffer, MSG_DONTWAIT) : -1;
+            if (n <= 0)
+                break;
+            m_reader.append(buffer, static_cast<std::size_t>(n));
+        }
+        platform::PeerRawFrame frame;
+        while (m_reader.next(frame) == platform::PeerFrameReader::Status::Frame)
+            if (frame.type == static_cast<std::uint8_t>(platform::PeerFrameType::Welcome))
+                if (const auto welcome = platform::parsePeerWelcome(frame.payload))
+                    m_id = welcome->yourId;
+        return m_id != 0;
+    }
+
+    bool Connected() const { return m_connected; }
+    std::uint32_t Id() const { return m_id; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    std::uint32_t m_id = 0;
+    platform::PeerFrameReader m_reader;
+};
+
+// What a hostile message must leave as it was on one window.
+struct WindowState
+{
+    std::string battle;
+    std::string rosters;
+    int localSide = 0;
+    int mode = 0;
+    int timer = 0;
+    bool operator==(const WindowState&) const = default;
+};
+
+std::string RosterText(const TestModemMenu& w)
+{
+    std::ostringstream out;
+    for (int side = 0; side < 2; ++side)
+    {
+        out << "side " << side << ':';
+        for (const ListNode<Player>* p = w.Roster(side).First(); p; p = p->next)
+        {
+            out << ' ' << p->value.id << ' ' << p->value.name.c_str() << " [";
+            for (const ListNode<const Item*>* o = p->value.organisations.First(); o; o = o->next)
+                out << ' ' << (o->value ? o->value->Id() : -1);
+            out << " ]";
+        }
+        out << '\n';
+    }
+    return out.str();
+}
+
+WindowState StateOf(TestModemMenu& w)
+{
+    std::ostringstream battle;
+    w.Engine().WriteBattleFile(battle);
+    return WindowState{battle.str(), RosterText(w), w.LocalSide(), w.Mode(), w.TimerMinutes()};
+}
+
+class HostilePeerTest : public ModemMenuNetworkTest
+{
+protected:
+    // The text of a hex's contents as the "g" message carries it.
+    static std::string HexContents(const Control& engine, int x, int y)
+    {
+        std::ostringstream out;
+        engine.WriteHexContents(out, x, y);
+        return out.str();
+    }
+};
+
+TEST_F(HostilePeerTest, ForbiddenForgedAndMalformedMessagesChangeNothingAndAreLogged)
+{
+    Host();
+    // The host opens the battle before anyone joins: the callers get it.
+    LoadDemo();
+    Control& engine = frame->Engine();
+    const int moving = engine.Side();
+    const int waiting = 1 - moving;
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    // Bea commands the other side than the host's (she declines to choose a key).
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
+    const std::uint32_t beaId = bea.LocalPlayerId();
+    const int beaSide = bea.LocalSide();
+
+    // Mallory joins the side that waits, Trudy the side to move, each behind
+    // its Commander, as a caller announces itself.
+    const unsigned port = frame->Session()->ListenPort();
+    RawPeer mallory(port, "Mallory");
+    RawPeer trudy(port, "Trudy");
+    ASSERT_TRUE(mallory.Connected());
+    ASSERT_TRUE(trudy.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return mallory.Welcomed() && trudy.Welcomed(); }));
+    const std::uint32_t m = mallory.Id();
+    const std::uint32_t t = trudy.Id();
+    ASSERT_TRUE(mallory.SendText("e " + std::to_string(m) + " " + std::to_string(waiting) + " Mallory", m, hostId));
+    ASSERT_TRUE(trudy.SendText("e " + std::to_string(t) + " " + std::to_string(moving) + " Trudy", t, hostId));
+    const auto joined = [&](TestModemMenu& w)
+    { return w.Roster(waiting).Count() >= 2 && w.Roster(moving).Count() >= 2; };
+    ASSERT_TRUE(WaitUntil([&] { return joined(*frame) && joined(bea); }));
+    ASSERT_EQ(frame->Roster(waiting).Last()->value.id, m);
+    ASSERT_EQ(frame->Roster(moving).Last()->value.id, t);
+    ASSERT_EQ(beaSide, waiting);
+
+    WindowState hostBefore = StateOf(*frame);
+    WindowState beaBefore = StateOf(bea);
+    const std::size_t boxesBefore = recorder->boxes.size();
+
+    // A hex of the side to move.
+    HexPos hex(-1, -1);
+    for (int x = 0; x < engine.Width() && hex.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && hex.x < 0; ++y)
+            if (engine.HexNationality(x, y) >= 0 && SideOfNationality(engine.HexNationality(x, y)) == moving)
+                hex = HexPos(x, y);
+    ASSERT_GE(hex.x, 0);
+    const std::string h = std::to_string(hex.x) + " " + std::to_string(hex.y);
+    // The contents of an empty hex: applied to the unit's hex they would empty it.
+    std::string emptied;
+    for (int x = 0; x < engine.Width() && emptied.empty(); ++x)
+        for (int y = 0; y < engine.Height() && emptied.empty(); ++y)
+            if (engine.StackAt(x, y).IsEmpty())
+                emptied = HexContents(engine, x, y);
+    ASSERT_FALSE(emptied.empty());
+    std::ostringstream battle;
+    engine.WriteBattleFile(battle);
+    const std::string w = std::to_string(waiting);
+    const std::string bId = std::to_string(beaId);
+
+    // Mallory, of the side that waits: the moving side's letters, the host's
+    // letters, and texts that claim to be the host's and Bea's.
+    const std::vector<std::string> fromMallory = {
+        "g " + h + " " + emptied,
+        "o " + h + " " + emptied,
+        "s " + std::to_string(moving) + "\n" + battle.str(),
+        "d " + std::to_string(moving) + " " + bId + " Bea",
+        "u " + std::to_string(moving) + " " + bId + " Bea",
+        "y 2 " + w,
+        "A 1",
+        "q",
+        "p",
+        "j " + bId,
+    };
+    for (const std::string& text : fromMallory)
+        ASSERT_TRUE(mallory.SendText(text));
+    ASSERT_TRUE(mallory.SendText("A 2", hostId));
+    ASSERT_TRUE(mallory.SendText("t " + w + " " + bId + " 0", beaId));
+    ASSERT_TRUE(mallory.SendText("c 0 0 Mallory: done"));
+
+    // Trudy, a player of the side to move who does not command it: the
+    // Commander's letters, and messages of her side that cannot be applied.
+    const std::vector<std::string> fromTrudy = {
+        "p",
+        "r 0",
+        "i 1 -1 -1",
+        "z",
+        "g 9999 9999 " + emptied,
+        "x " + h + " 3",
+        "f 500 1 " + h + " " + h,
+        "v not state values",
+        "G",
+        "b " + h,
+    };
+    for (const std::string& text : fromTrudy)
+        ASSERT_TRUE(trudy.SendText(text));
+    // Frames that cannot be read: a type nobody knows, a data frame cut
+    // short, a frame with no body, a second greeting, a text for nobody.
+    ASSERT_TRUE(trudy.Send(platform::encodePeerFrame(static_cast<platform::PeerFrameType>(99), {1, 2, 3})));
+    ASSERT_TRUE(trudy.Send(platform::encodePeerFrame(platform::PeerFrameType::Data, {1, 2})));
+    ASSERT_TRUE(trudy.Send({0, 0, 0, 0}));
+    platform::PeerHello again;
+    again.application = DirectPlaySession::ApplicationGuid();
+    again.name = "Trudy again";
+    ASSERT_TRUE(trudy.Send(platform::encodePeerFrame(again)));
+    ASSERT_TRUE(trudy.SendText("A 3", t, 999));
+    ASSERT_TRUE(trudy.SendText("c 0 0 Trudy: done"));
+
+    // Each peer's texts arrive in order: its last chat line says the others are in.
+    const auto heard = [](TestModemMenu& w, const char* line)
+    { return std::string(w.ChatLog().c_str()).find(line) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] {
+        mallory.Welcomed();
+        trudy.Welcomed();
+        return heard(*frame, "Mallory: done") && heard(*frame, "Trudy: done") && heard(bea, "Mallory: done") &&
+               heard(bea, "Trudy: done");
+    }));
+
+    // Last, a frame over the limit: the host closes Mallory's link.
+    ASSERT_TRUE(mallory.Send({0x00, 0x00, 0x20, 0x00, 6}));
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count("Player 'Mallory' has left the game") == 2; }));
+
+    EXPECT_EQ(StateOf(*frame).battle, hostBefore.battle);
+    EXPECT_EQ(StateOf(bea).battle, beaBefore.battle);
+    const WindowState hostAfter = StateOf(*frame);
+    const WindowState beaAfter = StateOf(bea);
+    // Mallory has gone from the rosters; nothing else changed.
+    for (WindowState* before : {&hostBefore, &beaBefore})
+    {
+        const std::string entry = " " + std::to_string(m) + " Mallory [ ]";
+        const std::size_t at = before->rosters.find(entry);
+        ASSERT_NE(at, std::string::npos) << before->rosters;
+        before->rosters.erase(at, entry.size());
+    }
+    EXPECT_EQ(hostAfter.rosters, hostBefore.rosters);
+    EXPECT_EQ(beaAfter.rosters, beaBefore.rosters);
+    EXPECT_EQ(hostAfter, hostBefore);
+    EXPECT_EQ(beaAfter, beaBefore);
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
+    EXPECT_TRUE(bea.IsCommanderFlag());
+    // No box came from what was refused: only the leaving.
+    for (std::size_t i = boxesBefore; i < recorder->boxes.size(); ++i)
+        EXPECT_EQ(recorder->boxes[i].text, "Player 'Mallory' has left the game");
+    EXPECT_TRUE(recorder->unexpected.empty());
+
+    // Every refusal is logged with its letter and its true sender, never its payload.
+    const std::string errors = ErrorLog();
+    const std::string ms = std::to_string(m);
+    const std::string ts = std::to_string(t);
+    for (const char letter : {'g', 'o', 's', 'd', 'u', 'y', 'A', 'q', 'p', 'j', 't'})
+        EXPECT_NE(errors.find(std::string("a '") + letter + "' message from player " + ms + " was dropped"),
+                  std::string::npos)
+            << letter << "\n"
+            << errors;
+    for (const char letter : {'p', 'r', 'i', 'z'})
+        EXPECT_NE(errors.find(std::string("a '") + letter + "' message from player " + ts + " was dropped"),
+                  std::string::npos)
+            << letter;
+    for (const char letter : {'g', 'x', 'f', 'v', 'G', 'b'})
+        EXPECT_NE(errors.find(std::string("a '") + letter + "' message of "), std::string::npos) << letter;
+    EXPECT_EQ(errors.find("not state values"), std::string::npos);
+    const std::string program = ProgramLog();
+    EXPECT_NE(program.find("unexpected frame from a player (type 99)"), std::string::npos) << program;
+    EXPECT_NE(program.find("unreadable data (type 6)"), std::string::npos);
+    EXPECT_NE(program.find("empty frame"), std::string::npos);
+    EXPECT_NE(program.find("unexpected frame from a player (type 3)"), std::string::npos);
+    EXPECT_NE(program.find("data for no other player"), std::string::npos);
+    EXPECT_NE(program.find("a frame over"), std::string::npos);
+}
+
+} // namespace

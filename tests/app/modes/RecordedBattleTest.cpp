@@ -1,0 +1,175 @@
+// A whole battle of the automatic opponent against itself recorded in the
+// window (the Record mode of the Mode menu, fast playback, the step timer
+// drained on the manual clock) and the recording replayed on a fresh window:
+// the replay must end in the battle the recorder ended in, as far as the
+// messages carry it.
+
+#include "commands/PlayWindowFixture.h"
+
+#include "Control.h"
+#include "Counter.h"
+#include "GameFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// The battle text as every machine that follows the messages must hold it.
+// Left out are what each machine keeps for itself and what the messages do
+// not carry:
+// - the spotted values, which each machine works out for itself;
+// - the automatic opponent's own records, held only where it plays: its
+//   scripts and waypoints (after the "0" that ends the battle's records),
+//   its marks on the counters, and the support entries it draws calls from;
+// - what the phase start changes on the moving side's machine without a
+//   message: the acted, under-fire and out-of-command marks of the
+//   counters and the zones that expire;
+// - the arrived groups, which the opponent places without an "r".
+std::string SharedBattleText(const std::string& battle)
+{
+    constexpr std::uint32_t kUnshared = Counter::Acted | Counter::UnderFire | Counter::OutOfCommand |
+                                        Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
+    std::istringstream in(battle);
+    std::ostringstream out;
+    std::string line;
+    bool skippingBlock = false;
+    for (int n = 0; std::getline(in, line); ++n)
+    {
+        // The ten lines of the head: title, date, thresholds, losses, rules, files.
+        if (n < 10)
+        {
+            out << line << '\n';
+            continue;
+        }
+        if (line == "0")
+            break;
+        if (!line.empty() && line[0] == ' ')
+        {
+            if (!skippingBlock)
+                out << line << '\n';
+            continue;
+        }
+        const std::string type = line.substr(0, line.find(' '));
+        skippingBlock = type == "8";
+        if (type == "3" || type == "8" || type == "11" || type == "15")
+            continue;
+        if (type == "1")
+        {
+            // x y item facing slot strength condition spent status status2 timer
+            std::istringstream fields(line);
+            std::vector<std::string> f((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
+            if (f.size() >= 10)
+                f[9] = std::to_string(std::stoul(f[9]) & ~kUnshared);
+            for (std::size_t i = 0; i < f.size(); ++i)
+                out << (i ? " " : "") << f[i];
+            out << '\n';
+            continue;
+        }
+        out << line << '\n';
+    }
+    return out.str();
+}
+
+class RecordedBattleTest : public PlayWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        PlayWindowFixture::SetUp();
+        // A game folder of the test's own: the recording is written there
+        // and the replay reads it from there.
+        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "modes" /
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
+                                            m_folder / entry.path().filename());
+        GameFiles::SetGameFolder(m_folder);
+    }
+
+    // The battle ends after its second turn, so that a whole battle stays
+    // short in the sanitizer build.
+    static void ShortenBattle(Control& engine)
+    {
+        engine.SetLastTurn(std::min(engine.LastTurn(), 2));
+        engine.SetActualLastTurn(std::min(engine.ActualLastTurn(), 2));
+    }
+
+    // What the end of the battle shows: the time limit and the victory.
+    void ExpectEndOfBattle()
+    {
+        prompts->expectMessageBox("Time limit reached in scenario", IDOK, "Command Report");
+        if (GameFiles::Game().Exists("resources/dialogs/VictoryDialog.ui"))
+            prompts->expectDialog("VictoryDialog", platform::DialogScript().ok());
+    }
+
+    std::size_t RecordCount() const
+    {
+        std::ifstream in(m_folder / "battle.btr", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::size_t records = 0;
+        for (std::size_t at = 0; (at = text.find("|\n", at)) != std::string::npos; at += 2)
+            ++records;
+        return records;
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(RecordedBattleTest, ABattleOfTheOpponentAgainstItselfRecordedReplaysToTheSameSharedBattle)
+{
+    constexpr std::uint32_t seed = kSeed;
+    SetSeedProvider([] { return seed; });
+    Open({1, 1});
+    Control& engine = window->Engine();
+    ShortenBattle(engine);
+    window->command(1701);
+    prompts->expectSaveFile((m_folder / "battle.btr").string());
+    ASSERT_TRUE(window->command(1105));
+    ASSERT_EQ(window->Mode(), ModemMenu::Record);
+    const int firstSide = engine.Side();
+    const int firstTurn = engine.TurnNumber();
+
+    ExpectEndOfBattle();
+    SeedRandom(seed);
+    window->StepAI();
+    DrainStepTimer();
+    ASSERT_EQ(prompts->unanswered(), 0);
+    ASSERT_TRUE(window->IsCompleted()) << "the battle is over";
+    const std::string recorded = BattleText(engine);
+    const int lastTurn = engine.TurnNumber();
+    // Leaving Record closes the recording.
+    ASSERT_TRUE(window->command(1105));
+    ASSERT_EQ(window->Mode(), ModemMenu::Normal);
+    const std::size_t records = RecordCount();
+    ASSERT_GT(records, 10u);
+    window.reset();
+
+    // A fresh window opens the demo battle as a player does and replays it.
+    SetSeedProvider([] { return 99u; });
+    Open({0, 0});
+    Control& replayed = window->Engine();
+    ASSERT_EQ(replayed.Side(), firstSide);
+    ASSERT_EQ(replayed.TurnNumber(), firstTurn);
+    ASSERT_NE(SharedBattleText(BattleText(replayed)), SharedBattleText(recorded)) << "the battle was played";
+    ExpectEndOfBattle();
+    prompts->expectMessageBox("End of Battle Replay", IDOK, "Replay Message");
+    ASSERT_TRUE(window->StartReplay("battle.btr"));
+    // The pauses after the shown actions pass on the manual clock.
+    for (int guard = 0; window->IsReplaying() && guard < 1000000; ++guard)
+        clock->advance(ModemMenu::kReplayPause);
+    EXPECT_FALSE(window->IsReplaying());
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(replayed.TurnNumber(), lastTurn);
+    EXPECT_EQ(SharedBattleText(BattleText(replayed)), SharedBattleText(recorded));
+}
+
+} // namespace
