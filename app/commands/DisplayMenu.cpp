@@ -191,7 +191,7 @@ void DisplayMenu::SetViewMode(int mode)
         return;
     if (mode >= 2 && !Has3DViews())
         return;
-    View().SetViewMode(mode, m_altDown);
+    View().SetViewMode(mode, IsAltDown());
 }
 
 void DisplayMenu::OnZoomIn()
@@ -251,7 +251,7 @@ void DisplayMenu::OnHighlightOrganization()
         return;
     }
     // Alt climbs to the formation above; without it the highlight goes.
-    HighlightOrganization(m_altDown ? highlighted->Parent() : nullptr);
+    HighlightOrganization(IsAltDown() ? highlighted->Parent() : nullptr);
 }
 
 void DisplayMenu::OnHighlightCommanded()
@@ -353,7 +353,7 @@ void DisplayMenu::OnNextStack()
     RefreshAfterChange();
     RedrawChangedHexes();
     const HexPos before = engine.UnitCursor();
-    const bool withCounters = m_altDown;
+    const bool withCounters = IsAltDown();
     HexPos hex;
     int position = -1;
     {
@@ -410,18 +410,4 @@ void DisplayMenu::OnMouseWheel(unsigned flags, int delta, platform::Point screen
         command(1500);
     else if (delta < 0)
         command(1501);
-}
-
-void DisplayMenu::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
-{
-    if (key == platform::VK_MENU)
-        m_altDown = true;
-    AssaultMenu::OnKeyDown(key, repeatCount, flags);
-}
-
-void DisplayMenu::OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags)
-{
-    if (key == platform::VK_MENU)
-        m_altDown = false;
-    AssaultMenu::OnKeyUp(key, repeatCount, flags);
 }

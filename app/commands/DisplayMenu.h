@@ -47,15 +47,11 @@ public:
 
     OrgDialog* Organisations() const { return m_orgDialog.get(); }
 
-    // Whether the Alt key is held (as the key messages last told it).
-    bool IsAltDown() const { return m_altDown; }
 
     // --- Window messages -------------------------------------------------------------
 
     int OnCreate() override;
     void OnMouseWheel(unsigned flags, int delta, platform::Point screenPoint) override;
-    void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
-    void OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags) override;
 
 private:
     // The organisation dialog's callback: the tree's selection is
@@ -63,5 +59,4 @@ private:
     void OnOrganisationChosen();
 
     std::unique_ptr<OrgDialog> m_orgDialog;
-    bool m_altDown = false;
 };

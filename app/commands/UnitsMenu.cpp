@@ -104,20 +104,6 @@ bool UnitsMenu::RefusedWhileBusy()
     return IsBusy();
 }
 
-void UnitsMenu::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
-{
-    if (key == platform::VK_MENU)
-        m_altDown = true;
-    PhaseMenu::OnKeyDown(key, repeatCount, flags);
-}
-
-void UnitsMenu::OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags)
-{
-    if (key == platform::VK_MENU)
-        m_altDown = false;
-    PhaseMenu::OnKeyUp(key, repeatCount, flags);
-}
-
 // --- Dialogs -----------------------------------------------------------------------------
 
 void UnitsMenu::CreateDialogs()

@@ -39,8 +39,6 @@ public:
     void DestroyDialogs() override;
     void HidePopups() override;
     int OnCreate() override;
-    void OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags) override;
-    void OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags) override;
 
     // --- What the map's callbacks hand over ------------------------------------------
 
@@ -54,8 +52,6 @@ public:
     // held.
     void DragMoveTo(int x, int y);
 
-    // Whether the Alt key is held (the window's own key messages tell).
-    bool IsAltHeld() const { return m_altDown; }
     TargetingDialog* Targeting() const { return m_targeting.get(); }
     bool IsTargetingArmed() const;
     // Arms the Targeting dialog for a mission called from the caller hex
@@ -122,5 +118,4 @@ private:
     void OnTargetingCancelled();
 
     std::unique_ptr<TargetingDialog> m_targeting;
-    bool m_altDown = false;
 };

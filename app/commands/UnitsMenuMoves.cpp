@@ -39,7 +39,7 @@ void UnitsMenu::DragMoveTo(int x, int y)
     }
     if (RefusedWhileBusy())
         return;
-    if (m_altDown)
+    if (IsAltDown())
         ColumnMove(HexPos(x, y));
     else
         PathMove(HexPos(x, y));
@@ -54,7 +54,7 @@ void UnitsMenu::StepToHex(int x, int y)
     }
     if (RefusedWhileBusy())
         return;
-    if (m_altDown)
+    if (IsAltDown())
         ColumnStep(HexPos(x, y));
     else
         UnitStep(HexPos(x, y), true);

@@ -873,6 +873,10 @@ void ApplWindow::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
     case platform::VK_CONTROL:
         m_controlDown = true;
         break;
+    case platform::VK_MENU:
+        m_altDown = true;
+        XCWindow::OnKeyDown(key, repeatCount, flags);
+        break;
     case platform::VK_LEFT:
         m_view->ScrollLeft();
         break;
@@ -900,6 +904,11 @@ void ApplWindow::OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags)
     }
     else if (key == platform::VK_CONTROL)
         m_controlDown = false;
+    else if (key == platform::VK_MENU)
+    {
+        m_altDown = false;
+        XCWindow::OnKeyUp(key, repeatCount, flags);
+    }
     else
         XCWindow::OnKeyUp(key, repeatCount, flags);
 }

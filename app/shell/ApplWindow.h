@@ -125,6 +125,9 @@ public:
     bool FindPath(List<HexPos>& path, int x0, int y0, int x1, int y1) const;
     const List<PathNode>& ReachableHexList() const { return m_reachable; }
     int GetMoveFireMode() const;
+    // Whether the Alt key is held, as the window's key messages last told:
+    // the map's steps and drags, the view modes and Next Stack read it.
+    bool IsAltDown() const { return m_altDown; }
     void SetMoveFireMode(int mode);
     void RestoreMoveFireMode();
     // The mode the toggle holds, without the Ctrl key's inversion.
@@ -339,6 +342,7 @@ private:
     bool m_startAfterIntro = false;
     bool m_controlDown = false;
     bool m_shiftDown = false;
+    bool m_altDown = false;
     int m_battleResult = -1;
     Layout m_layout;
     List<PathNode> m_reachable;

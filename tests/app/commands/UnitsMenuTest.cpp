@@ -799,10 +799,10 @@ TEST_F(UnitsMenuTest, AColumnStepWithAltMovesTheColumnsHead)
     ASSERT_TRUE(FindStep(from, to));
     SelectAll(from);
     Key(platform::VK_MENU, true);
-    EXPECT_TRUE(window->IsAltHeld());
+    EXPECT_TRUE(window->IsAltDown());
     RightClick(to);
     Key(platform::VK_MENU, false);
-    EXPECT_FALSE(window->IsAltHeld());
+    EXPECT_FALSE(window->IsAltDown());
     // The column's first unit went; a stack of more than one unit leaves
     // the rest behind unless they followed.
     EXPECT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
