@@ -1,5 +1,675 @@
 #include "FileMenu.h"
 
-FileMenu::FileMenu() = default;
+#include "Application.h"
+#include "ChooseDialog.h"
+#include "FileSelDialog.h"
+#include "NewModemDialog.h"
+#include "RuleDialog.h"
+#include "WaitCursor.h"
+#include "XCData.h"
+#include "XCFileDialog.h"
+
+#include "Control.h"
+#include "GameFiles.h"
+#include "GameNames.h"
+#include "Logging.h"
+
+#include "system/Beep.h"
+#include "system/Profile.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+constexpr unsigned kOpenFlags = 4108;
+constexpr unsigned kSaveFlags = 14;
+
+// The file a name stands for: a path as the player chose it in a file
+// dialog, or a game-folder name.
+std::optional<fs::path> PathOf(const char* name)
+{
+    if (!name || !*name)
+        return std::nullopt;
+    std::error_code ec;
+    const fs::path given(name);
+    if (given.is_absolute() && fs::is_regular_file(given, ec))
+        return given;
+    return GameFiles::Game().Resolve(name);
+}
+
+bool OpenForReading(const char* name, bool binary, std::ifstream& in)
+{
+    const auto path = PathOf(name);
+    if (!path)
+        return false;
+    in.open(*path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+    return in.is_open();
+}
+
+void Box(const char* text, const char* caption)
+{
+    MessageBoxX(text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+} // namespace
+
+FileMenu::FileMenu(const StartValues& start, const char* startFile)
+    : m_startMode(start.startMode), m_openAsBattle(start.openAsBattle)
+{
+    if (startFile)
+        m_startFile = startFile;
+    else
+    {
+        m_startFile = start.scenarioName;
+        // A campaign battle's file is named without its ".btc".
+        if (start.campaign && m_startFile.Length() > 0)
+            m_startFile += ".btc";
+    }
+    SetStartValues(start);
+    if (m_startMode == StartHost)
+        SetHostWaiting(true);
+    if (m_startMode == StartPbem && start.campaign)
+        if (Application* application = Application::Current())
+            application->Campaign().mailFlag = 1;
+}
 
 FileMenu::~FileMenu() = default;
+
+// --- The rule mask -----------------------------------------------------------------------------
+
+unsigned FileMenu::ReadRuleMask()
+{
+    const unsigned low = static_cast<unsigned>(platform::Profile::getInt("Options", "rules", 0));
+    const unsigned high = static_cast<unsigned>(platform::Profile::getInt("Options", "rules32", 0));
+    return low | (high << 16);
+}
+
+void FileMenu::WriteRuleMask(unsigned mask)
+{
+    platform::Profile::writeInt("Options", "rules", static_cast<int>(mask));
+    platform::Profile::writeInt("Options", "rules32", static_cast<int>(mask >> 16));
+}
+
+// --- Start-up ------------------------------------------------------------------------------------
+
+void FileMenu::EnterStartMode()
+{
+    switch (m_startMode)
+    {
+    case StartHost:
+        EnterHost();
+        break;
+    case StartCaller:
+        EnterCaller();
+        break;
+    case StartPbem:
+        EnterPbem();
+        break;
+    case StartHotSeat:
+        EnterHotSeat();
+        break;
+    default:
+        break;
+    }
+}
+
+bool FileMenu::OpenStartFile()
+{
+    if (m_startMode == StartHost || m_startMode == StartCaller)
+        return false;
+    if (m_openAsBattle)
+    {
+        if (m_startFile.Length() == 0)
+        {
+            OnFileOpen();
+            return false;
+        }
+        return OpenBattle(m_startFile);
+    }
+    return m_startFile.Length() > 0 && ReadScenario(m_startFile);
+}
+
+void FileMenu::LogShown()
+{
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "FileMenu::StartUp", "%s shown: %s",
+               m_startFile.c_str(), Engine().Title().c_str());
+}
+
+bool FileMenu::StartUp()
+{
+    DisplayMenu::StartUp();
+    UpdateWindow();
+    if (m_promptForScenario && m_startMode == StartNormal && m_startFile.Length() == 0)
+        ShowFileSelection();
+    EnterStartMode();
+    const bool shown = OpenStartFile();
+    if (shown)
+        LogShown();
+    return shown;
+}
+
+bool FileMenu::ShowFileSelection()
+{
+    FileSelDialog dialog(this, &SoundPlayer());
+    if (dialog.doModal() != IDOK)
+        return false;
+    m_startMode = dialog.Mode();
+    m_openAsBattle = !dialog.IsNew();
+    m_startFile = dialog.FileName();
+    SetHostWaiting(m_startMode == StartHost);
+    return true;
+}
+
+// --- The sides ----------------------------------------------------------------------------------
+
+void FileMenu::AskSides(SideChoice& choice)
+{
+    choice = SideChoice{};
+    const int mode = Mode();
+    if (IsCampaignBattle())
+    {
+        choice.mask = ReadRuleMask();
+        RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
+        if (rules.Show() != -1)
+            choice.mask = rules.Mask();
+        const int side = m_campaignSide == 1 ? 1 : 0;
+        choice.control[side] = 0;
+        choice.fog[side] = false;
+        choice.control[1 - side] = mode == Pbem ? 0 : 1;
+        choice.fog[1 - side] = true;
+        if (mode == Pbem)
+            SetLocalSide(side);
+    }
+    else if (IsPreset())
+        AskSidesPreset(choice);
+    else if (mode == Normal || mode == Record)
+    {
+        ChooseDialog dialog(this);
+        dialog.doModal();
+        for (int side = 0; side < 2; ++side)
+        {
+            choice.control[side] = dialog.Control(side);
+            choice.fog[side] = dialog.Fog(side);
+        }
+        choice.mask = dialog.RuleMask();
+        SetLocalSide(choice.fog[0] ? 1 : 0);
+    }
+    else if (mode == HotSeat)
+    {
+        choice.mask = ReadRuleMask();
+        RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
+        if (rules.Show() != -1)
+            choice.mask = rules.Mask();
+        choice.fog = {true, true};
+    }
+    else
+    {
+        NewModemDialog dialog(this);
+        dialog.doModal();
+        SetLocalSide(dialog.LocalSide());
+        choice.fog[dialog.LocalSide()] = false;
+        choice.fog[1 - dialog.LocalSide()] = dialog.Fog();
+        choice.mask = dialog.RuleMask();
+    }
+    WriteRuleMask(choice.mask);
+}
+
+void FileMenu::AskSidesPreset(SideChoice& choice)
+{
+    choice = SideChoice{};
+    choice.control = {1, 1};
+    const int preset = m_presetSide;
+    if (Mode() != Host)
+    {
+        if (preset == 0 || preset == 1)
+        {
+            choice.control[preset] = 0;
+            choice.fog[1 - preset] = true;
+        }
+        return;
+    }
+    choice.control = {0, 0};
+    if (preset == 0 || preset == 1)
+    {
+        SetLocalSide(preset);
+        choice.fog[1 - preset] = true;
+        return;
+    }
+    NewModemDialog dialog(this);
+    dialog.doModal();
+    SetLocalSide(dialog.LocalSide());
+    choice.fog[1 - dialog.LocalSide()] = dialog.Fog();
+    choice.mask = dialog.RuleMask();
+}
+
+// --- Reading and writing ------------------------------------------------------------------------
+
+bool FileMenu::ReadScenario(const char* fileName)
+{
+    const String name = fileName ? fileName : "";
+    std::ifstream in;
+    if (!OpenForReading(name, false, in))
+    {
+        Box("Unable to open scenario file", "File Read Error");
+        return false;
+    }
+    m_encipheredFile = false;
+    SideChoice choice;
+    AskSides(choice);
+    String error;
+    bool read = false;
+    {
+        WaitCursor wait;
+        read = ReadIntoFreshEngine(
+            Engine(), [&](Control& fresh) { return fresh.StartScenario(in, choice.mask, choice.control, choice.fog); },
+            &error);
+    }
+    if (!read)
+    {
+        // The battle on the screen stays, with its name and its file.
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::ReadScenario",
+                   "%s cannot be read: %s", name.c_str(), error.c_str());
+        Box("Error reading scenario file", "File Read Error");
+        return false;
+    }
+    if (Mode() == HotSeat)
+    {
+        if (BeepOnError())
+            platform::beep();
+        View().RedrawAll();
+        const int side = Engine().Side();
+        const String text = String("Ready for ") + SideName(side) + " player";
+        MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
+        SetLocalSide(side);
+        Engine().SetAIFog(side, false);
+        Engine().SetAIFog(1 - side, true);
+    }
+    if (SendsInitialState())
+    {
+        ResetPbemLog();
+        SendFullState();
+    }
+    SetCompleted(false);
+    // A new battle has no file of its own, but a campaign's or a preset one
+    // is saved over the file it started from.
+    SetFileName(IsCampaignBattle() || IsPreset() ? name.c_str() : "");
+    SetModified(true);
+    if (IsCampaignBattle() || IsPreset())
+        OnFileSave();
+    OnBattleLoaded();
+    FireRollingBarrages();
+    CallRandomSupport();
+    ContinueAI();
+    return true;
+}
+
+bool FileMenu::OpenBattle(const char* fileName)
+{
+    const String name = fileName ? fileName : "";
+    std::ifstream in;
+    if (!OpenForReading(name, m_startMode == StartHost, in))
+    {
+        Box("Unable to open battle file", "File Open Error");
+        return false;
+    }
+    const bool completed = IsCompleted();
+    SetCompleted(false);
+    if (!Read(in))
+    {
+        SetCompleted(completed);
+        if (!PbemReadCancelled())
+            Box("Error reading battle file", "File Read Error");
+        return false;
+    }
+    SetFileName(name);
+    SetModified(false);
+    return true;
+}
+
+bool FileMenu::Read(std::istream& in)
+{
+    HidePopups();
+    UpdateWindow();
+    bool read = false;
+    {
+        WaitCursor wait;
+        switch (Mode())
+        {
+        case Pbem:
+        case HotSeat:
+            read = ReadPbemBattle(in);
+            break;
+        case Host:
+        case Caller:
+            read = ReadNetworkBattle(in);
+            break;
+        default:
+        {
+            String error;
+            read = ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(in); }, &error);
+            if (!read)
+                LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::Read",
+                           "the battle cannot be read: %s", error.c_str());
+            break;
+        }
+        }
+    }
+    if (!read)
+        return false;
+    if (!IsPreset() && Engine().AIControl(0) != 0)
+        Engine().SetManual(1);
+    if (Mode() == Host || Mode() == Record)
+        SendFullState();
+    if (!IsPbemOrHotSeat())
+        OnBattleLoaded();
+    return true;
+}
+
+bool FileMenu::Write(std::ostream& out)
+{
+    WaitCursor wait;
+    switch (Mode())
+    {
+    case Pbem:
+    case HotSeat:
+        return WritePbemBattle(out);
+    case Host:
+    case Caller:
+        return WriteNetworkBattle(out);
+    default:
+        return Engine().WriteBattleFile(out);
+    }
+}
+
+void FileMenu::FillBattleData(XCData& data, int mode, unsigned flags)
+{
+    data.SetFlags(flags);
+    switch (mode)
+    {
+    case Pbem:
+        data.SetFilter("PBEM Battle Files (*.bte)|*.bte|");
+        data.SetDefaultExtension("bte");
+        data.SetFileName("battle.bte");
+        data.SetBinary(false);
+        break;
+    case HotSeat:
+        data.SetFilter("Hot Seat Battle Files (*.btt)|*.btt|");
+        data.SetDefaultExtension("btt");
+        data.SetFileName("battle.btt");
+        data.SetBinary(false);
+        break;
+    case Host:
+    case Caller:
+        data.SetFilter("Encrypted Battle Files (*.btx)|*.btx|");
+        data.SetDefaultExtension("btx");
+        data.SetFileName("battle.btx");
+        data.SetBinary(true);
+        break;
+    default:
+        data.SetFilter("Battle Files (*.btl)|*.btl|");
+        data.SetDefaultExtension("btl");
+        data.SetFileName("battle.btl");
+        data.SetBinary(false);
+        break;
+    }
+}
+
+void FileMenu::GetOpenData(XCData& data)
+{
+    FillBattleData(data, Mode(), kOpenFlags);
+}
+
+void FileMenu::GetSaveData(XCData& data)
+{
+    FillBattleData(data, Mode(), kSaveFlags);
+}
+
+void FileMenu::NewFile()
+{
+    XCFileOpenDialog dialog("scn", "", kOpenFlags, "Scenario Files (*.scn)|*.scn|", this);
+    if (dialog.DoModal() == IDOK)
+        ReadScenario(dialog.GetPathName());
+}
+
+// --- The commands --------------------------------------------------------------------------------
+
+bool FileMenu::OnCommand(unsigned id)
+{
+    switch (id)
+    {
+    case 101:
+        OnFileNewCommand();
+        return true;
+    case 102:
+        OnFileOpenCommand();
+        return true;
+    case 103:
+        OnFileSave();
+        return true;
+    case 104:
+        OnFileSaveAs();
+        return true;
+    case 105:
+        OnSelection();
+        return true;
+    case 106:
+        OnSnapshot();
+        return true;
+    case 107:
+        OnReplay();
+        return true;
+    default:
+        return DisplayMenu::OnCommand(id);
+    }
+}
+
+void FileMenu::OnFileNewCommand()
+{
+    StopAI();
+    if (IsCampaignBattle())
+    {
+        ShowMessage("New battle cannot be started during campaign battle");
+        return;
+    }
+    if (IsHostWaiting())
+    {
+        ShowMessage("Waiting for connection from Modem Caller");
+        return;
+    }
+    if (Mode() == Caller)
+    {
+        ShowMessage("Modem host is responsible for starting scenario");
+        return;
+    }
+    if (!(IsLocalControl() || Mode() == Pbem || Mode() == Host))
+    {
+        ShowMessage("Cannot start new scenario while under Remote Control");
+        return;
+    }
+    // The name goes with the battle it belongs to: ReadScenario replaces
+    // both only when the new scenario has been read.
+    if (!CanClose())
+        return;
+    NewFile();
+}
+
+void FileMenu::OnFileOpenCommand()
+{
+    StopAI();
+    if (IsHostWaiting())
+    {
+        ShowMessage("Waiting for connection from Modem Caller");
+        return;
+    }
+    if (Mode() == Caller)
+    {
+        ShowMessage("Modem host is responsible for reading battle file");
+        return;
+    }
+    if (!(IsLocalControl() || Mode() == Pbem || Mode() == Host))
+    {
+        ShowMessage("Cannot read battle file while under Remote Control");
+        return;
+    }
+    OnFileOpen();
+}
+
+void FileMenu::OnFileSave()
+{
+    if (Mode() == Caller)
+    {
+        ShowMessage("Modem host is responsible for saving battle file");
+        return;
+    }
+    DisplayMenu::OnFileSave();
+}
+
+void FileMenu::OnFileSaveAs()
+{
+    if (Mode() == Caller)
+    {
+        ShowMessage("Modem host is responsible for saving battle file");
+        return;
+    }
+    XCData data(0, "", "", "", "", false);
+    GetSaveData(data);
+    XCFileSaveDialog dialog(data.DefaultExtension(), data.FileName(), data.Flags(), data.Filter(), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    // A failed save keeps the battle's own name: the file named last still
+    // holds what it held.
+    const String previous = GetFileName() ? GetFileName() : "";
+    const bool modified = IsModified();
+    SetFileName(dialog.GetPathName());
+    // The save clears the changed flag only when the file was written.
+    XCWindow::SetModified(true);
+    DisplayMenu::OnFileSave();
+    if (IsModified())
+    {
+        SetFileName(previous);
+        XCWindow::SetModified(modified);
+    }
+}
+
+void FileMenu::OnSelection()
+{
+    const String file = m_startFile;
+    const int mode = m_startMode;
+    const bool openAsBattle = m_openAsBattle;
+    const bool waiting = IsHostWaiting();
+    if (!ShowFileSelection())
+        return;
+    if (!LeaveMode())
+    {
+        // The player kept the battle: nothing chosen takes effect.
+        m_startFile = file;
+        m_startMode = mode;
+        m_openAsBattle = openAsBattle;
+        SetHostWaiting(waiting);
+        return;
+    }
+    EnterStartMode();
+    if (m_startMode == StartHost || m_startMode == StartCaller)
+        return;
+    if (m_openAsBattle)
+    {
+        if (m_startFile.Length() > 0)
+            OpenBattle(m_startFile);
+        else
+            OnFileOpen();
+    }
+    else if (m_startFile.Length() > 0)
+        ReadScenario(m_startFile);
+}
+
+void FileMenu::OnSnapshot()
+{
+    XCFileSaveDialog dialog("bmp", "snapshot.bmp", kSaveFlags, "BMP Files (*.bmp)|*.bmp|", this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (!View().SaveSnapshot(dialog.GetPathName()))
+        MessageBoxX("Error writing snapshot file", "Snapshot Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void FileMenu::OnReplay()
+{
+    if (Mode() != Normal)
+    {
+        MessageBoxX("Cannot replay while using Special modes", "Replay Error", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    if (!CanClose())
+        return;
+    XCFileOpenDialog dialog("btr", "", kOpenFlags, "Replay Files (*.btr)|*.btr|", this);
+    if (dialog.DoModal() == IDOK)
+        StartReplay(dialog.GetPathName());
+}
+
+// --- Main-window operations ------------------------------------------------------------------------
+
+bool FileMenu::CanClose()
+{
+    if ((IsCampaignBattle() || IsPreset()) && GetFileName() && *GetFileName())
+    {
+        OnFileSave();
+        // A save that failed leaves the battle changed: then the player is
+        // asked as for any other battle.
+        if (!IsModified())
+            return true;
+    }
+    return DisplayMenu::CanClose();
+}
+
+bool FileMenu::OnBattleLoaded()
+{
+    const bool loaded = DisplayMenu::OnBattleLoaded();
+    if (!IsLocalControl() && Mode() == Pbem && !IsReplaying())
+        EndPbemTurn();
+    return loaded;
+}
+
+bool FileMenu::NextPhase(bool forced)
+{
+    if (!DisplayMenu::NextPhase(forced))
+        return false;
+    EndPbemTurn();
+    if (Mode() == HotSeat && !IsLocalControl() && !IsReplaying())
+    {
+        // The hot-seat file hands the turn over: written, then read back for
+        // the next player.
+        OnFileSave();
+        if (CanClose())
+        {
+            const String name = GetFileName() ? GetFileName() : "";
+            ResetView();
+            if (name.Length() > 0)
+                OpenBattle(name);
+        }
+    }
+    return true;
+}
+
+void FileMenu::OnKeyReceived()
+{
+    if (IsHostWaiting())
+    {
+        SetHostWaiting(false);
+        if (m_openAsBattle)
+        {
+            if (m_startFile.Length() > 0)
+                OpenBattle(m_startFile);
+            else
+                OnFileOpen();
+        }
+        else if (m_startFile.Length() > 0)
+            ReadScenario(m_startFile);
+        else
+            OnFileNewCommand();
+        return;
+    }
+    if (Mode() == Host)
+        MessageBoxX("New encryption key has been received", "Modem Message", MB_OK);
+}

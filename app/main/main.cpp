@@ -1,10 +1,11 @@
 // The program: the application starts up (its command line, settings key,
-// game folder and logs) and opens the main window on the battle the command
-// line names, the demo battle by default, read from the game folder (the
-// current directory). At exit a campaign battle goes back to the campaign
+// game folder and logs) and opens the main window, which starts the battle
+// the command line names from the game folder (the current directory), or
+// offers the file selection. At exit a campaign battle goes back to the campaign
 // launcher.
 #include "Application.h"
 #include "EditionIdentity.h"
+#include "GameFiles.h"
 #include "Logging.h"
 #include "MainWindow.h"
 #include "prompt/Prompts.h"
@@ -34,9 +35,8 @@ bool HasDisplay()
     return false;
 }
 
-// Makes the main window on the start battle. False, with the reason on
-// standard error, when the command line was bad, the battle cannot be read
-// or there is no display.
+// Makes the main window. False, with the reason on standard error, when the
+// command line was bad, the start file is not there or there is no display.
 bool MakeMainWindow(const Application& application, const StartValues& start, bool display,
                     std::unique_ptr<MainWindow>& window)
 {
@@ -47,21 +47,24 @@ bool MakeMainWindow(const Application& application, const StartValues& start, bo
             std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
         return false;
     }
-    // A campaign battle's file is named without its ".btc".
-    std::string name = start.scenarioName.Length() > 0 ? start.scenarioName.c_str() : "demo.scn";
-    if (start.campaign && start.scenarioName.Length() > 0)
-        name += ".btc";
     if (!display)
     {
         std::fprintf(stderr, "%s: no display to show the game window on\n", program);
         return false;
     }
-    window = std::make_unique<MainWindow>(start, name.c_str());
-    if (!window->ReadStartBattle())
+    window = std::make_unique<MainWindow>(start);
+    // A start file the command line names must be there; the window reads it
+    // once it first painted. A caller reads nothing: the host sends the battle.
+    const std::string name = window->StartFile().c_str();
+    if (!name.empty() && start.startMode != StartCaller)
     {
-        std::fprintf(stderr, "%s: %s\n", program, window->StartError().c_str());
-        window.reset();
-        return false;
+        std::string error;
+        if (!GameFiles::Game().Resolve(name, &error))
+        {
+            std::fprintf(stderr, "%s: cannot open %s: %s\n", program, name.c_str(), error.c_str());
+            window.reset();
+            return false;
+        }
     }
     if (!window->CreateMainWindow(Edition().title))
     {

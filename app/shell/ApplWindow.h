@@ -127,6 +127,13 @@ public:
     int GetMoveFireMode() const;
     void SetMoveFireMode(int mode);
     void RestoreMoveFireMode();
+    // The mode the toggle holds, without the Ctrl key's inversion.
+    int ToggledMoveFireMode() const { return m_moveFireMode; }
+    // While off, the panel's selection changes do not refresh the hot spot
+    // and the status (a move of many steps refreshes once at its end).
+    void SetPanelNotifications(bool on) { m_panelNotifications = on; }
+    // The panel's selection changed: the hot spot and the status follow.
+    void OnHexInfoChanged();
     bool CampaignCharacterInHex(int x, int y) const;
     bool CampaignCharacterNear(int x, int y, int r) const;
     void CheckCampaignCharacter();
@@ -311,7 +318,6 @@ private:
     void DefaultCommand(int id);
     // The frame's first paint (its client area's or its bars') posts the start-up.
     void OnFirstPaint();
-    void OnHexInfoChanged();
 
     String m_soundsFolder;
     String m_backgroundFolder;

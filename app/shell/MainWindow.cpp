@@ -9,10 +9,8 @@
 #include <cstdint>
 #include <fstream>
 
-MainWindow::MainWindow(const StartValues& start, const char* startFile)
-    : m_start(start), m_startFile(startFile)
+MainWindow::MainWindow(const StartValues& start, const char* startFile) : FileMenu(start, startFile)
 {
-    SetStartValues(start);
     InstallMapCallbacks();
 }
 
@@ -20,7 +18,7 @@ MainWindow::~MainWindow() = default;
 
 bool MainWindow::ReadStartBattle()
 {
-    const std::string name = m_startFile.c_str();
+    const std::string name = StartFile().c_str();
     std::string error;
     const auto path = GameFiles::Game().Resolve(name, &error);
     if (!path)
@@ -38,8 +36,7 @@ bool MainWindow::ReadStartBattle()
     const std::uint32_t rules = Engine().RuleFlags();
     const bool read = ReadIntoFreshEngine(
         Engine(),
-        [&](Control& fresh)
-        { return m_start.openAsBattle ? fresh.ReadBattleFile(in) : fresh.StartScenario(in, rules); },
+        [&](Control& fresh) { return OpensAsBattle() ? fresh.ReadBattleFile(in) : fresh.StartScenario(in, rules); },
         &readError);
     if (!read)
     {
@@ -49,14 +46,6 @@ bool MainWindow::ReadStartBattle()
     SetFileName(name.c_str());
     m_startError.clear();
     return true;
-}
-
-bool MainWindow::StartUp()
-{
-    const bool shown = OnBattleLoaded();
-    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "MainWindow::StartUp",
-               "%s shown: %s", m_startFile.c_str(), Engine().Title().c_str());
-    return shown;
 }
 
 void MainWindow::WatchForStopRequest(const volatile std::sig_atomic_t* flag)

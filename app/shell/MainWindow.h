@@ -13,21 +13,19 @@
 class MainWindow : public FileMenu
 {
 public:
-    MainWindow(const StartValues& start, const char* startFile);
+    // The start values of the command line; startFile, when given, is the
+    // file to start with as it stands (else the start values name it).
+    explicit MainWindow(const StartValues& start, const char* startFile = nullptr);
     ~MainWindow() override;
 
     // --- Start-up (MainWindow.cpp) --------------------------------------------------
 
-    // Reads the start battle (a scenario, or a saved battle when the start
-    // values say so) from the game folder into the engine; false, with the
-    // reason in StartError, when it cannot be read: the engine then keeps
-    // what it had.
+    // Reads the start file into the engine as it stands, both sides manual,
+    // without asking anything and without the steps after a read: for a
+    // window made without its start-up. False, with the reason in
+    // StartError, when it cannot be read: the engine then keeps what it had.
     bool ReadStartBattle();
     const std::string& StartError() const { return m_startError; }
-    const String& StartFile() const { return m_startFile; }
-
-    // After the window first painted: the battle read is shown.
-    bool StartUp() override;
 
     // Closes the window as its close button does once the flag is set (the
     // program's termination signals set it); looked at every 100 ms.
@@ -45,6 +43,9 @@ public:
     void OnMapDoubleClick();
     void OnMapRightDown();
     void OnMapDragEnd();
+    // Whether the hex holds an active unit of the other side than the
+    // units of the hex next to it.
+    bool IsAdjacentEnemy(HexPos from, HexPos to);
 
     // --- The Help menu and the window's own messages (MainWindowHelp.cpp) -------------
 
@@ -81,7 +82,5 @@ private:
     void InstallMapCallbacks();
 
     const volatile std::sig_atomic_t* m_stopFlag = nullptr;
-    StartValues m_start;
-    String m_startFile;
     std::string m_startError;
 };

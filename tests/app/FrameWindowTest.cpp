@@ -790,8 +790,9 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
 {
     StartValues start;
     MainWindow window(start, "demo.scn");
-    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
-    // The manual side to move sees its turn banner and command report.
+    // The start-up asks how the sides play; the manual side to move then
+    // sees its turn banner and command report.
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
     prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
@@ -820,9 +821,9 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
     SetOption("sound", "0");
     StartValues start;
     MainWindow window(start, "demo.scn");
-    ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
-    // After the introduction the manual side to move sees its turn banner
-    // and command report.
+    // After the introduction the start-up asks how the sides play, and the
+    // manual side to move sees its turn banner and command report.
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
     prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
@@ -845,15 +846,30 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
 
 TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset)
 {
+    // A campaign or preset battle is saved over its start file: the game
+    // folder is a copy of the test's own.
+    const std::filesystem::path folder =
+        std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "frame-intro-folder";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
+        if (entry.path().filename() != "demo.scn")
+            std::filesystem::create_symlink(entry.path(), folder / entry.path().filename());
+    std::filesystem::copy_file(GameFolder() / "demo.scn", folder / "demo.scn");
+    GameFiles::SetGameFolder(folder);
     struct Row
     {
         const char* name;
         const char* intro;
         bool campaign;
         bool preset;
+        // How the start-up asks about the sides: the side dialog, the rules
+        // (a campaign's), or nothing (preset: both sides automatic).
+        const char* sidesDialog;
     };
-    const Row rows[] = {
-        {"off", "0", false, false}, {"campaign", "1", true, false}, {"preset", "1", false, true}};
+    const Row rows[] = {{"off", "0", false, false, "ChooseDialog"},
+                        {"campaign", "1", true, false, "AltRuleDialog"},
+                        {"preset", "1", false, true, nullptr}};
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -863,14 +879,21 @@ TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset
         start.campaign = row.campaign;
         start.preset = row.preset;
         MainWindow window(start, "demo.scn");
-        ASSERT_TRUE(window.ReadStartBattle()) << window.StartError();
-        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-        prompts->expectMessageBox("", IDOK, "Command Report");
+        if (row.sidesDialog)
+        {
+            prompts->expectDialog(row.sidesDialog, platform::DialogScript().ok());
+            prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+            prompts->expectMessageBox("", IDOK, "Command Report");
+        }
         ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
         EXPECT_FALSE(window.Effects().IntroRunning());
         for (int i = 0; i < 20 && !window.HasStarted(); ++i)
             platform::processEvents();
         EXPECT_TRUE(window.HasStarted());
+        for (int i = 0; i < 20 && prompts->unanswered() > 0; ++i)
+            platform::processEvents();
+        EXPECT_EQ(prompts->unanswered(), 0);
+        window.StopAI();
     }
 }
 

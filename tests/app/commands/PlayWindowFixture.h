@@ -45,6 +45,9 @@ public:
         f();
     }
     void OnFileSave() override { ++saves; }
+    // The battle the test read is shown as it stands: the start-up reads
+    // nothing and asks nothing.
+    bool StartUp() override { return OnBattleLoaded(); }
 
     int saves = 0;
 };

@@ -6,8 +6,15 @@ file(MAKE_DIRECTORY "${WORK}")
 foreach(name Loads.dat Weapons.dat Vehicles.dat demo.map demo.oob demo.par)
   file(COPY_FILE "${GAME_DIR}/${name}" "${WORK}/${name}")
 endforeach()
-# The campaign's battle, named without its ".btc" on the command line.
-file(COPY_FILE "${GAME_DIR}/demo.scn" "${WORK}/Battle3.btc")
+# The campaign's battle, named without its ".btc" on the command line: a
+# saved battle (the demo scenario with both sides' control lines, manual),
+# which opens without asking anything.
+file(READ "${GAME_DIR}/demo.scn" _battle)
+# The designer and description lines that close a scenario give way to the
+# control lines.
+string(FIND "${_battle}" "The Torvale demo team" _credits)
+string(SUBSTRING "${_battle}" 0 ${_credits} _battle)
+file(WRITE "${WORK}/Battle3.btc" "${_battle}0 0\n0 0\n")
 # A launcher that writes down the arguments it was given.
 file(WRITE "${WORK}/cp_start.exe"
   "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > launched.tmp\nmv launched.tmp launched.txt\n")
@@ -16,7 +23,7 @@ file(CHMOD "${WORK}/cp_start.exe" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECU
 # The window opens offscreen; once the battle is shown a termination
 # request closes it as its close button does.
 file(WRITE "${WORK}/run.sh" [=[
-"$1" -k 0 57 Battle3 >out.txt 2>err.txt &
+"$1" -k 0 57 -o Battle3 >out.txt 2>err.txt &
 pid=$!
 i=0
 while [ $i -lt 300 ] && ! grep -q "Battle3.btc shown" torvale.log 2>/dev/null; do
@@ -56,7 +63,7 @@ if(NOT arguments STREQUAL "")
   message(FATAL_ERROR "a battle closed before any result starts the launcher plain, not with: ${arguments}")
 endif()
 
-if(NOT log MATCHES "command line parameters: -k 0 57 Battle3\n")
+if(NOT log MATCHES "command line parameters: -k 0 57 -o Battle3\n")
   message(FATAL_ERROR "the program log lacks the command line:\n${log}")
 endif()
 message(STATUS "the campaign battle went back to the launcher")

@@ -1,0 +1,989 @@
+// The unit commands in the window on the demo battle: the refusals under
+// remote control and in a replay, the toggles' checks, the weapon load and
+// timer dialogs, the support dialog's lines and button, the targeting
+// dialog's arming and the move/fire mode it gives back, and the map's right
+// click and drag.
+
+#include "PlayWindowFixture.h"
+
+#include "LoadDialog.h"
+#include "SupportDialog.h"
+#include "TargetingDialog.h"
+#include "WeaponTimerDialog.h"
+
+#include "Counter.h"
+#include "GameNames.h"
+#include "HexGeometry.h"
+#include "LoadType.h"
+#include "SupportEntry.h"
+#include "UnitItem.h"
+#include "WeaponType.h"
+
+#include "controls/Edit.h"
+#include "controls/ListBox.h"
+#include "window/InputSimulator.h"
+#include "window/WindowTypes.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using platform::MouseAction;
+
+class UnitsMenuTest : public PlayWindowFixture
+{
+protected:
+    void OpenManual()
+    {
+        Open({0, 0});
+        // Fire and moves play without waiting.
+        window->command(1701);
+    }
+
+    Control& Engine() { return window->Engine(); }
+
+    int SideAt(HexPos hex)
+    {
+        Control& e = Engine();
+        if (!e.Contains(hex.x, hex.y) || e.StackAt(hex.x, hex.y).IsEmpty())
+            return -1;
+        return SideOfNationality(e.HexNationality(hex.x, hex.y));
+    }
+
+    // The hexes holding active units of the side, in map order.
+    std::vector<HexPos> HexesOf(int side)
+    {
+        std::vector<HexPos> hexes;
+        Control& e = Engine();
+        for (int x = 0; x < e.Width(); ++x)
+            for (int y = 0; y < e.Height(); ++y)
+                if (SideAt({x, y}) == side && e.HexHasActiveUnit(x, y))
+                    hexes.push_back({x, y});
+        return hexes;
+    }
+
+    // The panel shows the hex with the counters (1-based) selected.
+    void Select(HexPos hex, const std::vector<int>& positions)
+    {
+        window->SetHotSpot(hex.x, hex.y);
+        std::vector<int> zeroBased;
+        for (int p : positions)
+            zeroBased.push_back(p - 1);
+        window->Panel().SetSelection(zeroBased.data(), static_cast<int>(zeroBased.size()));
+    }
+    void SelectAll(HexPos hex)
+    {
+        std::vector<int> all;
+        for (int p = 1; p <= Engine().StackAt(hex.x, hex.y).Count(); ++p)
+            all.push_back(p);
+        Select(hex, all);
+    }
+
+    // A hex of the side to move whose whole stack can step to an empty
+    // neighbour, and that neighbour.
+    bool FindStep(HexPos& from, HexPos& to)
+    {
+        Control& e = Engine();
+        for (HexPos hex : HexesOf(e.Side()))
+        {
+            const Selection all = Selection::All(hex, e.StackAt(hex.x, hex.y).Count());
+            for (int d = 0; d < 6; ++d)
+            {
+                const HexPos n = NeighbourHex(hex.x, hex.y, DirectionFromIndex(d));
+                if (e.Contains(n.x, n.y) && e.StackAt(n.x, n.y).IsEmpty() && e.CanMoveUnits(n, all))
+                {
+                    from = hex;
+                    to = n;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    // The first counter of the side to move whose weapon has the name; its
+    // hex and 1-based position.
+    bool FindWeapon(const char* name, HexPos& hex, int& position)
+    {
+        Control& e = Engine();
+        for (HexPos h : HexesOf(e.Side()))
+        {
+            int p = 1;
+            for (const ListNode<Counter>* n = e.StackAt(h.x, h.y).First(); n; n = n->next, ++p)
+            {
+                const UnitItem* item = n->value.GetItem();
+                if (n->value.IsWeapon() && item && item->GetWeaponType() && item->GetWeaponType()->name == name)
+                {
+                    hex = h;
+                    position = p;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    Counter& CounterAt(HexPos hex, int position)
+    {
+        return Engine().StackAt(hex.x, hex.y).FindNth(position)->value;
+    }
+
+    // The map view's client point of a hex's centre, the hex brought into view.
+    platform::Point PointOf(HexPos hex)
+    {
+        MapView& view = window->View();
+        view.ScrollToHex(hex.x, hex.y, true);
+        platform::processEvents();
+        return {view.HexPixelX(hex.x, hex.y) - view.ScrollOriginX(), view.HexPixelY(hex.x, hex.y) - view.ScrollOriginY()};
+    }
+    void RightClick(HexPos hex, unsigned flags = 0)
+    {
+        const platform::Point p = PointOf(hex);
+        platform::simulateMouse(window->View(), MouseAction::Press, p, platform::MK_RBUTTON, flags);
+        platform::simulateMouse(window->View(), MouseAction::Release, p, platform::MK_RBUTTON, flags);
+        platform::processEvents();
+    }
+    void Drag(HexPos from, HexPos to)
+    {
+        const platform::Point a = PointOf(from);
+        MapView& view = window->View();
+        platform::simulateMouse(view, MouseAction::Press, a, platform::MK_LBUTTON);
+        const platform::Point b = {view.HexPixelX(to.x, to.y) - view.ScrollOriginX(),
+                                   view.HexPixelY(to.x, to.y) - view.ScrollOriginY()};
+        platform::simulateMouse(view, MouseAction::Move, b, platform::MK_LBUTTON);
+        platform::simulateMouse(view, MouseAction::Release, b, platform::MK_LBUTTON);
+        platform::processEvents();
+    }
+    void Key(unsigned key, bool down) { platform::simulateKey(*window, key, down); }
+
+    std::string Status() { return window->StatusPaneText(); }
+};
+
+// --- Refusals ------------------------------------------------------------------------------
+
+struct RemoteCase
+{
+    unsigned id;
+    const char* text;
+};
+
+const RemoteCase kRemoteCases[] = {
+    {301, "May not unload units under Remote Control"},
+    {302, "May not load units under Remote Control"},
+    {303, "Invalid command while under Remote Control"},
+    {304, "Invalid command while under Remote Control"},
+    {305, "Invalid command while under Remote Control"},
+    {306, "May not select load under Remote Control"},
+    {307, "May not Hold Fire under Remote Control"},
+    {308, "May not make smoke under Remote Control"},
+    {309, "May not toggle gas masks under Remote Control"},
+    {310, "May not toggle timer under Remote Control"},
+    {311, "May not remove units under Remote Control"},
+    {312, "Invalid command while under Remote Control"},
+    {401, "Invalid command while under Remote Control"},
+    {402, "Invalid command while under Remote Control"},
+    {403, "Invalid command while under Remote Control"},
+};
+
+TEST_F(UnitsMenuTest, EveryCommandIsRefusedAfterTheEmailHandOverAndInAReplay)
+{
+    OpenManual();
+    const std::vector<HexPos> own = HexesOf(Engine().Side());
+    ASSERT_FALSE(own.empty());
+    const std::filesystem::path recording = m_logs / "recording.btx";
+    std::ofstream(recording) << "x\n";
+    for (const bool replay : {false, true})
+    {
+        SCOPED_TRACE(replay ? "replay" : "e-mail turn handed over");
+        if (replay)
+        {
+            window->SetMode(ModemMenu::Normal);
+            window->SetCompleted(false);
+            ASSERT_TRUE(window->OpenReplayForTest(recording.string()));
+        }
+        else
+        {
+            window->SetMode(ModemMenu::Pbem);
+            window->SetLocalSideForTest(Engine().Side());
+            window->SetCompleted(true);
+        }
+        ASSERT_FALSE(window->IsLocalControl());
+        for (const RemoteCase& c : kRemoteCases)
+        {
+            SCOPED_TRACE(c.id);
+            SelectAll(own.front());
+            window->SetModified(false);
+            const std::string before = BattleText(Engine());
+            window->ShowStatusText("");
+            // An edition without the special charge has no item for it.
+            if (window->IsRemovedByEdition(static_cast<int>(c.id)))
+                window->OnCommand(c.id);
+            else
+                EXPECT_TRUE(window->command(c.id));
+            EXPECT_EQ(Status(), c.text);
+            EXPECT_EQ(BattleText(Engine()), before);
+            EXPECT_FALSE(window->IsModified());
+        }
+        // A step and a drag are refused the same way.
+        window->StepToHex(own.front().x, own.front().y + 1);
+        EXPECT_EQ(Status(), "Cannot move units while under Remote Control");
+        window->DragMoveTo(own.front().x, own.front().y + 1);
+        EXPECT_EQ(Status(), "Cannot move units while under Remote Control");
+        if (replay)
+            window->CloseReplayForTest();
+    }
+}
+
+struct ToggleCase
+{
+    unsigned id;
+    const char* empty;
+    const char* otherSide;
+};
+
+TEST_F(UnitsMenuTest, TheTogglesRefuseAnEmptySelectionAndTheOtherSidesUnits)
+{
+    OpenManual();
+    const ToggleCase cases[] = {
+        {306, "No units have been selected to select load", "May not select load of other side"},
+        {307, "No units have been selected to Hold Fire", "May not Hold Fire of other side"},
+        {308, "No units have been selected to make smoke", "May not make smoke with units of other side"},
+        {309, "No units have been selected to toggle gas masks",
+         "May not toggle gas masks with units of other side"},
+        {310, "No units have been selected to toggle timer", "May not toggle timer of other side"},
+    };
+    const std::vector<HexPos> own = HexesOf(Engine().Side());
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(Engine().Side()));
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(enemy.empty());
+    for (const ToggleCase& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        const std::string before = BattleText(Engine());
+        Select(own.front(), {});
+        window->command(c.id);
+        EXPECT_EQ(Status(), c.empty);
+        SelectAll(enemy.front());
+        window->command(c.id);
+        EXPECT_EQ(Status(), c.otherSide);
+        EXPECT_EQ(BattleText(Engine()), before);
+        EXPECT_FALSE(window->IsModified());
+    }
+}
+
+TEST_F(UnitsMenuTest, NoCommandRunsWhileAPlaybackIsBusy)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    const std::string before = BattleText(Engine());
+    window->WhileBusy(
+        [&]
+        {
+            EXPECT_FALSE(window->commandState(303).enabled);
+            window->OnCommand(303);
+            window->StepToHex(to.x, to.y);
+        });
+    EXPECT_EQ(BattleText(Engine()), before);
+    EXPECT_TRUE(window->commandState(303).enabled);
+}
+
+// --- Toggles and their dialogs ------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, HoldFireTogglesASelectedWeaponBothWays)
+{
+    OpenManual();
+    HexPos hex;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light Mortar", hex, position));
+    Select(hex, {position});
+    ASSERT_TRUE(window->command(307));
+    EXPECT_TRUE(CounterAt(hex, position).HasStatus(Counter::HoldFire));
+    EXPECT_TRUE(window->IsModified());
+    // The selection stays for the next command.
+    EXPECT_TRUE(window->Panel().IsSelected(position - 1));
+    window->command(307);
+    EXPECT_FALSE(CounterAt(hex, position).HasStatus(Counter::HoldFire));
+}
+
+TEST_F(UnitsMenuTest, TheWeaponLoadMarksTheBattleModifiedEvenWhenCancelled)
+{
+    OpenManual();
+    HexPos hex;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light Mortar", hex, position));
+    const int load = CounterAt(hex, position).LoadIndex();
+    Select(hex, {position});
+    prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript().cancel());
+    window->command(306);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(CounterAt(hex, position).LoadIndex(), load);
+    EXPECT_TRUE(window->IsModified());
+
+    // The list shows every load, the current one selected; OK takes the one
+    // chosen.
+    std::vector<std::string> lines;
+    prompts->expectDialog(LoadDialog::kTemplate,
+                          platform::DialogScript()
+                              .run(
+                                  [&](platform::Dialog& d)
+                                  {
+                                      platform::ListBox list;
+                                      list.attach(d, LoadDialog::kList);
+                                      for (int i = 0; i < list.getCount(); ++i)
+                                          lines.push_back(list.getText(i));
+                                      EXPECT_EQ(list.getCurSel(), load);
+                                  })
+                              .select(LoadDialog::kList, 1)
+                              .ok());
+    window->command(306);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].rfind("Mortar Bomb 60 HE", 0), 0u) << lines[0];
+    EXPECT_NE(lines[1].find("Mortar Bomb 60 Smoke"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[1].find(" (Smoke)"), std::string::npos) << lines[1];
+    EXPECT_EQ(CounterAt(hex, position).LoadIndex(), 1);
+
+    // No line selected on OK keeps the load.
+    prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript()
+                                                     .run(
+                                                         [](platform::Dialog& d)
+                                                         {
+                                                             platform::ListBox list;
+                                                             list.attach(d, LoadDialog::kList);
+                                                             list.setCurSel(-1);
+                                                         })
+                                                     .ok());
+    window->command(306);
+    EXPECT_EQ(CounterAt(hex, position).LoadIndex(), 1);
+}
+
+TEST_F(UnitsMenuTest, ALoadLineNamesItsKindAndMarksWhatTheSideCannotFire)
+{
+    LoadType smoke;
+    smoke.name = "Shell";
+    smoke.flags = LoadType::Smoke | LoadType::IndirectFire;
+    EXPECT_EQ(LoadDialog::EntryText(smoke, 1, 1, 1, false, false), "Shell (Smoke) (Indirect Fire)");
+    EXPECT_EQ(LoadDialog::EntryText(smoke, 0, 1, 1, false, false), "X Shell (Smoke) (Indirect Fire)");
+    LoadType flare;
+    flare.name = "Flare";
+    flare.flags = LoadType::Smoke | LoadType::Illumination | LoadType::Chemical | LoadType::VehicleTargetsOnly;
+    EXPECT_EQ(LoadDialog::EntryText(flare, 1, 1, 1, false, false), "Flare (Smoke/Illum) (Chemical) (Vehicle Only)");
+    EXPECT_EQ(LoadDialog::EntryText(flare, 1, 0, 1, false, false),
+              "X Flare (Smoke/Illum) (Chemical) (Vehicle Only)");
+    // Targeting: no indirect fire is marked unless the mission flies.
+    EXPECT_EQ(LoadDialog::EntryText(flare, 1, 1, 1, true, false), "X Flare (Smoke/Illum) (Chemical)");
+    EXPECT_EQ(LoadDialog::EntryText(flare, 1, 1, 1, true, true), "Flare (Smoke/Illum) (Chemical)");
+}
+
+TEST_F(UnitsMenuTest, TheTimerDialogStartsAtOneAndReadsBadInputAsZero)
+{
+    Open({0, 0});
+    struct Case
+    {
+        const char* typed;
+        int turns;
+    };
+    const Case cases[] = {{nullptr, 1}, {"3", 3}, {"-4", 0}, {"abc", 0}, {"  7 turns", 7}, {"", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.typed ? c.typed : "(as shown)");
+        std::string shown;
+        platform::DialogScript script;
+        script.run(
+            [&](platform::Dialog& d)
+            {
+                platform::Edit edit;
+                edit.attach(d, WeaponTimerDialog::kTurnsId);
+                shown = edit.text();
+            });
+        if (c.typed)
+            script.type(WeaponTimerDialog::kTurnsId, c.typed);
+        prompts->expectDialog(WeaponTimerDialog::kTemplate, script.ok());
+        WeaponTimerDialog dialog(window.get());
+        EXPECT_EQ(dialog.doModal(), IDOK);
+        EXPECT_EQ(shown, "1");
+        EXPECT_EQ(dialog.Turns(), c.turns);
+    }
+}
+
+// --- Support ------------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, TheSupportLinesStatusAndButtonFollowTheEntrysTurn)
+{
+    Open({0, 0});
+    Control& e = Engine();
+    const int turn = e.TurnNumber();
+    struct Case
+    {
+        const char* what;
+        int callState;
+        int callsLeft;
+        const char* status;
+        SupportDialog::Action action;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"called for a later turn", turn + 2, 1, "CALLED", SupportDialog::Action::Cancel, true},
+        {"due now", turn, 2, "AVAILABLE", SupportDialog::Action::Target, true},
+        {"due now, none left", turn, 0, "", SupportDialog::Action::Call, false},
+        {"random", 0, 3, "RANDOM", SupportDialog::Action::Call, false},
+        {"cancelled", -1, 1, "", SupportDialog::Action::Call, true},
+        {"nothing left", -1, 0, "", SupportDialog::Action::Call, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SupportEntry entry;
+        entry.callState = c.callState;
+        entry.callsLeft = c.callsLeft;
+        EXPECT_STREQ(SupportDialog::Status(e, entry), c.status);
+        bool enabled = !c.enabled;
+        EXPECT_EQ(SupportDialog::ButtonAction(e, entry, enabled), c.action);
+        EXPECT_EQ(enabled, c.enabled);
+    }
+}
+
+TEST_F(UnitsMenuTest, TheSupportDialogTakesADueMissionForTargeting)
+{
+    Open({0, 0});
+    Control& e = Engine();
+    // A mission of the side to move, due now.
+    UnitItem* unit = nullptr;
+    for (ListNode<SupportEntry>* n = e.Support().First(); n && !unit; n = n->next)
+        if (n->value.unit && SideOfNationality(n->value.unit->Nationality()) == e.Side())
+            unit = n->value.unit;
+    if (!unit)
+    {
+        const std::vector<HexPos> own = HexesOf(e.Side());
+        ASSERT_FALSE(own.empty());
+        unit = e.StackAt(own.front().x, own.front().y).First()->value.GetItem();
+    }
+    e.Support().Clear();
+    SupportEntry entry;
+    entry.unit = unit;
+    entry.shots = 3;
+    entry.delayFrom = 1;
+    entry.delayTo = 2;
+    entry.callsLeft = 2;
+    entry.callState = e.TurnNumber();
+    e.Support().Append(entry);
+
+    std::vector<std::string> lines;
+    std::string button;
+    prompts->expectDialog(SupportDialog::kTemplate,
+                          platform::DialogScript()
+                              .select(SupportDialog::kList, 0)
+                              .run(
+                                  [&](platform::Dialog& d)
+                                  {
+                                      lines = static_cast<SupportDialog&>(d).Lines();
+                                      platform::Button b;
+                                      b.attach(d, SupportDialog::kButton);
+                                      button = b.text();
+                                  })
+                              .click(SupportDialog::kButton));
+    SupportDialog dialog(window.get(), e);
+    EXPECT_EQ(dialog.doModal(), IDOK);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], std::string(NationalityName(unit->Nationality()).c_str()) + " (x3) " + unit->Name().c_str() +
+                            ", Min Delay = 1, Max Delay = 2, Missions = 2, AVAILABLE");
+    EXPECT_EQ(button, "Target");
+    EXPECT_EQ(dialog.ChosenItem(), unit);
+    EXPECT_EQ(dialog.ChosenShots(), 3);
+    EXPECT_EQ(e.Support().First()->value.callsLeft, 1);
+}
+
+// --- Targeting -----------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, GroundPicturesAreReadFromTheirCellsOnThe120PixelGrid)
+{
+    using T = TargetingDialog;
+    EXPECT_EQ(T::PictureSource(T::Sheet::Vehicles, 5), platform::rectOfSize(260, 120, 260, 120));
+    EXPECT_EQ(T::PictureSource(T::Sheet::Guns, 5), platform::rectOfSize(260, 240, 260, 120));
+    EXPECT_EQ(T::PictureSource(T::Sheet::Aircraft, 3), platform::rectOfSize(260, 120, 260, 120));
+    EXPECT_EQ(T::PictureSource(T::Sheet::HeavyWeapons, 4), platform::rectOfSize(179, 110, 179, 110));
+    EXPECT_EQ(T::BackgroundTile(5), platform::rectOfSize(260, 240, 260, 120));
+    EXPECT_EQ(T::TileIndex(HexPos(3, 4), 11), 0);
+    EXPECT_EQ(T::TileIndex(HexPos(0, 0), 5), 5);
+    // Wind direction 2 (DnR) is symbol 20: column 8 of row 1.
+    EXPECT_EQ(T::WindArrowSource(2), platform::rectOfSize(512, 64, 64, 64));
+}
+
+TEST_F(UnitsMenuTest, EveryDisarmingGivesBackTheModeFoundAtTheFirstArming)
+{
+    OpenManual();
+    const std::vector<HexPos> own = HexesOf(Engine().Side());
+    ASSERT_FALSE(own.empty());
+    const HexPos caller = own.front();
+    UnitItem* unit = Engine().StackAt(caller.x, caller.y).First()->value.GetItem();
+    ASSERT_EQ(window->GetMoveFireMode(), 1);
+    ASSERT_NE(window->Targeting(), nullptr);
+
+    // Armed, then the phase advance hides it: back to move mode.
+    window->ArmTargeting(unit, 2, caller);
+    EXPECT_TRUE(window->IsTargetingArmed());
+    EXPECT_EQ(window->GetMoveFireMode(), 0);
+    EXPECT_TRUE(window->Targeting()->isVisible());
+    window->PreAdvanceForTest();
+    EXPECT_FALSE(window->IsTargetingArmed());
+    EXPECT_FALSE(window->Targeting()->isVisible());
+    EXPECT_EQ(window->GetMoveFireMode(), 1);
+
+    // Armed twice, then cancelled: still the mode before the first arming.
+    window->ArmTargeting(unit, 2, caller);
+    window->ArmTargeting(unit, 1, caller);
+    EXPECT_EQ(window->Targeting()->Shots(), 1);
+    window->Targeting()->OnCancel();
+    EXPECT_FALSE(window->IsTargetingArmed());
+    EXPECT_EQ(window->GetMoveFireMode(), 1);
+    EXPECT_EQ(window->Targeting()->Caller(), HexPos(-1, -1));
+
+    // Arming in fire mode gives fire mode back.
+    window->command(1705);
+    ASSERT_EQ(window->GetMoveFireMode(), 0);
+    window->ArmTargeting(unit, 1, caller);
+    window->HidePopups();
+    EXPECT_EQ(window->GetMoveFireMode(), 0);
+}
+
+TEST_F(UnitsMenuTest, TheArmedDialogListsTheMissionsWeaponsAndLoads)
+{
+    OpenManual();
+    HexPos hex;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light Mortar", hex, position));
+    const UnitItem* mortar = CounterAt(hex, position).GetItem();
+    window->ArmTargeting(mortar, 2, hex);
+    TargetingDialog& dialog = *window->Targeting();
+    EXPECT_EQ(dialog.WeaponLines(), std::vector<std::string>{"Light Mortar"});
+    ASSERT_EQ(dialog.LoadLines().size(), 2u);
+    EXPECT_EQ(dialog.LoadIndex(), 0);
+    EXPECT_EQ(dialog.Kind(), TargetingDialog::PictureKind::Heavy);
+    const int side = SideOfNationality(mortar->Nationality());
+    EXPECT_EQ(dialog.BackgroundFor(),
+              side == 1 ? TargetingDialog::Background::Firebase1 : TargetingDialog::Background::Firebase0);
+    // The window's picture area paints without a fault.
+    dialog.Invalidate();
+    dialog.UpdateWindow();
+    window->DisarmTargeting();
+}
+
+// --- The map ---------------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, ARightClickOnAnEmptyNeighbourStepsTheSelectionThere)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const int count = Engine().StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    RightClick(to);
+    EXPECT_EQ(Engine().StackAt(to.x, to.y).Count(), count);
+    EXPECT_TRUE(Engine().StackAt(from.x, from.y).IsEmpty());
+    EXPECT_EQ(window->View().HotSpot(), to);
+    EXPECT_TRUE(window->IsModified());
+    // The moved counters stay selected at their new hex.
+    EXPECT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
+}
+
+TEST_F(UnitsMenuTest, CtrlTurnsTheRightClicksMoveIntoFireAndBack)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    // Move mode with Ctrl: fire, which leaves the units where they are.
+    Key(platform::VK_CONTROL, true);
+    ASSERT_EQ(window->GetMoveFireMode(), 0);
+    RightClick(to, platform::MK_CONTROL);
+    Key(platform::VK_CONTROL, false);
+    EXPECT_FALSE(Engine().StackAt(from.x, from.y).IsEmpty());
+    EXPECT_TRUE(Engine().StackAt(to.x, to.y).IsEmpty());
+
+    // Fire mode with Ctrl: a step.
+    window->command(1705);
+    SelectAll(from);
+    Key(platform::VK_CONTROL, true);
+    RightClick(to, platform::MK_CONTROL);
+    Key(platform::VK_CONTROL, false);
+    EXPECT_FALSE(Engine().StackAt(to.x, to.y).IsEmpty());
+}
+
+TEST_F(UnitsMenuTest, UnderRemoteControlTheMapRefusesEveryAction)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    window->SetMode(ModemMenu::Pbem);
+    window->SetLocalSideForTest(OtherSide(Engine().Side()));
+    const std::string before = BattleText(Engine());
+    SelectAll(from);
+    RightClick(to);
+    EXPECT_EQ(Status(), "Invalid command while under Remote Control");
+    window->ShowStatusText("");
+    SelectAll(from);
+    Drag(from, to);
+    EXPECT_EQ(Status(), "Invalid command while under Remote Control");
+    EXPECT_EQ(BattleText(Engine()), before);
+}
+
+TEST_F(UnitsMenuTest, ADragWithNothingSelectedOnlyMovesTheHotSpot)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const std::string before = BattleText(Engine());
+    for (const bool fireMode : {false, true})
+    {
+        SCOPED_TRACE(fireMode ? "fire mode" : "move mode");
+        if (fireMode)
+            window->command(1705);
+        Select(from, {});
+        Drag(from, to);
+        EXPECT_EQ(window->View().HotSpot(), to);
+        EXPECT_EQ(BattleText(Engine()), before);
+        EXPECT_FALSE(window->IsModified());
+    }
+}
+
+TEST_F(UnitsMenuTest, ADragMovesTheSelectionAlongAPathAndRefreshesThePanelOnce)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const Selection all = Selection::All(from, e.StackAt(from.x, from.y).Count());
+    // A target two steps away that the path search reaches.
+    std::optional<HexPos> target;
+    for (int d = 0; d < 6 && !target; ++d)
+    {
+        const HexPos t = NeighbourHex(to.x, to.y, DirectionFromIndex(d));
+        if (!e.Contains(t.x, t.y) || HexDistance(from.x, from.y, t.x, t.y) != 2 || !e.StackAt(t.x, t.y).IsEmpty())
+            continue;
+        List<HexPos> path;
+        if (e.FindPath(from, t, all, path) == 0)
+            target = t;
+    }
+    ASSERT_TRUE(target.has_value());
+    SelectAll(from);
+    Drag(from, *target);
+    // The units went at least one step along the path and the hot spot
+    // followed them.
+    EXPECT_TRUE(e.StackAt(from.x, from.y).IsEmpty());
+    EXPECT_NE(window->View().HotSpot(), from);
+    EXPECT_TRUE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, AnAssaultGoesOnlyToAnAdjacentHexWithAnActiveEnemy)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    // An enemy counter set down next to the hot spot.
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemy.empty());
+    EXPECT_FALSE(window->IsAdjacentEnemy(from, to)) << "an empty hex is no side";
+    Counter moved = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+    e.StackAt(to.x, to.y).Append(moved);
+    EXPECT_TRUE(window->IsAdjacentEnemy(from, to));
+    EXPECT_FALSE(window->IsAdjacentEnemy(to, to));
+    EXPECT_FALSE(window->IsAdjacentEnemy(from, from));
+    const HexPos far = enemy.front();
+    if (HexDistance(from.x, from.y, far.x, far.y) > 1)
+    {
+        EXPECT_FALSE(window->IsAdjacentEnemy(from, far));
+    }
+}
+
+TEST_F(UnitsMenuTest, AnAssaultWithNothingSelectedShowsTheAssaultLayersTextAndChangesNothing)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemy.empty());
+    Select(from, {});
+    window->View().SetTarget(enemy.front().x, enemy.front().y);
+    const std::string before = BattleText(e);
+    // The refusal the engine gives for no attackers.
+    const std::string expected = e.AssaultText(Selection(from), enemy.front()).c_str();
+    ASSERT_FALSE(expected.empty());
+    window->Assault();
+    EXPECT_EQ(Status(), expected);
+    EXPECT_EQ(BattleText(e), before);
+    EXPECT_FALSE(window->IsModified());
+}
+
+// --- More commands -----------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, TurningTurnsTheSelectionAndKeepsItSelected)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    Select(from, {1});
+    const Direction facing = CounterAt(from, 1).Facing();
+    ASSERT_TRUE(window->command(303));
+    EXPECT_EQ(CounterAt(from, 1).Facing(), facing.Clockwise());
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_TRUE(window->Panel().IsSelected(0));
+    window->command(304);
+    EXPECT_EQ(CounterAt(from, 1).Facing(), facing);
+}
+
+TEST_F(UnitsMenuTest, RemovalAsksFirstAndNoKeepsTheUnits)
+{
+    OpenManual();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const int count = Engine().StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    const std::string before = BattleText(Engine());
+    prompts->expectMessageBox("OK to remove selected units from map?", IDNO, "Remove Dialog");
+    window->command(311);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(BattleText(Engine()), before);
+    EXPECT_FALSE(window->IsModified());
+    // Yes away from an exit hex: the engine's refusal, nothing removed.
+    SelectAll(from);
+    prompts->expectMessageBox("OK to remove selected units from map?", IDYES, "Remove Dialog");
+    window->command(311);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(Status(), "Units are not on a valid exit hex");
+    EXPECT_EQ(Engine().StackAt(from.x, from.y).Count(), count);
+    EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, UndoPutsAStepBackButNotUnderFogOrInNetworkPlay)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    window->StepToHex(to.x, to.y);
+    ASSERT_EQ(e.StackAt(to.x, to.y).Count(), count);
+
+    // The refusals change nothing.
+    const std::string moved = BattleText(e);
+    window->SetMode(ModemMenu::Host);
+    window->SetLocalSideForTest(e.Side());
+    window->command(312);
+    EXPECT_EQ(Status(), "No movement undo when using modems");
+    window->SetMode(ModemMenu::Normal);
+    e.SetAIControl(OtherSide(e.Side()), true);
+    window->command(312);
+    EXPECT_EQ(Status(), "No movement undo when FOW is in effect");
+    e.SetManual(OtherSide(e.Side()));
+    EXPECT_EQ(BattleText(e), moved);
+
+    window->command(312);
+    EXPECT_EQ(e.StackAt(from.x, from.y).Count(), count);
+    EXPECT_TRUE(e.StackAt(to.x, to.y).IsEmpty());
+}
+
+TEST_F(UnitsMenuTest, AColumnStepWithAltMovesTheColumnsHead)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    Key(platform::VK_MENU, true);
+    EXPECT_TRUE(window->IsAltHeld());
+    RightClick(to);
+    Key(platform::VK_MENU, false);
+    EXPECT_FALSE(window->IsAltHeld());
+    // The column's first unit went; a stack of more than one unit leaves
+    // the rest behind unless they followed.
+    EXPECT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
+    EXPECT_TRUE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, SupportWithNothingSelectedLooksForACallerFromTheHotSpot)
+{
+    OpenManual();
+    Control& e = Engine();
+    // An empty hex as the hot spot, nothing selected.
+    HexPos empty(-1, -1);
+    for (int x = 0; x < e.Width() && !empty.IsSet(); ++x)
+        for (int y = 0; y < e.Height() && !empty.IsSet(); ++y)
+            if (e.StackAt(x, y).IsEmpty())
+                empty = HexPos(x, y);
+    ASSERT_TRUE(empty.IsSet());
+    HexPos start = empty;
+    Selection caller;
+    const bool found = e.FindSupportCaller(start, caller);
+    Select(empty, {});
+    if (!found)
+    {
+        window->command(402);
+        EXPECT_EQ(window->View().HotSpot(), empty);
+        EXPECT_FALSE(Status().empty());
+        return;
+    }
+    prompts->expectDialog(SupportDialog::kTemplate, platform::DialogScript().ok());
+    window->command(402);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    // The caller's hex is shown with the caller selected, and the call spent
+    // its share of movement.
+    EXPECT_EQ(window->View().HotSpot(), start);
+    ASSERT_FALSE(caller.IsEmpty());
+    EXPECT_TRUE(window->Panel().IsSelected(caller[0] - 1));
+    EXPECT_TRUE(window->IsModified());
+    EXPECT_FALSE(window->IsTargetingArmed());
+}
+
+TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
+{
+    // Side 1 plays automatically; the test plays side 0.
+    Open({0, 1});
+    window->command(1701);
+    Control& e = Engine();
+    if (e.Side() != 0)
+        GTEST_SKIP() << "the demo battle starts with side 1";
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+
+    // Select, move, turn.
+    SelectAll(from);
+    RightClick(to);
+    ASSERT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
+    window->command(303);
+    // Hold fire and the weapon load of a mortar.
+    HexPos mortar;
+    int position = 0;
+    if (FindWeapon("Light Mortar", mortar, position))
+    {
+        Select(mortar, {position});
+        window->command(307);
+        prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript().select(LoadDialog::kList, 0).ok());
+        window->command(306);
+        window->command(307);
+    }
+    // Fire at the nearest enemy hex in fire mode, then back to move mode.
+    const std::vector<HexPos> enemy = HexesOf(1);
+    ASSERT_FALSE(enemy.empty());
+    HexPos nearest = enemy.front();
+    for (HexPos h : enemy)
+        if (HexDistance(to.x, to.y, h.x, h.y) < HexDistance(to.x, to.y, nearest.x, nearest.y))
+            nearest = h;
+    window->command(1705);
+    SelectAll(to);
+    RightClick(nearest);
+    window->command(1705);
+    // Rally at the moved hex.
+    SelectAll(to);
+    window->command(401);
+    EXPECT_TRUE(window->IsModified());
+
+    // Next: the opponent's phase plays on the map until the turn comes back.
+    // The turn banner and the command report of the next own phase are
+    // answered as they come.
+    std::vector<std::string> unexpected;
+    prompts.reset();
+    prompts = std::make_unique<platform::ScriptedPrompts>([&](const std::string& m) { unexpected.push_back(m); });
+    if (!e.ArrivedList(-1).IsEmpty())
+        prompts->expectDialog("ARRIVEDDIALOG", platform::DialogScript().cancel());
+    const int turn = e.TurnNumber();
+    EXPECT_TRUE(window->command(201));
+    EXPECT_TRUE(e.Side() == 1 || e.TurnNumber() > turn);
+    DrainStepTimer(2000);
+    window->StopAI();
+    for (const std::string& m : unexpected)
+        EXPECT_TRUE(m.find("BlankDialog") != std::string::npos || m.find("Command Report") != std::string::npos ||
+                    m.find("ARRIVEDDIALOG") != std::string::npos)
+            << m;
+    EXPECT_TRUE(e.Side() == 0 || e.TurnNumber() > turn);
+}
+
+TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedStep)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    window->ShadeReachableHexes();
+    window->View().SetShadeMode(MapView::ShadeReachable);
+    // A reachable hex two steps away along the traced path, empty.
+    std::optional<HexPos> middle;
+    std::optional<HexPos> last;
+    for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n && !last; n = n->next)
+    {
+        List<HexPos> path;
+        const HexPos t(n->value.x, n->value.y);
+        MinPath::TracePath(path, window->ReachableHexList(), from, t);
+        if (path.Count() == 3 && e.StackAt(t.x, t.y).IsEmpty())
+        {
+            middle = path.FindNth(2)->value;
+            last = t;
+        }
+    }
+    if (!last)
+        GTEST_SKIP() << "no hex two steps away is reachable";
+    // An enemy unit, in plain view, stands in the last hex now.
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemy.empty());
+    Counter blocker = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+    blocker.ClearStatus(Counter::Hidden);
+    e.StackAt(last->x, last->y).Append(blocker);
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    window->DragMoveTo(last->x, last->y);
+    EXPECT_EQ(e.StackAt(middle->x, middle->y).Count(), count);
+    EXPECT_EQ(e.StackAt(last->x, last->y).Count(), 1);
+    EXPECT_EQ(window->View().HotSpot(), *middle);
+    EXPECT_FALSE(Status().empty());
+    // The panel's notifications are on again: the selection shows at the
+    // hex the units stopped in.
+    EXPECT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
+}
+
+TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnlyForTheCampaignSide)
+{
+    for (const bool campaignSideMoves : {true, false})
+    {
+        SCOPED_TRACE(campaignSideMoves ? "the campaign side assaults" : "the other side assaults");
+        window.reset();
+        // Which side moves first, and who stands where, is the demo's.
+        Open({0, 0});
+        HexPos from, to;
+        ASSERT_TRUE(FindStep(from, to));
+        const int side = Engine().Side();
+        const int character = Engine().StackAt(from.x, from.y).First()->value.GetItem()->Id();
+        window.reset();
+        StartValues start;
+        start.campaign = true;
+        start.campaignSide = campaignSideMoves ? side : OtherSide(side);
+        start.campaignCharacter = character;
+        Open({0, 0}, start);
+        window->command(1701);
+        Control& e = Engine();
+        // One enemy unit, in plain view, next to the attackers.
+        const std::vector<HexPos> enemy = HexesOf(OtherSide(side));
+        ASSERT_FALSE(enemy.empty());
+        Counter defender = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+        defender.ClearStatus(Counter::Hidden);
+        e.StackAt(to.x, to.y).Append(defender);
+        ASSERT_TRUE(window->IsAdjacentEnemy(from, to));
+        const int score = window->CampaignScore();
+        SelectAll(from);
+        RightClick(to);
+        const bool taken = window->CampaignCharacterInHex(to.x, to.y);
+        EXPECT_EQ(window->CampaignScore() - score, campaignSideMoves && taken ? 3 : 0);
+        // The assault was made (whatever the dice gave).
+        EXPECT_TRUE(window->IsModified());
+    }
+}
+
+} // namespace
