@@ -70,11 +70,14 @@ protected:
         FrameFixture::TearDown();
     }
 
-    // The demo battle in the window, the side to move played here.
+    // The demo battle in the window, both sides played here by hand.
     void Open()
     {
         window = std::make_unique<HelpWindow>(StartValues(), "demo.scn");
+        // Read once beforehand to know whether the first phase has a report to show.
         ASSERT_TRUE(window->ReadStartBattle()) << window->StartError();
+        // The start-up reads the scenario after asking how the sides play.
+        prompts->expectDialog("ChooseDialog", DialogScript().check(102).check(107).ok());
         prompts->expectDialog("BlankDialog", DialogScript().ok());
         if (window->Engine().StatusReport(true).Length() != 0)
             prompts->expectMessageBox("", IDOK, "Command Report");
