@@ -119,6 +119,8 @@ bool FileSelDialog::OnInitDialog()
     m_mode = 0;
     FillList();
     centerOnOwner();
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "FileSelDialog::OnInitDialog",
+               "file selection lists %d files", m_list.getCount());
     return true;
 }
 
