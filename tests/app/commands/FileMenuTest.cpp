@@ -660,4 +660,27 @@ TEST_F(FileMenuTest, AnEmailTurnWhoseReplayIsCancelledLoadsNothingAndSaysNothing
     EXPECT_EQ(ReadText("turn.bte"), file);
 }
 
+TEST_F(FileMenuTest, TheCallersKeyStartsTheWaitingHostsBattleAndLaterKeysAreOnlyTold)
+{
+    StartValues start;
+    start.scenarioName = "demo.scn";
+    start.startMode = StartHost;
+    // The session itself is not made here: the host is set up by hand.
+    prompts->expectDialog("PlayerDialog", platform::DialogScript().cancel());
+    Make(start);
+    EXPECT_EQ(window->Engine().Width(), 1) << "a host opens nothing before its caller's key";
+    window->SetMode(1);
+    window->SetHostWaiting(true);
+    prompts->expectDialog("NewModemDialog", platform::DialogScript().check(102).ok());
+    window->OnKeyReceived();
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_FALSE(window->IsHostWaiting());
+    EXPECT_GT(window->Engine().Width(), 1);
+    EXPECT_EQ(window->LocalSide(), 1);
+    prompts->expectMessageBox("New encryption key has been received", IDOK, "Modem Message");
+    window->OnKeyReceived();
+    EXPECT_EQ(prompts->unanswered(), 0);
+    window->SetMode(0);
+}
+
 } // namespace
