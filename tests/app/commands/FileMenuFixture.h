@@ -14,11 +14,13 @@
 #include "system/Clock.h"
 #include "window/Application.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 // The window with its mode and local side open to the tests. The turn
 // banner and report after a load are the phase layer's: here a load is only
@@ -87,8 +89,14 @@ protected:
     {
         window = std::make_unique<FileWindow>(start, startFile);
         ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
-        for (int i = 0; i < 50 && !window->HasStarted(); ++i)
+        // The first paint comes when the window system shows the window,
+        // which may take a while on a busy machine.
+        for (int i = 0; i < 20000 && !window->HasStarted(); ++i)
+        {
             platform::processEvents();
+            if (!window->HasStarted())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         for (int i = 0; i < 5; ++i)
             platform::processEvents();
         ASSERT_TRUE(window->HasStarted());
