@@ -50,6 +50,14 @@ bool OpenForReading(const char* name, bool binary, std::ifstream& in)
     return in.is_open();
 }
 
+// The document name of a file read: the file's own path, so that saving
+// writes it in the game folder whatever the current folder is.
+String DocumentName(const char* name)
+{
+    const auto path = PathOf(name);
+    return path ? String(path->string().c_str()) : String(name ? name : "");
+}
+
 void Box(const char* text, const char* caption)
 {
     MessageBoxX(text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -295,7 +303,7 @@ bool FileMenu::ReadScenario(const char* fileName)
     SetCompleted(false);
     // A new battle has no file of its own, but a campaign's or a preset one
     // is saved over the file it started from.
-    SetFileName(IsCampaignBattle() || IsPreset() ? name.c_str() : "");
+    SetFileName(IsCampaignBattle() || IsPreset() ? DocumentName(name).c_str() : "");
     SetModified(true);
     if (IsCampaignBattle() || IsPreset())
         OnFileSave();
@@ -324,7 +332,7 @@ bool FileMenu::OpenBattle(const char* fileName)
             Box("Error reading battle file", "File Read Error");
         return false;
     }
-    SetFileName(name);
+    SetFileName(DocumentName(name));
     SetModified(false);
     return true;
 }

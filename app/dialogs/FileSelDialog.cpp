@@ -119,6 +119,8 @@ bool FileSelDialog::OnInitDialog()
     m_mode = 0;
     FillList();
     centerOnOwner();
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "FileSelDialog::OnInitDialog",
+               "file selection lists %d files", m_list.getCount());
     return true;
 }
 
@@ -260,9 +262,8 @@ void FileSelDialog::ShowPreview()
     }
     // The file's own sound: its name up to the first "." with ".wav".
     const std::string sound = name.substr(0, name.find('.')) + ".wav";
-    if (m_player && !sound.empty() && sound != ".wav")
-        if (const auto soundPath = GameFiles::Game().Resolve(sound))
-            m_soundId = m_player->Play(soundPath->string().c_str(), nullptr, false);
+    if (m_player && sound != ".wav" && GameFiles::Game().Exists(sound))
+        m_soundId = m_player->Play(sound.c_str(), nullptr, false);
 }
 
 void FileSelDialog::StopPreviewSound()

@@ -60,6 +60,14 @@ void MainWindow::OnTimer(int id)
     if (id == kStopTimer && m_stopFlag && *m_stopFlag)
     {
         killTimer(kStopTimer);
+        // Nobody is there to answer a question about unsaved changes: the
+        // window closes without it, and the log says what was left unsaved.
+        if (IsModified())
+        {
+            LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_INFO, __FILE__, __LINE__, "MainWindow::OnTimer",
+                       "termination requested: the changes to the battle are not saved");
+            XCWindow::SetModified(false);
+        }
         postClose();
         return;
     }

@@ -28,7 +28,8 @@ public:
     const std::string& StartError() const { return m_startError; }
 
     // Closes the window as its close button does once the flag is set (the
-    // program's termination signals set it); looked at every 100 ms.
+    // program's termination signals set it), without asking about unsaved
+    // changes; looked at every 100 ms.
     void WatchForStopRequest(const volatile std::sig_atomic_t* flag);
     static constexpr int kStopTimer = 20;
 

@@ -964,6 +964,9 @@ TEST_F(FrameWindowTest, TheCampaignCharacterLostIsToldOnceAndClosesTheWindow)
     campaign.campaign = true;
     campaign.campaignCharacter = character->GetItem()->Id();
     window.SetStartValues(campaign);
+    // A campaign battle is saved over its file when the window closes: this
+    // one has none, so that the game folder's demo stays as it is.
+    window.SetFileName("");
 
     // Not among the losses: nothing happens.
     window.CheckCampaignCharacter();
