@@ -127,8 +127,8 @@ void Sight::BuildCache()
     }
     m_smokeHeight = Parameter(Parameters::SmokeHeight);
     m_flyingHeight = Parameter(Parameters::FlyingHeight);
-    for (int level = 0; level < Map::LevelCount; ++level)
-        m_metres[static_cast<std::size_t>(level)] = MetresPerLevel(level);
+    for (int level = 0; level < static_cast<int>(m_metres.size()); ++level)
+        m_metres[static_cast<std::size_t>(level)] = MetresPerLevel(std::min(level, Map::LevelCount - 1));
     m_cells.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Cell{0});
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y)
@@ -145,16 +145,24 @@ void Sight::BuildCache()
                 static_cast<std::uint16_t>(static_cast<unsigned>(terrain) | static_cast<unsigned>(level) << 5 |
                                            (sides & 63u) << 9);
         }
-    // Heights within 8191 metres leave every packed sum inside its field.
-    constexpr long long Fits = 8191;
-    auto fits = [&](long long v) { return v >= -Fits && v <= Fits; };
-    m_packable = fits(m_smokeHeight);
-    for (int metres : m_metres)
-        m_packable = m_packable && fits(metres);
+    // The records fit when every obstacle fits its field and the highest
+    // top any hex can reach (the highest level plus its obstacle, the smoke
+    // or the side mark) lies within the top's field above the lowest level.
+    const auto [lowest, highest] = std::minmax_element(m_metres.begin(), m_metres.end());
+    bool obstaclesFit = true;
+    int reach = std::max(m_smokeHeight, 1);
     for (const auto& o : m_obstacles)
-        m_packable = m_packable && fits(o[0]) && fits(o[1]);
-    m_tops.resize(m_cells.size());
-    m_grounds.resize(m_cells.size());
+        for (int v : o)
+        {
+            obstaclesFit = obstaclesFit && v >= 0 && v <= Detail::MaxObstacle;
+            reach = std::max(reach, v);
+        }
+    m_heightOffset = *lowest;
+    m_packable = obstaclesFit && static_cast<long long>(*highest) - *lowest + reach <= Hot::MaxTop;
+    for (std::size_t level = 0; level < m_metres.size(); ++level)
+        m_groundsOverOffset[level] = m_packable ? m_metres[level] - m_heightOffset : 0;
+    m_hot.resize(m_cells.size());
+    m_detail.resize(m_cells.size());
     for (std::size_t i = 0; i < m_cells.size(); ++i)
         PackHex(static_cast<int>(i));
     ForgetHexChanges();
@@ -170,31 +178,52 @@ void Sight::BuildCache()
 void Sight::PackHex(int index)
 {
     const std::size_t i = static_cast<std::size_t>(index);
+    const Cell cell = m_cells[i];
+    const unsigned level = static_cast<unsigned>(cell.Level());
     if (!m_packable)
     {
-        m_tops[i] = 0;
-        m_grounds[i] = 0;
+        m_hot[i] = static_cast<std::uint16_t>(level);
+        m_detail[i] = 0;
         return;
     }
-    const Cell cell = m_cells[i];
-    const int ground = m_metres[static_cast<std::size_t>(cell.Level())];
-    const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
-    int top = ground + o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
-    if (m_smoke[index] != -1)
+    const int ground = m_metres[level];
+    const int obstacle = m_obstacles[static_cast<std::size_t>(cell.Terrain())]
+                                    [(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
+    const bool smoke = m_smoke[index] != -1;
+    const unsigned sides = cell.Sides();
+    int top = ground + obstacle;
+    if (smoke)
         top = std::max(top, ground + m_smokeHeight);
     // A side blocks a line at or below the ground.
-    if (cell.Sides() != 0)
+    if (sides != 0)
         top = std::max(top, ground + 1);
-    m_tops[i] = static_cast<std::int16_t>(top);
-    m_grounds[i] = static_cast<std::int16_t>(ground);
+    m_hot[i] = static_cast<std::uint16_t>(static_cast<unsigned>(top - m_heightOffset) << Hot::TopShift | level);
+    m_detail[i] = static_cast<std::uint16_t>(static_cast<unsigned>(obstacle) | (smoke ? Detail::SmokeBit : 0u) |
+                                             sides << Detail::SidesShift);
 }
 
 void Sight::RefreshChangedHexes()
 {
     for (int index : ChangedHexes())
-        if (index >= 0 && static_cast<std::size_t>(index) < m_tops.size())
+        if (index >= 0 && static_cast<std::size_t>(index) < m_hot.size())
             PackHex(index);
     ForgetHexChanges();
+}
+
+Sight::HexSight Sight::SightAt(int index) const
+{
+    const std::size_t i = static_cast<std::size_t>(index);
+    if (m_packable)
+    {
+        const unsigned detail = m_detail[i];
+        return HexSight{GroundAt(index), static_cast<int>(detail & Detail::ObstacleMask),
+                        (detail & Detail::SmokeBit) != 0, detail >> Detail::SidesShift};
+    }
+    const Cell cell = m_cells[i];
+    return HexSight{m_metres[static_cast<std::size_t>(cell.Level())],
+                    m_obstacles[static_cast<std::size_t>(cell.Terrain())]
+                               [(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0],
+                    m_smoke[index] != -1, cell.Sides()};
 }
 
 int Sight::OccupantSide(int x, int y) const
@@ -375,15 +404,12 @@ bool Sight::UnitsBlock(int x, int y, long long ground, long long sight) const
 
 int Sight::HexBlock(const Line& line, int x, int y, int distance) const
 {
-    const int index = HexIndex(x, y);
-    const Cell cell = m_cells[static_cast<std::size_t>(index)];
+    const HexSight hex = SightAt(HexIndex(x, y));
     const long long sight = distance * line.H;
-    const long long ground = static_cast<long long>(m_metres[static_cast<std::size_t>(cell.Level())] - line.base) * line.D;
-    const bool destroyed = (m_hexFlags[index] & HexDestroyedTerrain) != 0;
-    const long long obstacle = m_obstacles[static_cast<std::size_t>(cell.Terrain())][destroyed ? 1 : 0];
-    if (sight < ground + obstacle * line.D)
+    const long long ground = static_cast<long long>(hex.ground - line.base) * line.D;
+    if (sight < ground + hex.obstacle * line.D)
         return BlockTerrain;
-    if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * line.D)
+    if (hex.smoke && sight < ground + m_smokeHeight * line.D)
         return BlockSmoke;
     if (m_blockingSide != -1 && UnitsBlock(x, y, ground, sight))
         return BlockUnits;
@@ -392,11 +418,10 @@ int Sight::HexBlock(const Line& line, int x, int y, int distance) const
 
 bool Sight::SideBlocks(const Line& line, int x, int y, int distance, int side) const
 {
-    const Cell cell = m_cells[static_cast<std::size_t>(HexIndex(x, y))];
-    if ((cell.Sides() & (1u << side)) == 0)
+    const HexSight hex = SightAt(HexIndex(x, y));
+    if ((hex.sides & (1u << side)) == 0)
         return false;
-    return static_cast<long long>(m_metres[static_cast<std::size_t>(cell.Level())] - line.base) * line.D >=
-           distance * line.H;
+    return static_cast<long long>(hex.ground - line.base) * line.D >= distance * line.H;
 }
 
 template <bool Report>
@@ -408,22 +433,24 @@ bool Sight::Trace(int x1, int y1, int x2, int y2, int D, const SightRays::Ray* s
     line.x2 = x2;
     line.y2 = y2;
     line.D = D;
-    // The packed grounds are what the walk reads too: one array in the caches.
-    const auto groundOf = [this](int x, int y) {
-        const std::size_t i = static_cast<std::size_t>(HexIndex(x, y));
-        return m_packable ? static_cast<int>(m_grounds[i]) : m_metres[static_cast<std::size_t>(m_cells[i].Level())];
-    };
-    line.base = groundOf(x1, y1);
+    // The levels come from the records the walk reads too.
+    line.base = GroundAt(HexIndex(x1, y1));
     if (m_heightMode == ObserverAirborne)
         line.base += m_flyingHeight;
-    line.H = groundOf(x2, y2) - line.base;
+    line.H = GroundAt(HexIndex(x2, y2)) - line.base;
     if (m_heightMode == TargetAirborne)
         line.H += m_flyingHeight;
 
     // Lines through hex interiors within the table's reach take their walk
-    // from it.
-    if (slot && (slot->flags & SightRays::Tabled) && Width() < 1182)
-        return TabledWalk<Report>(line, *slot);
+    // from it; a line within a column or along a spine that passes high over
+    // every hex its walk would read is clear.
+    if (slot && Width() < 1182)
+    {
+        if (slot->flags & SightRays::Tabled)
+            return TabledWalk<Report>(line, *slot);
+        if ((slot->flags & SightRays::Cover) && CoverClear(line, *slot))
+            return true;
+    }
 
     // The own hex: nothing lies between (a column walk would never meet it).
     if (x1 == x2 && y1 == y2)
@@ -494,14 +521,89 @@ int FloatExitIndex(Direction dir, int x, int y, double m, double k)
 
 }  // namespace
 
+namespace
+{
+
+// What the scan of a tabled walk reads: the walk's steps, the first record
+// of the observer's hex (the steps' records lie at dx * rows + dy from it),
+// the float safety of the observer's column (the steps' columns lie at dx
+// from it), the line (at distance d it stands at (d H + baseD) / D over the
+// records' origin) and the grounds of the levels over that origin.
+struct ClearScan
+{
+    const SightRays::Step* steps;
+    const std::uint16_t* hot;
+    const std::uint8_t* safeColumns;
+    const int* grounds;
+    int rows;
+    int count;
+    long long H;
+    long long D;
+    long long baseD;
+};
+
+// The first step from i on whose hex the line may be blocked in (the line
+// is below the hex's top, or, with units to ask about, at or below its
+// ground) or whose way out the float test must confirm; count when
+// there is none. Kept apart from the rest of the walk so that the loop runs
+// in registers.
+template <bool Units, int TopShift, unsigned LevelMask>
+[[gnu::noinline]] int FirstCloseStep(const ClearScan& scan, int i)
+{
+    const SightRays::Step* const steps = scan.steps;
+    const std::uint16_t* const hot = scan.hot;
+    const int rows = scan.rows;
+    const int count = scan.count;
+    const long long H = scan.H;
+    const long long D = scan.D;
+    const long long baseD = scan.baseD;
+    for (; i < count; ++i)
+    {
+        const SightRays::Step s = steps[i];
+        const unsigned record = hot[s.dx * rows + s.dy];
+        const long long sight = s.distance * H + baseD;
+        bool close = sight < static_cast<long long>(record >> TopShift) * D;
+        if (Units)
+            close = close || sight <= scan.grounds[record & LevelMask] * D;
+        if (close || (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && scan.safeColumns[s.dx])))
+            return i;
+    }
+    return count;
+}
+
+}  // namespace
+
 template <bool Report>
 bool Sight::TabledWalk(const Line& line, const SightRays::Ray& ray)
 {
     const int x1 = line.x1;
     const int y1 = line.y1;
-    if (x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 || y1 + ray.maxDy >= Height())
+    // Near the map's edge (where the walk may leave it) and where the
+    // records do not hold the heights the exact walk decides.
+    if (!m_packable || x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 ||
+        y1 + ray.maxDy >= Height())
         return FloatWalkOf<Report>(line, ray);
     return m_blockingSide != -1 ? TabledSteps<Report, true>(line, ray) : TabledSteps<Report, false>(line, ray);
+}
+
+bool Sight::CoverClear(const Line& line, const SightRays::Ray& ray) const
+{
+    const int x1 = line.x1;
+    const int y1 = line.y1;
+    if (!m_packable || x1 + ray.minDx < 0 || x1 + ray.maxDx >= Width() || y1 + ray.minDy < 0 ||
+        y1 + ray.maxDy >= Height())
+        return false;
+    const ClearScan scan{m_rays->Steps(ray),
+                         m_hot.data() + HexIndex(x1, y1),
+                         m_floatSafeColumns.data() + x1,
+                         m_groundsOverOffset.data(),
+                         Height(),
+                         ray.count,
+                         line.H,
+                         line.D,
+                         static_cast<long long>(line.base - m_heightOffset) * line.D};
+    return (m_blockingSide != -1 ? FirstCloseStep<true, Hot::TopShift, Hot::LevelMask>(scan, 0)
+                                 : FirstCloseStep<false, Hot::TopShift, Hot::LevelMask>(scan, 0)) == ray.count;
 }
 
 template <bool Report>
@@ -518,17 +620,21 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     const int x1 = line.x1;
     const int y1 = line.y1;
     const int rows = Height();
-    const std::int16_t* tops = m_tops.data();
-    const std::int16_t* grounds = m_grounds.data();
-    const std::uint8_t* safeColumns = m_floatSafeColumns.data();
-    const bool exact = !m_packable;
+    const std::uint16_t* const hot = m_hot.data();
     const int origin = x1 * rows + y1;
-    const long long base = line.base;
     const long long D = line.D;
     const long long H = line.H;
-    const long long baseD = base * D;
-    const SightRays::Step* steps = m_rays->Steps(ray);
+    // Heights are counted from the records' origin, the line's included: at
+    // a hex at distance d the line stands at (d H + baseD) / D.
+    const long long baseD = static_cast<long long>(line.base - m_heightOffset) * D;
+    const SightRays::Step* const steps = m_rays->Steps(ray);
     const int count = ray.count;
+    const ClearScan scan{steps,     hot + origin, m_floatSafeColumns.data() + x1, m_groundsOverOffset.data(),
+                         rows,      count,        H,
+                         D,         baseD};
+    const auto groundD = [&](unsigned record) {
+        return static_cast<long long>(m_groundsOverOffset[record & Hot::LevelMask]) * D;
+    };
 
     // Choices near hex corners are the float test's: each is confirmed when
     // the walk reaches it (unless the line passes through the corner in a
@@ -538,7 +644,7 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     double m = 0;
     double k = 0;
     bool haveLine = false;
-    auto floatExit = [&](int x, int y) {
+    const auto floatExit = [&](int x, int y) {
         if (!haveLine)
         {
             LineThroughHexes(x1, y1, line.x2, line.y2, m, k);
@@ -548,28 +654,14 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
     };
     if ((ray.flags & SightRays::ObserverFragile) && floatExit(x1, y1) != ray.observerExit)
         return FloatWalkOf<Report>(line, ray);
-    auto mustConfirm = [&](const SightRays::Step& s) {
-        return SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && safeColumns[x1 + s.dx]);
-    };
-    // A hex the line may be blocked in: below its packed top, or (with
-    // units to ask about) at or below its ground.
-    auto near = [&](const SightRays::Step& s, int index) {
-        const long long sight = s.distance * H + baseD;
-        return exact || sight < tops[index] * D || (Units && sight <= grounds[index] * D);
-    };
 
     int i = 0;
     for (;;)
     {
         // Most hexes lie wholly below the line and most choices need no
-        // confirming: this loop passes them with one look at the packed
-        // heights each, their sides included.
-        for (; i < count; ++i)
-        {
-            const SightRays::Step s = steps[i];
-            if (near(s, origin + s.dx * rows + s.dy) || mustConfirm(s))
-                break;
-        }
+        // confirming: the scan passes them with one look at the first
+        // record each, their sides included.
+        i = FirstCloseStep<Units, Hot::TopShift, Hot::LevelMask>(scan, i);
         if (i == count)
             break;
         // Step i, looked at closely.
@@ -577,29 +669,29 @@ bool Sight::TabledSteps(const Line& line, const SightRays::Ray& ray)
         const int x = x1 + s.dx;
         const int y = y1 + s.dy;
         const int index = origin + s.dx * rows + s.dy;
+        const unsigned record = hot[index];
+        const long long sight = s.distance * H + baseD;
         bool exitBlocks = false;
-        if (near(s, index))
+        if (sight < static_cast<long long>(record >> Hot::TopShift) * D || (Units && sight <= groundD(record)))
         {
-            const Cell cell = m_cells[static_cast<std::size_t>(index)];
-            const unsigned sides = cell.Sides();
-            const long long sight = s.distance * H;
-            const long long ground = (m_metres[static_cast<std::size_t>(cell.Level())] - base) * D;
+            const unsigned detail = m_detail[static_cast<std::size_t>(index)];
+            const unsigned sides = detail >> Detail::SidesShift;
+            const long long ground = groundD(record);
             // Sides are tested only where the line is not above the hex's ground.
             const bool low = sides != 0 && ground >= sight;
             if (low && i > 0 && (sides & (1u << SightRays::EntryIndex(s))))
                 return Block<Report>(x, y, BlockTerrain);
-            const auto& o = m_obstacles[static_cast<std::size_t>(cell.Terrain())];
-            const long long obstacle = o[(m_hexFlags[index] & HexDestroyedTerrain) ? 1 : 0];
-            if (sight < ground + obstacle * D)
+            if (sight < ground + static_cast<long long>(detail & Detail::ObstacleMask) * D)
                 return Block<Report>(x, y, BlockTerrain);
-            if (m_smoke[index] != -1 && sight < ground + m_smokeHeight * D)
+            if ((detail & Detail::SmokeBit) && sight < ground + m_smokeHeight * D)
                 return Block<Report>(x, y, BlockSmoke);
             if (Units && UnitsBlock(x, y, ground, sight))
                 return Block<Report>(x, y, BlockUnits);
             exitBlocks = low && i + 1 < count && (sides & (1u << SightRays::ExitIndex(s))) != 0;
         }
         // The hex passed; its way out must be the float test's.
-        if (mustConfirm(s) && floatExit(x, y) != SightRays::ExitIndex(s))
+        if (SightRays::IsFragile(s) && !(SightRays::IsExactCorner(s) && m_floatSafeColumns[static_cast<std::size_t>(x)]) &&
+            floatExit(x, y) != SightRays::ExitIndex(s))
             return FloatWalkOf<Report>(line, ray);
         if (exitBlocks)
             return Block<Report>(x, y, BlockTerrain);

@@ -22,18 +22,21 @@
 // mode, blocking side, standing-only flag, report flag) lives in the layer,
 // so tests are not reentrant.
 //
-// For speed the layer keeps, per hex, the ground height, the terrain
-// obstacle (as it is and halved for destroyed terrain) and the sides that
-// carry a sight-blocking feature, and packed beside them the height below
-// which a line may be blocked there: the ground plus the obstacle as the
-// hex's destroyed flag leaves it, the smoke's top when the hex holds smoke,
-// and just above the ground when a side blocks. They follow the map, the
-// elevation table, the terrain heights of the parameters and the ground
-// condition; Load, every read and a change of the ground condition refresh
-// them, and the hexes whose smoke or destroyed flag the state layer reports
-// changed are refreshed before the next test. Code that edits terrain,
-// levels, hexside features or those parameters in place afterwards calls
-// TerrainChanged. Units are read as they stand at each test.
+// For speed the layer keeps two small records per hex, laid out like the
+// map's grids. The first is what most lines read and nothing else: the
+// hex's level and the height below which a line may be blocked there (the
+// ground plus the obstacle as the hex's destroyed flag leaves it, the
+// smoke's top when the hex holds smoke, and just above the ground when a
+// side blocks), kept relative to the lowest level so that both fit in two
+// bytes. The second holds what a line that comes that low needs: the
+// obstacle, whether the hex holds smoke, and the sides that carry a
+// sight-blocking feature. They follow the map, the elevation table, the
+// terrain heights of the parameters and the ground condition; Load, every
+// read and a change of the ground condition refresh them, and the hexes
+// whose smoke or destroyed flag the state layer reports changed are
+// refreshed before the next test. Code that edits terrain, levels, hexside
+// features or those parameters in place afterwards calls TerrainChanged.
+// Units are read as they stand at each test.
 class Sight : public Undo
 {
 public:
@@ -119,6 +122,23 @@ private:
         int Level() const { return (bits >> 5) & 15; }
         unsigned Sides() const { return bits >> 9u; }
     };
+    // The first packed record: the level, and the top relative to
+    // m_heightOffset (a line from below it may be blocked in the hex).
+    struct Hot
+    {
+        static constexpr unsigned LevelMask = 15;
+        static constexpr int TopShift = 4;
+        static constexpr int MaxTop = 4095;
+    };
+    // The second: the obstacle as the destroyed flag leaves it, the smoke
+    // bit and the sight-blocking sides.
+    struct Detail
+    {
+        static constexpr unsigned ObstacleMask = 511;
+        static constexpr unsigned SmokeBit = 1u << 9;
+        static constexpr int SidesShift = 10;
+        static constexpr int MaxObstacle = 511;
+    };
     struct Line;
 
     void ResetTestState();
@@ -132,10 +152,10 @@ private:
             RefreshChangedHexes();
     }
     void RefreshChangedHexes();
-    // The packed heights of a hex, in metres: the height below which a line
-    // may be blocked without units (a line at or above it passes the hex
-    // and its sides), and the ground.
+    // The packed records of a hex from its cell, smoke and destroyed flag.
     void PackHex(int index);
+    // The ground of a hex in metres (valid whether or not packable).
+    int GroundAt(int index) const { return m_metres[m_hot[static_cast<std::size_t>(index)] & Hot::LevelMask]; }
     int OccupantSide(int x, int y) const;
 
     // The core test on two hexes of the map at distance D.
@@ -155,6 +175,10 @@ private:
     bool TabledWalk(const Line& line, const SightRays::Ray& ray);
     template <bool Report, bool Units>
     bool TabledSteps(const Line& line, const SightRays::Ray& ray);
+    // Whether a covered line (within a column or along a spine) passes high
+    // over every hex its walk reads, so that nothing can block it; false
+    // when it may not (the walk decides).
+    bool CoverClear(const Line& line, const SightRays::Ray& ray) const;
     template <bool Report>
     bool FloatWalk(const Line& line);
     // The float walk of a tabled line.
@@ -166,6 +190,18 @@ private:
     bool HorizontalSpineWalk(const Line& line, bool right);
 
     // 0 passes, else the block: 1 terrain, 2 smoke, 3 units.
+    // What the per-hex tests read of a hex: its ground in metres, its
+    // obstacle as the destroyed flag leaves it, whether it holds smoke and
+    // its sight-blocking sides (from the packed records when they fit, else
+    // from the cell, flags and smoke themselves).
+    struct HexSight
+    {
+        int ground;
+        int obstacle;
+        bool smoke;
+        unsigned sides;
+    };
+    HexSight SightAt(int index) const;
     int HexBlock(const Line& line, int x, int y, int distance) const;
     bool SideBlocks(const Line& line, int x, int y, int distance, int side) const;
     bool UnitsBlock(int x, int y, long long ground, long long sight) const;
@@ -186,14 +222,19 @@ private:
     // The tabled walks (one table for the whole program).
     const SightRays* m_rays = &SightRays::Table();
 
-    // Per-hex heights and what they were built from.
+    // Per-hex terrain, levels and sides, and what they were built from.
     std::vector<Cell> m_cells;
-    // Two bytes a hex keep the heights of a large map within the caches.
-    std::vector<std::int16_t> m_tops;
-    std::vector<std::int16_t> m_grounds;
-    // Whether every packed height fits its field; when one would not, every
-    // hex counts as possibly blocking and the exact test decides.
+    // The two packed records of each hex (Hot and Detail below).
+    std::vector<std::uint16_t> m_hot;
+    std::vector<std::uint16_t> m_detail;
+    // Whether every packed height, obstacle and top fits its field; when
+    // one would not, only the levels of the first record are kept and every
+    // line is walked with the exact per-hex test.
     bool m_packable = true;
+    // The metres the packed tops are counted from (the lowest level), and
+    // each level's ground over it.
+    int m_heightOffset = 0;
+    std::array<int, 16> m_groundsOverOffset{};
     bool m_cacheValid = false;
     int m_cacheGround = -1;
     int m_cacheWidth = 0;
@@ -203,8 +244,9 @@ private:
     // Per column: whether the float test agrees with the table where a line
     // passes exactly through a corner of the column's hexes.
     std::vector<std::uint8_t> m_floatSafeColumns;
-    // The metres of each level.
-    std::array<int, 14> m_metres{};
+    // The metres of each level (all sixteen values a record's level field
+    // can hold, the last two as the highest level).
+    std::array<int, 16> m_metres{};
     // The obstacle of each terrain as it stands and on destroyed terrain.
     std::array<std::array<int, 2>, 22> m_obstacles{};
 };

@@ -134,12 +134,22 @@ void SightRays::Build(int parity, int dx, int dy)
     const int y2 = dy;
     const int distance = HexDistance(x1, y1, x2, y2);
     m_rays[static_cast<std::size_t>(Slot(parity, dx, dy))].distance = static_cast<std::uint8_t>(distance);
-    if (dx == 0 || distance > Radius)
+    if (distance > Radius)
         return;
+    if (dx == 0)
+    {
+        BuildCover(parity, dx, dy, Direction());
+        return;
+    }
     Direction first;
     Direction second;
     DirectionsToward(x1, y1, x2, y2, first, second);
-    if (!(first == second) || !first.IsSide())
+    if (!(first == second))
+    {
+        BuildCover(parity, dx, dy, first);
+        return;
+    }
+    if (!first.IsSide())
         return;
 
     const Point a = Centre(x1, y1);
@@ -229,4 +239,77 @@ void SightRays::Build(int parity, int dx, int dy)
     ++m_tabledRays;
     m_steps.insert(m_steps.end(), steps.begin(), steps.end());
     m_rays[Slot(parity, dx, dy)] = ray;
+}
+
+void SightRays::BuildCover(int parity, int dx, int dy, Direction first)
+{
+    const int x1 = parity;
+    const int y1 = 0;
+    const int x2 = parity + dx;
+    const int y2 = dy;
+    std::vector<HexPos> hexes;
+    const int step = dx > 0 ? 1 : -1;
+    if (dx == 0)
+    {
+        // Every hex strictly between the two (none from a hex to itself).
+        const int rowStep = dy > 0 ? 1 : -1;
+        for (int y = y1 + rowStep; dy != 0 && y != y2; y += rowStep)
+            hexes.push_back(HexPos(x1, y));
+    }
+    else if (first == Direction::DnL || first == Direction::UpR)
+    {
+        // Along a row: the spine hexes in every second column, and in the
+        // columns between the upper of the two hexes on either side of the
+        // line (the line is blocked there only where both block, so the one
+        // stands for the pair).
+        const int segments = (dx > 0 ? dx : -dx) / 2;
+        for (int k = 0; k < segments; ++k)
+        {
+            const int sx = x1 + 2 * k * step;
+            const int fx = sx + step;
+            if (k > 0)
+                hexes.push_back(HexPos(sx, y1));
+            hexes.push_back(HexPos(fx, (fx & 1) ? y1 : y1 - 1));
+        }
+    }
+    else
+    {
+        // Along a diagonal spine: the spine hex of every column and the
+        // first of the two hexes flanking the edge the line runs on after
+        // it (the one stands for the pair as along a row).
+        const bool down = first == Direction::Dn || first == Direction::DnR;
+        const int segments = dx > 0 ? dx : -dx;
+        for (int k = 0; k < segments; ++k)
+        {
+            const int sx = x1 + k * step;
+            const int sy = down ? y1 + HexSectorRowsBelow(x1, sx) : y1 - HexSectorRowsAbove(x1, sx);
+            if (k > 0)
+                hexes.push_back(HexPos(sx, sy));
+            hexes.push_back(HexPos(sx, down ? sy + 1 : sy - 1));
+        }
+    }
+
+    Ray ray;
+    ray.distance = static_cast<std::uint8_t>(HexDistance(x1, y1, x2, y2));
+    ray.first = static_cast<std::uint32_t>(m_steps.size());
+    ray.flags = Cover;
+    ray.minDx = Narrow(std::min(0, dx));
+    ray.maxDx = Narrow(std::max(0, dx));
+    ray.minDy = Narrow(std::min(0, dy));
+    ray.maxDy = Narrow(std::max(0, dy));
+    for (const HexPos& h : hexes)
+    {
+        Step s;
+        s.dx = Narrow(h.x - x1);
+        s.dy = Narrow(h.y - y1);
+        s.distance = static_cast<std::uint8_t>(HexDistance(x1, y1, h.x, h.y));
+        s.sides = 0;
+        m_steps.push_back(s);
+        ray.minDx = Narrow(std::min<int>(ray.minDx, s.dx));
+        ray.maxDx = Narrow(std::max<int>(ray.maxDx, s.dx));
+        ray.minDy = Narrow(std::min<int>(ray.minDy, s.dy));
+        ray.maxDy = Narrow(std::max<int>(ray.maxDy, s.dy));
+    }
+    ray.count = static_cast<std::uint16_t>(hexes.size());
+    m_rays[static_cast<std::size_t>(Slot(parity, dx, dy))] = ray;
 }

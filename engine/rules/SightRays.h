@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "Direction.h"
+
 // The hex-by-hex walk of a sight line between two hex centres, worked out
 // once for every offset up to Radius and kept as a table.
 //
@@ -20,7 +22,9 @@
 //
 // Only the walks of lines that run through hex interiors are tabled: lines
 // within one column and lines that run exactly along hex spines (the sector
-// boundaries) have walks of their own and are not in the table.
+// boundaries) have walks of their own. For those the table keeps the hexes
+// their walks read (each at its distance), so that a line that passes high
+// over every one of them is known to be clear without walking it.
 class SightRays
 {
 public:
@@ -68,6 +72,9 @@ public:
     static constexpr std::uint8_t ObserverFragile = 0x2;  // the observer's exit choice needs the float test
     static constexpr std::uint8_t AnyFragile = 0x4;       // some choice needs the float test
     static constexpr std::uint8_t EndsInFailure = 0x8;    // the last step finds no side out
+    // A line within one column or along a spine: its steps are the hexes
+    // its own walk reads, in no particular order and without sides.
+    static constexpr std::uint8_t Cover = 0x10;
 
     // The table, built on first use (safe from any thread).
     static const SightRays& Table();
@@ -80,8 +87,8 @@ public:
         const Ray* ray = At(parity, dx, dy);
         return ray && (ray->flags & Tabled) ? ray : nullptr;
     }
-    // The slot of an offset within the table's box, tabled or not (its
-    // distance is always set); null outside the box.
+    // The slot of an offset within the table's box, tabled, covered or
+    // neither (its distance is always set); null outside the box.
     const Ray* At(int parity, int dx, int dy) const
     {
         if (dx < -Radius || dx > Radius || dy < -RowReach || dy > RowReach)
@@ -104,6 +111,10 @@ private:
 
     SightRays();
     void Build(int parity, int dx, int dy);
+    // The cover of a line within one column (first is unused) or along the
+    // spine that first, the first of the two directions toward the target,
+    // names.
+    void BuildCover(int parity, int dx, int dy, Direction first);
 
     std::vector<Ray> m_rays;
     std::vector<Step> m_steps;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
+
+#include "Direction.h"
+#include "Hex.h"
+#include "HexGeometry.h"
 
 #include "ReferenceSight.h"
 #include "RulesFixture.h"
@@ -108,6 +114,114 @@ TEST(SightDifferential, AMillionRandomPairsOfALargeBattlefieldAgreeWithThePlainF
         seen += fast ? 1 : 0;
     }
     EXPECT_GT(seen, pairs / 20);
+}
+
+// Lines within a column or along a spine are known clear when they pass
+// high over every hex their walks read; a hex left out would let a blocked
+// line through. On open level ground (where every line runs at ground
+// height) a lone obstacle on each hex in turn, and one on each pair of
+// neighbouring hexes (a line along a spine is blocked only where both hexes
+// beside it block), as trees, as sight-blocking sides all round or as
+// units of the observer's side: every such line from an observer of either
+// column parity agrees with the plain form.
+TEST(SightDifferential, ColumnAndSpineLinesPastEveryLoneOrPairedObstacleAgreeWithThePlainForm)
+{
+    constexpr int Size = 21;
+    constexpr int Reach = 8;
+    SightEngine engine;
+    engine.Build(rulestest::MapText(std::vector<std::string>(Size, std::string(Size, ' ')),
+                                    std::vector<std::string>(Size, rulestest::Flat(Size))));
+    engine.SetVisibility(100);
+    ReferenceSight reference(engine);
+    const HexPos observers[] = {HexPos(10, 10), HexPos(11, 10)};
+    // The observers' own teams give the side-aware tests their side.
+    for (const HexPos& o : observers)
+        engine.Put(o.x, o.y, "team");
+    const auto isObserver = [&](const HexPos& h) { return h == observers[0] || h == observers[1]; };
+    // The targets whose lines run within the observer's column or along a spine.
+    std::vector<std::vector<HexPos>> targets;
+    for (const HexPos& o : observers)
+    {
+        targets.emplace_back();
+        for (int x = 0; x < Size; ++x)
+            for (int y = 0; y < Size; ++y)
+            {
+                const int d = HexDistance(o.x, o.y, x, y);
+                if (d < 2 || d > Reach)
+                    continue;
+                Direction first;
+                Direction second;
+                DirectionsToward(o.x, o.y, x, y, first, second);
+                if (x == o.x || !(first == second))
+                    targets.back().push_back(HexPos(x, y));
+            }
+        ASSERT_GT(targets.back().size(), 30u);
+    }
+    enum Kind
+    {
+        Trees,
+        Sides,
+        Units
+    };
+    const Direction pairs[] = {Direction(), Direction(Direction::Dn), Direction(Direction::DnR),
+                               Direction(Direction::UpR)};
+    long long blocked = 0;
+    for (int kind = Trees; kind <= Units; ++kind)
+        for (int x = 0; x < Size; ++x)
+            for (int y = 0; y < Size; ++y)
+                for (const Direction& pair : pairs)
+                {
+                    std::vector<HexPos> hexes{HexPos(x, y)};
+                    if (pair.IsValid())
+                    {
+                        const HexPos next = NeighbourHex(x, y, pair);
+                        if (!engine.Contains(next.x, next.y))
+                            continue;
+                        hexes.push_back(next);
+                    }
+                    if (kind == Units && (isObserver(hexes.front()) || isObserver(hexes.back())))
+                        continue;
+                    for (const HexPos& h : hexes)
+                    {
+                        if (kind == Trees)
+                            engine.HexAt(h.x, h.y).terrain = TerrainTrees;
+                        else if (kind == Sides)
+                            engine.HexAt(h.x, h.y).SetFeature(DirectionMask(63), FeatureHedgeRow);
+                        else
+                            engine.Put(h.x, h.y, "team");
+                    }
+                    engine.TerrainChanged();
+                    for (std::size_t o = 0; o < 2; ++o)
+                        for (const HexPos& t : targets[o])
+                        {
+                            const HexPos& from = observers[o];
+                            const bool fast = kind == Units
+                                                  ? engine.CanSeeFromSide(from.x, from.y, t.x, t.y, 0, false)
+                                                  : engine.Visible(from.x, from.y, t.x, t.y, 0, true);
+                            const bool plain = kind == Units
+                                                   ? reference.CanSeeFromSide(from.x, from.y, t.x, t.y, 0, false)
+                                                   : reference.Visible(from.x, from.y, t.x, t.y, 0, true);
+                            if (kind == Units)
+                                ASSERT_EQ(fast, plain) << "units at (" << x << ", " << y << ") pair " << pair.Value()
+                                                       << ": (" << from.x << ", " << from.y << ") to (" << t.x
+                                                       << ", " << t.y << ")";
+                            else
+                                ASSERT_TRUE(SameAnswer(fast, plain, engine, reference, from.x, from.y, t.x, t.y, 0,
+                                                       kind == Trees ? "trees" : "sides"))
+                                    << " with the obstacle at (" << x << ", " << y << ") pair " << pair.Value();
+                            blocked += fast ? 0 : 1;
+                        }
+                    for (const HexPos& h : hexes)
+                    {
+                        engine.HexAt(h.x, h.y).terrain = TerrainClear;
+                        engine.HexAt(h.x, h.y).ClearFeature(DirectionMask(63), FeatureHedgeRow);
+                        if (kind == Units)
+                            engine.StackAt(h.x, h.y).Clear();
+                    }
+                    engine.TerrainChanged();
+                }
+    // Obstacles on the lines block them often enough to show a gap.
+    EXPECT_GT(blocked, 1000);
 }
 
 }  // namespace

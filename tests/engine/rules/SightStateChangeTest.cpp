@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Hex.h"
+#include "Map.h"
 #include "Parameters.h"
 #include "ReferenceSight.h"
 #include "RulesFixture.h"
@@ -138,6 +139,33 @@ const std::vector<StateChange> Changes = {
          e.TerrainChanged();
      }},
     {"smoke rising higher", [](SightEngine& e, SightEngine&) { e.SetParameter(Parameters::SmokeHeight, 45); }},
+    // Heights beyond what the layer packs per hex, then back within it.
+    {"levels thousands of metres apart",
+     [](SightEngine& e, SightEngine&) {
+         for (int level = 0; level < Map::LevelCount; ++level)
+             e.SetMetresPerLevel(level, 1500 * level - 2000);
+         e.TerrainChanged();
+     }},
+    {"levels close together again",
+     [](SightEngine& e, SightEngine&) {
+         for (int level = 0; level < Map::LevelCount; ++level)
+             e.SetMetresPerLevel(level, 7 * level - 20);
+         e.TerrainChanged();
+     }},
+    {"trees taller than the packed obstacles",
+     [](SightEngine& e, SightEngine&) { e.SetParameter(rulestest::TerrainHeightIndex(TerrainTrees), 700); }},
+    {"smoke taller than the packed tops",
+     [](SightEngine& e, SightEngine&) {
+         e.SetParameter(rulestest::TerrainHeightIndex(TerrainTrees), 20);
+         e.SetParameter(Parameters::SmokeHeight, 5000);
+     }},
+    {"a negative obstacle",
+     [](SightEngine& e, SightEngine&) {
+         e.SetParameter(Parameters::SmokeHeight, 30);
+         e.SetParameter(rulestest::TerrainHeightIndex(TerrainBrush), -3);
+     }},
+    {"obstacles within the records again",
+     [](SightEngine& e, SightEngine&) { e.SetParameter(rulestest::TerrainHeightIndex(TerrainBrush), 4); }},
     {"more hexes changed than are listed one by one",
      [](SightEngine& e, SightEngine&) {
          for (int x = 0; x < Width; ++x)
