@@ -182,8 +182,9 @@ protected:
         opened->command(1701);
         opened->realStartUp = true;
         ASSERT_NO_FATAL_FAILURE(Show(std::move(opened)));
-        // What was read is what was written.
-        ASSERT_STREQ(window->GetFileName(), kSaved);
+        // What was read is what was written: the saved file, by its path in
+        // the game folder, is the document.
+        ASSERT_EQ(std::filesystem::path(window->GetFileName()), m_game / kSaved);
         ASSERT_EQ(FirstDifference(SavedText(), current->phaseStarts.back()), "")
             << "the battle read back differs from the one saved";
     }
