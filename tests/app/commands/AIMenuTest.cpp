@@ -199,8 +199,8 @@ TEST_F(AIMenuTest, EscapeStopsThePlaybackAndTheNextPhaseStartsAtStageZero)
 {
     Open({1, 0});
     Control& engine = window->Engine();
-    if (engine.Side() != 0)
-        GTEST_SKIP() << "the demo battle starts with side 1";
+    // The demo battle opens with side 0 to move.
+    ASSERT_EQ(engine.Side(), 0);
     window->command(1701);
     SeedRandom(11);
     window->StepAI();
@@ -235,10 +235,14 @@ TEST_F(AIMenuTest, InNetworkPlayOnlyTheCommanderPlaysTheOpponent)
 {
     Open({0, 0});
     window->SetMode(ModemMenu::Host);
-    if (window->IsLocalCommander())
-        GTEST_SKIP() << "without a session every machine commands";
+    window->PlayUnderAnotherCommanderForTest(window->Engine().Side());
+    ASSERT_TRUE(window->IsLocalControl());
+    ASSERT_FALSE(window->IsLocalCommander());
+    const std::string before = BattleText(window->Engine());
     EXPECT_TRUE(window->command(1008));
     EXPECT_EQ(window->StatusPaneText(), "Units are not under your command");
+    EXPECT_EQ(BattleText(window->Engine()), before);
+    EXPECT_FALSE(window->isTimerRunning(AIMenu::kStepTimer));
 }
 
 TEST_F(AIMenuTest, AStepTickDuringAPlaybackRunsAfterIt)

@@ -140,8 +140,8 @@ TEST_F(PhaseMenuTest, NextAsksFirstWhenAskedToAndCancelKeepsThePhase)
     SetOption("ask", "1");
     Open({0, 1});
     Control& engine = window->Engine();
-    if (engine.Side() != 0)
-        GTEST_SKIP() << "the demo battle starts with side 1";
+    // The demo battle opens with side 0 to move.
+    ASSERT_EQ(engine.Side(), 0);
     const std::string before = BattleText(engine);
     DeclineWaitingArrivals();
     prompts->expectMessageBox("OK to advance to next turn/phase?", IDCANCEL, "Ask Before Advancing");

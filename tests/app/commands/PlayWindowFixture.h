@@ -8,6 +8,7 @@
 #include "FrameFixture.h"
 
 #include "AIMenu.h"
+#include "DirectPlaySession.h"
 #include "MainWindow.h"
 
 #include "Control.h"
@@ -35,6 +36,13 @@ public:
         return m_replay.is_open();
     }
     void CloseReplayForTest() { m_replay.close(); }
+    // A session that is not connected and another player at the head of the
+    // side's roster: this machine then plays the side without commanding it.
+    void PlayUnderAnotherCommanderForTest(int side)
+    {
+        m_session = std::make_unique<DirectPlaySession>(handle());
+        AddPlayer("Commander", side, 5);
+    }
     void PreAdvanceForTest() { PreAdvance(); }
     int Result() { return BattleResult(); }
     // Runs the function while the window is busy with a playback.

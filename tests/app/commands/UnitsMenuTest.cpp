@@ -27,6 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -849,8 +851,8 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     Open({0, 1});
     window->command(1701);
     Control& e = Engine();
-    if (e.Side() != 0)
-        GTEST_SKIP() << "the demo battle starts with side 1";
+    // The demo battle opens with side 0 to move.
+    ASSERT_EQ(e.Side(), 0);
     HexPos from, to;
     ASSERT_TRUE(FindStep(from, to));
 
@@ -858,7 +860,9 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     SelectAll(from);
     RightClick(to);
     ASSERT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
+    const Direction facing = CounterAt(to, 0).Facing();
     window->command(303);
+    EXPECT_NE(CounterAt(to, 0).Facing(), facing);
     // Hold fire and the weapon load of a mortar.
     HexPos mortar;
     int position = 0;
@@ -879,7 +883,11 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
             nearest = h;
     window->command(1705);
     SelectAll(to);
+    const std::string beforeFire = BattleText(e);
     RightClick(nearest);
+    // Either the fire was resolved (the battle changed) or it was refused
+    // with its reason in the status bar.
+    EXPECT_TRUE(BattleText(e) != beforeFire || !Status().empty());
     window->command(1705);
     // Rally at the moved hex.
     SelectAll(to);
@@ -904,6 +912,16 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
                     m.find("ARRIVEDDIALOG") != std::string::npos)
             << m;
     EXPECT_TRUE(e.Side() == 0 || e.TurnNumber() > turn);
+
+    // The battle the turn left behind is saved and read back whole.
+    const std::string saved = BattleText(e);
+    Control read;
+    std::istringstream in(saved);
+    ASSERT_TRUE(ReadIntoFreshEngine(read, [&](Control& fresh) { return fresh.ReadBattleFile(in); }));
+    // A script the battle's start left without a name is written as "0 100 "
+    // and comes back with the name the reader gives it.
+    const std::regex readerName("(\n0 100 )AI Script #[0-9]+\n");
+    EXPECT_EQ(std::regex_replace(BattleText(read), readerName, "$1\n"), saved);
 }
 
 TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedStep)
@@ -930,7 +948,7 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
         }
     }
     if (!last)
-        GTEST_SKIP() << "no hex two steps away is reachable";
+        FAIL() << "no hex two steps away is reachable";
     // An enemy unit, in plain view, stands in the last hex now.
     const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
     ASSERT_FALSE(enemy.empty());
