@@ -12,19 +12,42 @@
 #include "system/Profile.h"
 #include "system/Screen.h"
 #include "window/Application.h"
+#include "window/ResourceTables.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class FrameFixture : public ::testing::Test
 {
 protected:
     static std::filesystem::path GameFolder() { return std::filesystem::path(TORVALE_BINARY_DIR) / "game"; }
+
+    // The command ids of every item of the menu bar, submenus included.
+    static std::set<unsigned> MenuCommandIds()
+    {
+        std::set<unsigned> ids;
+        const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
+        std::vector<const platform::MenuEntry*> pending;
+        for (const platform::MenuEntry& e : menu)
+            pending.push_back(&e);
+        while (!pending.empty())
+        {
+            const platform::MenuEntry* e = pending.back();
+            pending.pop_back();
+            if (e->kind == platform::MenuEntry::Kind::Item)
+                ids.insert(e->id);
+            for (const platform::MenuEntry& child : e->entries)
+                pending.push_back(&child);
+        }
+        return ids;
+    }
 
     void SetUp() override
     {

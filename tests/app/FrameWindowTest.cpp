@@ -640,21 +640,8 @@ TEST_F(FrameWindowTest, EveryCommandOfTheMenuTheKeysAndTheToolbarHasAHandlerAndA
     Make();
     // The ids come from the game folder's resource files as the frame loads
     // them: the menu, the accelerators and the three toolbar layouts.
-    std::set<unsigned> ids;
-    const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
-    ASSERT_FALSE(menu.empty());
-    std::vector<const platform::MenuEntry*> pending;
-    for (const platform::MenuEntry& e : menu)
-        pending.push_back(&e);
-    while (!pending.empty())
-    {
-        const platform::MenuEntry* e = pending.back();
-        pending.pop_back();
-        if (e->kind == platform::MenuEntry::Kind::Item)
-            ids.insert(e->id);
-        for (const platform::MenuEntry& child : e->entries)
-            pending.push_back(&child);
-    }
+    std::set<unsigned> ids = MenuCommandIds();
+    ASSERT_FALSE(ids.empty());
     const std::size_t menuIds = ids.size();
     const platform::AcceleratorResource keys = platform::ResourceTables::loadAccelerators("ProgramAccel");
     ASSERT_FALSE(keys.empty());

@@ -71,31 +71,6 @@ public:
     std::vector<std::string> asked;
 };
 
-std::set<unsigned> PlayerCommands()
-{
-    std::set<unsigned> ids;
-    std::vector<const platform::MenuEntry*> pending;
-    const platform::MenuResource menu = platform::ResourceTables::loadMenu("MainMenu");
-    for (const platform::MenuEntry& e : menu)
-        pending.push_back(&e);
-    while (!pending.empty())
-    {
-        const platform::MenuEntry* e = pending.back();
-        pending.pop_back();
-        if (e->kind == platform::MenuEntry::Kind::Item)
-            ids.insert(e->id);
-        for (const platform::MenuEntry& child : e->entries)
-            pending.push_back(&child);
-    }
-    for (const platform::Accelerator& a : platform::ResourceTables::loadAccelerators("ProgramAccel"))
-        ids.insert(a.command);
-    for (const platform::ToolbarLayout& bar : platform::ResourceTables::loadToolbars("Toolbar"))
-        for (unsigned id : bar.entries)
-            if (id != 0)
-                ids.insert(id);
-    return ids;
-}
-
 // Commands that find nothing to do when they come in the table's order: the
 // view is already the 2D normal one (711), and "Fast Mode" (1007) before
 // them has already set the playback pause to 0 (1701 sets 0, 1702 halves
@@ -105,6 +80,19 @@ const std::set<unsigned> kNothingToDoHere = {711, 1701, 1702};
 class CommandTableTest : public PlayWindowFixture
 {
 protected:
+    // The menu's items, the keys' commands and the toolbars' buttons.
+    static std::set<unsigned> PlayerCommands()
+    {
+        std::set<unsigned> ids = MenuCommandIds();
+        for (const platform::Accelerator& a : platform::ResourceTables::loadAccelerators("ProgramAccel"))
+            ids.insert(a.command);
+        for (const platform::ToolbarLayout& bar : platform::ResourceTables::loadToolbars("Toolbar"))
+            for (unsigned id : bar.entries)
+                if (id != 0)
+                    ids.insert(id);
+        return ids;
+    }
+
     // What the player can see of the window and the battle, and the id's own
     // menu state.
     std::string Seen(unsigned id)
