@@ -8,6 +8,7 @@
 #include "PlayWindowFixture.h"
 
 #include "Control.h"
+#include "GameFiles.h"
 #include "Logging.h"
 
 #include "prompt/Prompts.h"
@@ -15,6 +16,7 @@
 #include "window/ResourceTables.h"
 #include "window/StringTable.h"
 
+#include <filesystem>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -80,6 +82,21 @@ const std::set<unsigned> kNothingToDoHere = {711, 1701, 1702};
 class CommandTableTest : public PlayWindowFixture
 {
 protected:
+    // The commands write into the game folder (the e-mail action log, the
+    // modes' files): they get a folder of their own that links to every
+    // file of the shared one, so that other tests never see what they leave.
+    void SetUp() override
+    {
+        PlayWindowFixture::SetUp();
+        const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "commands" /
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder / entry.path().filename());
+        GameFiles::SetGameFolder(folder);
+    }
+
     // The menu's items, the keys' commands and the toolbars' buttons.
     static std::set<unsigned> PlayerCommands()
     {

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ public:
         bool operator==(const Box&) const = default;
     };
 
+    // A dialog of this template that may come at any point (as when a
+    // session message arrives), answered by the script each time.
+    void AnswerWhenever(const std::string& templateName, platform::DialogScript script)
+    {
+        m_standing.insert_or_assign(templateName, std::move(script));
+    }
+    int standingAnswered = 0;
+
     void ExpectDialog(const std::string& templateName, platform::DialogScript script)
     {
         m_dialogs.push_back({templateName, std::move(script)});
@@ -65,6 +74,16 @@ public:
     std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
     void modalDialog(platform::Dialog& dialog) override
     {
+        const auto standing = m_standing.find(dialog.templateName());
+        if ((m_dialogs.empty() || m_dialogs.front().first != dialog.templateName()) && standing != m_standing.end())
+        {
+            ++standingAnswered;
+            if (const auto problem = standing->second.play(dialog))
+                unexpected.push_back(dialog.templateName() + ": " + *problem);
+            if (!dialog.hasEnded())
+                dialog.endDialog(IDCANCEL);
+            return;
+        }
         if (m_dialogs.empty() || m_dialogs.front().first != dialog.templateName())
         {
             unexpected.push_back(dialog.templateName());
@@ -94,6 +113,7 @@ public:
 
 private:
     std::deque<std::pair<std::string, platform::DialogScript>> m_dialogs;
+    std::map<std::string, platform::DialogScript> m_standing;
 };
 
 inline bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000)

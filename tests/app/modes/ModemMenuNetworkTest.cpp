@@ -53,6 +53,10 @@ TEST_F(ModemMenuNetworkTest, HostCommandsItsSideAndHearsACallerJoinAndLeave)
     EXPECT_FALSE(frame->IsLocalCommander());
     EXPECT_TRUE(frame->commandState(1101).checked);
 
+    // The first caller of the other side commands it and is asked for its
+    // side's key when the host's roster message reaches it, which may come
+    // before it leaves or not.
+    recorder->AnswerWhenever(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "river").ok());
     TestModemMenu& caller = Call("Bea", false);
     ASSERT_EQ(caller.Mode(), ModemMenu::Caller);
     EXPECT_EQ(caller.LocalSide(), 1);
@@ -183,12 +187,14 @@ TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSi
 TEST_F(ModemMenuNetworkTest, FirstCallerOfTheOtherSideCommandsItAndChoosesTheKey)
 {
     Host();
+    // The key is asked when the host's "d" adds the caller to its side's
+    // roster, which may come while the caller is still joining.
+    recorder->AnswerWhenever(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "river").ok());
     TestModemMenu& b = Call("Bea", false);
     ASSERT_EQ(b.Mode(), ModemMenu::Caller);
-    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "river").ok());
-    // As the host's "d" adds the caller to its own side's roster.
-    b.AddPlayer("Bea", 1, b.LocalPlayerId());
+    ASSERT_TRUE(WaitUntil([&] { return b.IsCommanderFlag(); }));
     EXPECT_TRUE(recorder->Saw("You are the Commander for your side", kRoster));
+    EXPECT_EQ(recorder->standingAnswered, 1);
     EXPECT_TRUE(b.IsCommanderFlag());
     EXPECT_TRUE(b.IsCommander(1));
     EXPECT_TRUE(recorder->unexpected.empty());
