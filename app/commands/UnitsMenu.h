@@ -73,6 +73,7 @@ protected:
     // True when a playback is in progress: the player's commands wait
     // until it is over (they are refused without a word).
     bool RefusedWhileBusy();
+    bool MayMoveFromMap();
     // The 1-based positions as the panel's 0-based ones.
     static std::vector<int> ZeroBased(const Selection& selection);
 

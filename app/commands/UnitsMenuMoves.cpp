@@ -30,14 +30,20 @@ bool LeadsAway(const List<HexPos>& path, HexPos start)
 
 // --- What the map's callbacks hand over --------------------------------------------------
 
-void UnitsMenu::DragMoveTo(int x, int y)
+// The map's moves need local control and no playback on the screen.
+bool UnitsMenu::MayMoveFromMap()
 {
     if (!IsLocalControl())
     {
         ShowMessage("Cannot move units while under Remote Control");
-        return;
+        return false;
     }
-    if (RefusedWhileBusy())
+    return !RefusedWhileBusy();
+}
+
+void UnitsMenu::DragMoveTo(int x, int y)
+{
+    if (!MayMoveFromMap())
         return;
     if (IsAltDown())
         ColumnMove(HexPos(x, y));
@@ -47,12 +53,7 @@ void UnitsMenu::DragMoveTo(int x, int y)
 
 void UnitsMenu::StepToHex(int x, int y)
 {
-    if (!IsLocalControl())
-    {
-        ShowMessage("Cannot move units while under Remote Control");
-        return;
-    }
-    if (RefusedWhileBusy())
+    if (!MayMoveFromMap())
         return;
     if (IsAltDown())
         ColumnStep(HexPos(x, y));
