@@ -24,6 +24,7 @@
 #include "window/InputSimulator.h"
 #include "window/WindowTypes.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -133,6 +134,46 @@ protected:
     Counter& CounterAt(HexPos hex, int position)
     {
         return Engine().StackAt(hex.x, hex.y).FindNth(position)->value;
+    }
+
+    // The 1-based position of the item's counter in the hex; 0 when absent.
+    int PositionOf(HexPos hex, const UnitItem* item)
+    {
+        int p = 1;
+        for (const ListNode<Counter>* n = Engine().StackAt(hex.x, hex.y).First(); n; n = n->next, ++p)
+            if (n->value.GetItem() == item)
+                return p;
+        return 0;
+    }
+    // The first weapon of the hex with the name; 0 when there is none.
+    int WeaponPosition(HexPos hex, const char* name)
+    {
+        int p = 1;
+        for (const ListNode<Counter>* n = Engine().StackAt(hex.x, hex.y).First(); n; n = n->next, ++p)
+        {
+            const UnitItem* item = n->value.GetItem();
+            if (n->value.IsWeapon() && item && item->GetWeaponType() && item->GetWeaponType()->name == name)
+                return p;
+        }
+        return 0;
+    }
+    bool IsCarried(HexPos hex, const UnitItem* item)
+    {
+        const int p = PositionOf(hex, item);
+        return p > 0 && Engine().IsCarried(hex.x, hex.y, Engine().StackAt(hex.x, hex.y).FindNth(p));
+    }
+    // The men of the side's teams and leaders on the map.
+    int MenOf(int side)
+    {
+        int men = 0;
+        Control& e = Engine();
+        for (int x = 0; x < e.Width(); ++x)
+            for (int y = 0; y < e.Height(); ++y)
+                if (SideAt({x, y}) == side)
+                    for (const ListNode<Counter>* n = e.StackAt(x, y).First(); n; n = n->next)
+                        if (n->value.GetItem() && n->value.GetItem()->HasMen())
+                            men += n->value.Strength();
+        return men;
     }
 
     // The map view's client point of a hex's centre, the hex brought into view.
@@ -851,18 +892,45 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     Open({0, 1});
     window->command(1701);
     Control& e = Engine();
-    // The demo battle opens with side 0 to move.
+    // The demo battle opens with side 0 to move: a squad with a light
+    // machine gun at 13,16, a company's leaders and squad at 15,13 two hexes
+    // from the bridge engineers at 18,14, the major with a field radio at
+    // 7,14, a captain at 14,20, a machine-gun team at 16,12.
     ASSERT_EQ(e.Side(), 0);
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
+    const HexPos squad(13, 16), company(15, 13), besideBridge(17, 14), bridge(18, 14), major(7, 14), captain(14, 20),
+        gunners(16, 12);
+    ASSERT_EQ(SideAt(bridge), 1);
+    ASSERT_TRUE(e.StackAt(besideBridge.x, besideBridge.y).IsEmpty());
 
-    // Select, move, turn.
-    SelectAll(from);
-    RightClick(to);
-    ASSERT_FALSE(e.StackAt(to.x, to.y).IsEmpty());
-    const Direction facing = CounterAt(to, 0).Facing();
+    // Select the squad's machine gun and drop it, then load it again.
+    const int gun = WeaponPosition(squad, "Light MG");
+    ASSERT_GT(gun, 0);
+    const UnitItem* mg = CounterAt(squad, gun).GetItem();
+    const UnitItem* men = CounterAt(squad, 1).GetItem();
+    ASSERT_TRUE(IsCarried(squad, mg));
+    Select(squad, {gun});
+    window->command(301);
+    EXPECT_FALSE(IsCarried(squad, mg)) << Status();
+    Select(squad, {PositionOf(squad, men), PositionOf(squad, mg)});
+    window->command(302);
+    EXPECT_TRUE(IsCarried(squad, mg)) << Status();
+    // Turn the squad.
+    SelectAll(squad);
+    const Direction facing = CounterAt(squad, PositionOf(squad, men)).Facing();
     window->command(303);
-    EXPECT_NE(CounterAt(to, 0).Facing(), facing);
+    EXPECT_NE(CounterAt(squad, PositionOf(squad, men)).Facing(), facing) << Status();
+
+    // Move the company along a path next to the bridge.
+    const int companySize = e.StackAt(company.x, company.y).Count();
+    std::vector<const UnitItem*> companyItems;
+    for (const ListNode<Counter>* n = e.StackAt(company.x, company.y).First(); n; n = n->next)
+        companyItems.push_back(n->value.GetItem());
+    SelectAll(company);
+    Drag(company, besideBridge);
+    for (const UnitItem* item : companyItems)
+        ASSERT_GT(PositionOf(besideBridge, item), 0) << item->Name().c_str() << ": " << Status();
+    EXPECT_TRUE(e.StackAt(company.x, company.y).IsEmpty());
+
     // Hold fire and the weapon load of a mortar.
     HexPos mortar;
     int position = 0;
@@ -879,20 +947,69 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     ASSERT_FALSE(enemy.empty());
     HexPos nearest = enemy.front();
     for (HexPos h : enemy)
-        if (HexDistance(to.x, to.y, h.x, h.y) < HexDistance(to.x, to.y, nearest.x, nearest.y))
+        if (HexDistance(gunners.x, gunners.y, h.x, h.y) < HexDistance(gunners.x, gunners.y, nearest.x, nearest.y))
             nearest = h;
     window->command(1705);
-    SelectAll(to);
+    SelectAll(gunners);
     const std::string beforeFire = BattleText(e);
     RightClick(nearest);
     // Either the fire was resolved (the battle changed) or it was refused
     // with its reason in the status bar.
     EXPECT_TRUE(BattleText(e) != beforeFire || !Status().empty());
     window->command(1705);
-    // Rally at the moved hex.
-    SelectAll(to);
+
+    // The major calls the howitzers: the dialog's Call gives the mission a
+    // turn of arrival within its delays.
+    SupportEntry* howitzers = nullptr;
+    for (ListNode<SupportEntry>* n = e.Support().First(); n && !howitzers; n = n->next)
+        if (n->value.unit && SideOfNationality(n->value.unit->Nationality()) == 0)
+            howitzers = &n->value;
+    ASSERT_NE(howitzers, nullptr);
+    ASSERT_EQ(howitzers->callState, -1) << "not yet called";
+    prompts->expectDialog(SupportDialog::kTemplate, platform::DialogScript()
+                                                        .select(SupportDialog::kList, 0)
+                                                        .click(SupportDialog::kButton)
+                                                        .ok());
+    Select(major, {1});
+    window->command(402);
+    EXPECT_EQ(prompts->unanswered(), 0) << Status();
+    EXPECT_GE(howitzers->callState, e.TurnNumber() + howitzers->delayFrom);
+    EXPECT_LE(howitzers->callState, e.TurnNumber() + howitzers->delayTo);
+    EXPECT_FALSE(window->IsTargetingArmed());
+
+    // Rally at the captain's hex.
+    SelectAll(captain);
     window->command(401);
     EXPECT_TRUE(window->IsModified());
+
+    // The company assaults the bridge: a right click on the adjacent enemy.
+    // The result over the hex is the men each side lost ("X" when the attack
+    // did not go in); the map shows the same.
+    const int ownMen = MenOf(0);
+    const int enemyMen = MenOf(1);
+    SelectAll(besideBridge);
+    ASSERT_TRUE(window->IsAdjacentEnemy(besideBridge, bridge));
+    RightClick(bridge);
+    const std::string result = window->View().HexMessageText().c_str();
+    EXPECT_EQ(window->View().HexMessageHex(), bridge);
+    int attackersLost = -1;
+    int defendersLost = -1;
+    if (result == "X")
+    {
+        EXPECT_EQ(MenOf(0), ownMen);
+        EXPECT_EQ(MenOf(1), enemyMen);
+    }
+    else
+    {
+        ASSERT_EQ(std::sscanf(result.c_str(), "%d/%d", &attackersLost, &defendersLost), 2) << result;
+        EXPECT_GE(ownMen - MenOf(0), attackersLost);
+        EXPECT_GE(enemyMen - MenOf(1), defendersLost);
+    }
+    // Attackers that took the bridge left the hex they assaulted from.
+    if (SideAt(bridge) == 0)
+    {
+        EXPECT_LT(e.StackAt(besideBridge.x, besideBridge.y).Count(), companySize);
+    }
 
     // Next: the opponent's phase plays on the map until the turn comes back.
     // The turn banner and the command report of the next own phase are
