@@ -15,6 +15,7 @@
 #include "GameNames.h"
 #include "HexGeometry.h"
 #include "LoadType.h"
+#include "Random.h"
 #include "SupportEntry.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -332,6 +333,11 @@ TEST_F(UnitsMenuTest, NoCommandRunsWhileAPlaybackIsBusy)
             EXPECT_FALSE(window->commandState(303).enabled);
             window->OnCommand(303);
             window->StepToHex(to.x, to.y);
+            // Nor do the map's drag, fire and assault.
+            window->DragMoveTo(to.x, to.y);
+            window->View().SetTarget(to.x, to.y);
+            window->FireAtHex();
+            window->Assault();
         });
     EXPECT_EQ(BattleText(Engine()), before);
     EXPECT_TRUE(window->commandState(303).enabled);
@@ -1242,6 +1248,229 @@ TEST_F(UnitsMenuTest, AChargeIsSentAndMarkedModifiedWhetherItsTestPassesOrNot)
     EXPECT_TRUE(window->IsModified());
     // The hex goes out in either case; a charge that went in is announced.
     EXPECT_EQ(letters.substr(0, 1), "o") << letters << " " << Status();
+}
+
+// --- Loading and unloading ----------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, LoadAndUnloadRefuseAnEmptySelectionAndTheOtherSidesUnits)
+{
+    OpenManual();
+    const std::vector<HexPos> own = HexesOf(Engine().Side());
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(Engine().Side()));
+    ASSERT_FALSE(own.empty());
+    ASSERT_FALSE(enemy.empty());
+    for (unsigned id : {301u, 302u})
+    {
+        SCOPED_TRACE(id);
+        const std::string before = BattleText(Engine());
+        Select(own.front(), {});
+        window->command(id);
+        EXPECT_EQ(Status(), "No units have been selected to load/unload");
+        SelectAll(enemy.front());
+        window->command(id);
+        EXPECT_EQ(Status(), "Cannot load/unload units from other side");
+        EXPECT_EQ(BattleText(Engine()), before);
+        EXPECT_FALSE(window->IsModified());
+    }
+}
+
+TEST_F(UnitsMenuTest, WithTheUnloadQuestionOnOkDropsTheWeaponAndCancelKeepsIt)
+{
+    OpenManual();
+    // The Options menu's "Ask Before Unloading/Dropping".
+    window->command(1217);
+    HexPos hex;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light MG", hex, position));
+    const UnitItem* mg = CounterAt(hex, position).GetItem();
+    ASSERT_TRUE(IsCarried(hex, mg));
+
+    const std::string before = BattleText(Engine());
+    Select(hex, {position});
+    prompts->expectMessageBox("OK to unload or drop?", IDCANCEL, "Confirm Unload Or Drop");
+    window->command(301);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_TRUE(IsCarried(hex, mg));
+    EXPECT_EQ(BattleText(Engine()), before);
+    EXPECT_FALSE(window->IsModified());
+
+    Select(hex, {position});
+    prompts->expectMessageBox("OK to unload or drop?", IDOK, "Confirm Unload Or Drop");
+    window->command(301);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_FALSE(IsCarried(hex, mg));
+    EXPECT_TRUE(window->IsModified());
+    // The dropped weapon is what the panel shows selected.
+    EXPECT_TRUE(window->Panel().IsSelected(PositionOf(hex, mg) - 1));
+}
+
+// --- Bad input -------------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, TheMapsMovesFireAndAssaultOnAHexOffTheMapChangeNothing)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const std::string before = BattleText(e);
+    const HexPos offMap[] = {{-1, 0}, {0, -1}, {e.Width(), 0}, {0, e.Height()}};
+    for (HexPos target : offMap)
+    {
+        SCOPED_TRACE(std::to_string(target.x) + "," + std::to_string(target.y));
+        SelectAll(from);
+        window->StepToHex(target.x, target.y);
+        window->DragMoveTo(target.x, target.y);
+        window->View().SetTarget(target.x, target.y);
+        window->Assault();
+        window->command(1705);
+        window->FireAtHex();
+        window->command(1705);
+        EXPECT_EQ(BattleText(e), before);
+        EXPECT_FALSE(window->IsModified());
+        EXPECT_EQ(window->View().HotSpot(), from);
+    }
+    // A keypad step from the map's top row to the hex above it.
+    HexPos top(-1, -1);
+    for (int x = 0; x < e.Width() && !top.IsSet(); ++x)
+        if (e.StackAt(x, 0).IsEmpty())
+            top = HexPos(x, 0);
+    ASSERT_TRUE(top.IsSet());
+    e.StackAt(top.x, top.y).Append(e.StackAt(from.x, from.y).First()->value);
+    const std::string placed = BattleText(e);
+    SelectAll(top);
+    window->command(1605);
+    EXPECT_EQ(BattleText(e), placed);
+    EXPECT_FALSE(window->IsModified());
+}
+
+TEST_F(UnitsMenuTest, AWeaponLoadDialogLeftWithNoLineSelectedKeepsTheLoad)
+{
+    OpenManual();
+    HexPos hex;
+    int position = 0;
+    ASSERT_TRUE(FindWeapon("Light Mortar", hex, position));
+    const int load = CounterAt(hex, position).LoadIndex();
+    Select(hex, {position});
+    // The list's selection is put past its last line before OK.
+    prompts->expectDialog(LoadDialog::kTemplate, platform::DialogScript()
+                                                     .run(
+                                                         [&](platform::Dialog& d)
+                                                         {
+                                                             platform::ListBox list;
+                                                             list.attach(d, LoadDialog::kList);
+                                                             list.setCurSel(list.getCount() + 3);
+                                                         })
+                                                     .ok());
+    window->command(306);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(CounterAt(hex, position).LoadIndex(), load);
+}
+
+// --- Network play ------------------------------------------------------------------------------
+
+TEST_F(UnitsMenuTest, InNetworkPlayAnAssaultWithAnotherPlayersUnitsIsRefusedAsNotCommanded)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    // An enemy unit, in plain view, next to the attackers.
+    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemy.empty());
+    Counter defender = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+    defender.ClearStatus(Counter::Hidden);
+    e.StackAt(to.x, to.y).Append(defender);
+    ASSERT_TRUE(window->IsAdjacentEnemy(from, to));
+    // Another player of the side holds its units.
+    window->SetMode(ModemMenu::Host);
+    window->PlayUnderAnotherCommanderForTest(e.Side());
+    ASSERT_TRUE(window->IsLocalControl());
+    const std::string before = BattleText(e);
+    SelectAll(from);
+    RightClick(to);
+    EXPECT_EQ(Status(), "Units are not under your command");
+    EXPECT_EQ(BattleText(e), before);
+    EXPECT_FALSE(window->IsModified());
+    // The assault itself, asked directly, is refused the same way.
+    window->View().SetTarget(to.x, to.y);
+    window->Assault();
+    EXPECT_EQ(Status(), "Units are not under your command");
+    EXPECT_EQ(BattleText(e), before);
+}
+
+// --- A path move cut short -------------------------------------------------------------------
+
+// Every draw of the program-wide generator is the same low value while the
+// object lives: mines go off whenever anyone can set them off.
+class LowDraws : public Random
+{
+public:
+    LowDraws() { SetProgramDrawSource(this); }
+    ~LowDraws() override { SetProgramDrawSource(nullptr); }
+    LowDraws(const LowDraws&) = delete;
+    LowDraws& operator=(const LowDraws&) = delete;
+    double Next() override { return 0.01; }
+};
+
+TEST_F(UnitsMenuTest, APathMoveStopsWhereMinesGoOffAndLeavesTheRestOfThePath)
+{
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    // An empty hex three steps away along the path the engine finds, the
+    // hexes between empty too; mines in the first of them.
+    const Selection all = Selection::All(from, e.StackAt(from.x, from.y).Count());
+    std::optional<HexPos> mined;
+    std::optional<HexPos> last;
+    for (int x = 0; x < e.Width() && !last; ++x)
+        for (int y = 0; y < e.Height() && !last; ++y)
+        {
+            if (!e.StackAt(x, y).IsEmpty() || HexDistance(from.x, from.y, x, y) != 3)
+                continue;
+            List<HexPos> path;
+            e.FindPath(from, HexPos(x, y), all, path);
+            std::vector<HexPos> steps;
+            for (const ListNode<HexPos>* n = path.First(); n; n = n->next)
+                if (!(n->value == from))
+                    steps.push_back(n->value);
+            if (steps.size() != 3 || !(steps.back() == HexPos(x, y)) ||
+                HexDistance(from.x, from.y, steps.front().x, steps.front().y) != 1)
+                continue;
+            bool clear = true;
+            for (HexPos step : steps)
+                clear = clear && e.StackAt(step.x, step.y).IsEmpty();
+            if (!clear)
+                continue;
+            mined = steps.front();
+            last = HexPos(x, y);
+        }
+    if (!last)
+        FAIL() << "no empty hex three steps away";
+    e.SetHexFlags(mined->x, mined->y, HexApMine);
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    {
+        const LowDraws draws;
+        window->DragMoveTo(last->x, last->y);
+    }
+    // The mines went off in the first hex of the path (they are spent) and
+    // the units stayed there.
+    EXPECT_FALSE(e.HasHexFlags(mined->x, mined->y, HexApMine));
+    EXPECT_TRUE(e.StackAt(from.x, from.y).IsEmpty());
+    EXPECT_EQ(e.StackAt(mined->x, mined->y).Count(), count);
+    EXPECT_TRUE(e.StackAt(last->x, last->y).IsEmpty());
+    List<HexPos> rest;
+    e.FindPath(from, *last, all, rest);
+    for (const ListNode<HexPos>* n = rest.First(); n; n = n->next)
+    {
+        if (!(n->value == from) && !(n->value == *mined))
+        {
+            EXPECT_TRUE(e.StackAt(n->value.x, n->value.y).IsEmpty());
+        }
+    }
+    EXPECT_EQ(window->View().HotSpot(), *mined);
+    EXPECT_TRUE(window->IsModified());
 }
 
 } // namespace
