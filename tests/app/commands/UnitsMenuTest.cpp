@@ -1400,77 +1400,90 @@ TEST_F(UnitsMenuTest, InNetworkPlayAnAssaultWithAnotherPlayersUnitsIsRefusedAsNo
 
 // --- A path move cut short -------------------------------------------------------------------
 
-// Every draw of the program-wide generator is the same low value while the
-// object lives: mines go off whenever anyone can set them off.
-class LowDraws : public Random
+// Every draw of the program-wide generator is the same value while the
+// object lives.
+class FixedDraws : public Random
 {
 public:
-    LowDraws() { SetProgramDrawSource(this); }
-    ~LowDraws() override { SetProgramDrawSource(nullptr); }
-    LowDraws(const LowDraws&) = delete;
-    LowDraws& operator=(const LowDraws&) = delete;
-    double Next() override { return 0.01; }
+    explicit FixedDraws(double value) : m_value(value) { SetProgramDrawSource(this); }
+    ~FixedDraws() override { SetProgramDrawSource(nullptr); }
+    FixedDraws(const FixedDraws&) = delete;
+    FixedDraws& operator=(const FixedDraws&) = delete;
+    double Next() override { return m_value; }
+
+private:
+    double m_value;
 };
 
-TEST_F(UnitsMenuTest, APathMoveStopsWhereMinesGoOffAndLeavesTheRestOfThePath)
+class UnitsMenuPathTest : public UnitsMenuTest
+{
+protected:
+    // A stack of the side to move and the three steps of the path the
+    // engine finds from it to an empty hex three hexes away, every step
+    // empty.
+    bool FindThreeSteps(HexPos& from, std::vector<HexPos>& steps)
+    {
+        Control& e = Engine();
+        HexPos to;
+        if (!FindStep(from, to))
+            return false;
+        const Selection all = Selection::All(from, e.StackAt(from.x, from.y).Count());
+        for (int x = 0; x < e.Width(); ++x)
+            for (int y = 0; y < e.Height(); ++y)
+            {
+                if (!e.StackAt(x, y).IsEmpty() || HexDistance(from.x, from.y, x, y) != 3)
+                    continue;
+                List<HexPos> path;
+                e.FindPath(from, HexPos(x, y), all, path);
+                steps.clear();
+                for (const ListNode<HexPos>* n = path.First(); n; n = n->next)
+                    if (!(n->value == from))
+                        steps.push_back(n->value);
+                if (steps.size() != 3 || !(steps.back() == HexPos(x, y)) ||
+                    HexDistance(from.x, from.y, steps.front().x, steps.front().y) != 1)
+                    continue;
+                bool clear = true;
+                for (HexPos step : steps)
+                    clear = clear && e.StackAt(step.x, step.y).IsEmpty();
+                if (clear)
+                    return true;
+            }
+        return false;
+    }
+
+    // Drags the stack along the steps to the last with every draw fixed;
+    // then the units stand in the first step and the rest of the path is
+    // as it was.
+    void DragAndExpectAStopAtTheFirstStep(HexPos from, const std::vector<HexPos>& steps, double draw)
+    {
+        Control& e = Engine();
+        const int count = e.StackAt(from.x, from.y).Count();
+        SelectAll(from);
+        {
+            const FixedDraws draws(draw);
+            window->DragMoveTo(steps.back().x, steps.back().y);
+        }
+        EXPECT_TRUE(e.StackAt(from.x, from.y).IsEmpty());
+        EXPECT_EQ(e.StackAt(steps[0].x, steps[0].y).Count(), count);
+        EXPECT_TRUE(e.StackAt(steps[1].x, steps[1].y).IsEmpty());
+        EXPECT_TRUE(e.StackAt(steps[2].x, steps[2].y).IsEmpty());
+        EXPECT_EQ(window->View().HotSpot(), steps[0]);
+        EXPECT_TRUE(window->IsModified());
+    }
+};
+
+TEST_F(UnitsMenuPathTest, APathMoveStopsWhereMinesGoOffAndLeavesTheRestOfThePath)
 {
     OpenManual();
     Control& e = Engine();
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
-    // An empty hex three steps away along the path the engine finds, the
-    // hexes between empty too; mines in the first of them.
-    const Selection all = Selection::All(from, e.StackAt(from.x, from.y).Count());
-    std::optional<HexPos> mined;
-    std::optional<HexPos> last;
-    for (int x = 0; x < e.Width() && !last; ++x)
-        for (int y = 0; y < e.Height() && !last; ++y)
-        {
-            if (!e.StackAt(x, y).IsEmpty() || HexDistance(from.x, from.y, x, y) != 3)
-                continue;
-            List<HexPos> path;
-            e.FindPath(from, HexPos(x, y), all, path);
-            std::vector<HexPos> steps;
-            for (const ListNode<HexPos>* n = path.First(); n; n = n->next)
-                if (!(n->value == from))
-                    steps.push_back(n->value);
-            if (steps.size() != 3 || !(steps.back() == HexPos(x, y)) ||
-                HexDistance(from.x, from.y, steps.front().x, steps.front().y) != 1)
-                continue;
-            bool clear = true;
-            for (HexPos step : steps)
-                clear = clear && e.StackAt(step.x, step.y).IsEmpty();
-            if (!clear)
-                continue;
-            mined = steps.front();
-            last = HexPos(x, y);
-        }
-    if (!last)
-        FAIL() << "no empty hex three steps away";
-    e.SetHexFlags(mined->x, mined->y, HexApMine);
-    const int count = e.StackAt(from.x, from.y).Count();
-    SelectAll(from);
-    {
-        const LowDraws draws;
-        window->DragMoveTo(last->x, last->y);
-    }
-    // The mines went off in the first hex of the path (they are spent) and
-    // the units stayed there.
-    EXPECT_FALSE(e.HasHexFlags(mined->x, mined->y, HexApMine));
-    EXPECT_TRUE(e.StackAt(from.x, from.y).IsEmpty());
-    EXPECT_EQ(e.StackAt(mined->x, mined->y).Count(), count);
-    EXPECT_TRUE(e.StackAt(last->x, last->y).IsEmpty());
-    List<HexPos> rest;
-    e.FindPath(from, *last, all, rest);
-    for (const ListNode<HexPos>* n = rest.First(); n; n = n->next)
-    {
-        if (!(n->value == from) && !(n->value == *mined))
-        {
-            EXPECT_TRUE(e.StackAt(n->value.x, n->value.y).IsEmpty());
-        }
-    }
-    EXPECT_EQ(window->View().HotSpot(), *mined);
-    EXPECT_TRUE(window->IsModified());
+    HexPos from;
+    std::vector<HexPos> steps;
+    ASSERT_TRUE(FindThreeSteps(from, steps));
+    e.SetHexFlags(steps[0].x, steps[0].y, HexApMine);
+    // Low draws: the mines go off under anyone.
+    DragAndExpectAStopAtTheFirstStep(from, steps, 0.01);
+    // They went off: the hex has none left.
+    EXPECT_FALSE(e.HasHexFlags(steps[0].x, steps[0].y, HexApMine));
 }
 
 } // namespace
