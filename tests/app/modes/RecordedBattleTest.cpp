@@ -2,7 +2,8 @@
 // window (the Record mode of the Mode menu, fast playback, the step timer
 // drained on the manual clock) and the recording replayed on a fresh window:
 // the replay must end in the battle the recorder ended in, as far as the
-// messages carry it.
+// messages carry it. One opponent move played by hand shows the records of
+// its movement sound and of the arrived group it placed.
 
 #include "commands/PlayWindowFixture.h"
 
