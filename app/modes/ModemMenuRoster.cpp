@@ -383,11 +383,14 @@ void ModemMenu::OnPlayerJoined()
         return;
     const std::string text = "Player '" + ShownName(*name) + "' has joined the game";
     ShowStatusText(text.c_str());
-    if (m_mode == Host && !m_hostWaiting)
-    {
+    if (m_mode != Host)
+        return;
+    // A host still waiting for the key has no battle to send yet, but the
+    // newcomer must learn who plays which side: the receivers take each
+    // message only from a player of the side it belongs to.
+    if (!m_hostWaiting)
         SendFullStateTo(id);
-        SendRosterTo(id);
-    }
+    SendRosterTo(id);
 }
 
 void ModemMenu::OnPlayerLeft()

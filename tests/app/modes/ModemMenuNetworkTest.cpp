@@ -131,6 +131,25 @@ TEST_F(ModemMenuNetworkTest, CancelledHostEntryEndsTheWaitForTheCallersKey)
     EXPECT_EQ(frame->Mode(), ModemMenu::Normal);
 }
 
+TEST_F(ModemMenuNetworkTest, AHostWaitingForTheKeyStillTellsItsFirstCallerTheRoster)
+{
+    Make();
+    frame->SetHostWaiting(true);
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    ASSERT_TRUE(frame->command(1101));
+    ASSERT_TRUE(frame->IsHostWaiting());
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    TestModemMenu& b = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "ridge").ok());
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    // Without the host in its roster the caller would drop every message
+    // the host sends for side 0, its phase ends among them.
+    ASSERT_TRUE(WaitUntil([&] { return b.Roster(0).Count() == 1 && b.IsCommander(1); }));
+    EXPECT_EQ(b.Roster(0).First()->value.id, hostId);
+    EXPECT_EQ(b.Roster(1).Count(), 1);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
 TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSide)
 {
     Host();
