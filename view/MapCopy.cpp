@@ -120,15 +120,22 @@ std::shared_ptr<XCBitmap> MapCopy::CurrentExplosionSheet() const
     const int mode = ViewMode();
     if (mode < 0 || mode >= ModeCount)
         return nullptr;
-    return m_explosionSheets[static_cast<std::size_t>(mode)];
+    // Read when the first explosion of the mode is drawn.
+    const auto i = static_cast<std::size_t>(mode);
+    if (!m_explosionRead[i])
+    {
+        m_explosionRead[i] = true;
+        m_explosionSheets[i] = LoadSheetFile(kExplosionFiles[mode]);
+    }
+    return m_explosionSheets[i];
 }
 
 int MapCopy::OnCreate()
 {
     if (JumpMap::OnCreate() < 0)
         return -1;
-    for (int i = 0; i < ModeCount; ++i)
-        m_explosionSheets[static_cast<std::size_t>(i)] = LoadSheetFile(kExplosionFiles[i]);
+    m_explosionSheets = {};
+    m_explosionRead = {};
     return 0;
 }
 

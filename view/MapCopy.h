@@ -78,5 +78,6 @@ private:
     std::unique_ptr<Callbackk> m_doubleClick;
     std::unique_ptr<Callbackk> m_rightDown;
     std::unique_ptr<Callbackk> m_dragEnd;
-    std::array<std::shared_ptr<XCBitmap>, ModeCount> m_explosionSheets;
+    mutable std::array<std::shared_ptr<XCBitmap>, ModeCount> m_explosionSheets;
+    mutable std::array<bool, ModeCount> m_explosionRead{};
 };

@@ -839,7 +839,6 @@ void MapDraw::SetSheet(int sheet, const std::string& name)
     const auto i = static_cast<std::size_t>(sheet);
     m_sheets[i] = SheetPair();
     m_sheetSources[i] = SheetSource{name, false, false};
-    SheetOfSize(sheet, IsZoomOutMode());
 }
 
 const SheetPair& MapDraw::SheetOfSize(int sheet, bool half) const

@@ -263,8 +263,8 @@ protected:
     std::string BaseSheetName(bool threeD) const;
     void Load2DSet();
     void Load2DBase();
-    // The sheet of the slot becomes the named one; only the size the view
-    // mode draws is read now, the other when first wanted.
+    // The sheet of the slot becomes the named one; each size is read when
+    // first drawn or asked for.
     void SetSheet(int sheet, const std::string& name);
     // The sheet with the size asked for read (once) if it was not yet.
     const SheetPair& SheetOfSize(int sheet, bool half) const;

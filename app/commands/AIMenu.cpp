@@ -489,6 +489,10 @@ void AIMenu::MovePlayed(const AIMoveResult& move, const List<HexPos>& redraw)
         SendHexRecord(hex.x, hex.y);
         previous = hex;
     }
+    // A group placed whole has left the arrived list here; the others take
+    // it off theirs, or it would stay there to be placed a second time.
+    if (move.arrivedRemoved > 0)
+        SendEntryRemoval(move.arrivedRemoved);
     for (const ListNode<HexPos>* n = redraw.First(); n; n = n->next)
     {
         RedrawHex(n->value.x, n->value.y);
@@ -516,7 +520,7 @@ void AIMenu::MovePlayed(const AIMoveResult& move, const List<HexPos>& redraw)
         else if (!redraw.IsEmpty())
         {
             PlayMovementSoundAt(last, move.counters.Data(), move.counters.Count(), false, move.tunnel);
-            SendMovementSound(last.x, last.y, move.counters.Data(), move.counters.Count(), move.tunnel ? 1 : 0, 0);
+            SendMovementSound(last.x, last.y, move.counters.Data(), move.counters.Count(), 0, move.tunnel ? 1 : 0);
         }
         if (lastShown)
         {

@@ -5,6 +5,7 @@
 #include "Logging.h"
 
 #include "window/Application.h"
+#include "window/MessagePump.h"
 
 #include <cstdint>
 #include <fstream>
@@ -59,7 +60,6 @@ void MainWindow::OnTimer(int id)
 {
     if (id == kStopTimer && m_stopFlag && *m_stopFlag)
     {
-        killTimer(kStopTimer);
         // Nobody is there to answer a question about unsaved changes: the
         // window closes without it, and the log says what was left unsaved.
         if (IsModified())
@@ -68,6 +68,10 @@ void MainWindow::OnTimer(int id)
                        "termination requested: the changes to the battle are not saved");
             XCWindow::SetModified(false);
         }
+        // A dialog or question open on the way out is cancelled; the close
+        // waits until the code that opened it has returned. The timer goes on
+        // until the window is gone, for whatever that code asks next.
+        platform::cancelInnermostModalLoop();
         postClose();
         return;
     }

@@ -29,7 +29,7 @@ public:
 
     // Closes the window as its close button does once the flag is set (the
     // program's termination signals set it), without asking about unsaved
-    // changes; looked at every 100 ms.
+    // changes and cancelling any dialog that is open; looked at every 100 ms.
     void WatchForStopRequest(const volatile std::sig_atomic_t* flag);
     static constexpr int kStopTimer = 20;
 

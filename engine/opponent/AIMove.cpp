@@ -29,6 +29,7 @@ void AIMoveResult::Clear()
     charge = false;
     chargeResult = false;
     groupAssault = false;
+    arrivedRemoved = 0;
     tunnel = false;
     rallyNationality = -1;
     changedHexes.Clear();
@@ -195,8 +196,10 @@ bool AIMove::TryCharge(HexPos hex, int position, AIMoveResult& result)
 bool AIMove::PlaceArrivals(AIMoveResult& result)
 {
     List<ReinforcementGroup>& arrived = ArrivedList(Side());
+    int position = 0;
     for (ListNode<ReinforcementGroup>* node = arrived.First(); node; node = node->next)
     {
+        ++position;
         ReinforcementGroup& group = node->value;
         if (!Contains(group.entry.x, group.entry.y))
         {
@@ -216,7 +219,10 @@ bool AIMove::PlaceArrivals(AIMoveResult& result)
         result.counters = placed;
         result.groupAssault = displaced;
         if (group.counters.IsEmpty())
+        {
             arrived.Remove(node);
+            result.arrivedRemoved = position;
+        }
         SpotHex(hex.x, hex.y, -1);
         FindTripFire(hex);
         return true;

@@ -29,6 +29,10 @@ struct AIMoveResult
     bool chargeResult = false;
     // An arrived group was placed on enemy units and displaced them.
     bool groupAssault = false;
+    // The 1-based position the placed group held in the arrived list of the
+    // side to move when it was placed whole and left the list; 0 when no
+    // group left it.
+    int arrivedRemoved = 0;
     bool tunnel = false;
     // The nationality of a leader that rallied its units; -1 for none.
     int rallyNationality = -1;

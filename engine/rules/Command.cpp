@@ -232,12 +232,13 @@ const Command::ListedLeader* Command::FirstLeaderOf(const Item* formation) const
     return nullptr;
 }
 
-void Command::CommandTest(const ListedLeader& entry)
+bool Command::CommandTest(const ListedLeader& entry)
 {
     Counter& leader = entry.leader->value;
     int quality = QualityOf(leader);
     if (quality == 0)
-        return;
+        return false;
+    const bool wasOutOfCommand = leader.HasStatus(Counter::OutOfCommand);
     const Item* formation = ParentOf(leader);
     if (formation && formation->Parent())
     {
@@ -254,6 +255,7 @@ void Command::CommandTest(const ListedLeader& entry)
         leader.ClearStatus(Counter::OutOfCommand);
     else
         leader.SetStatus(Counter::OutOfCommand);
+    return leader.HasStatus(Counter::OutOfCommand) != wasOutOfCommand;
 }
 
 bool Command::RecoveryPasses(const Node* node, HexPos hex)
@@ -349,8 +351,10 @@ void Command::PhaseRecovery(List<HexPos>& hexes, bool recover)
         for (const ListNode<ListedLeader>* e = m_leaders.First(); e; e = e->next)
         {
             const Item* formation = ParentOf(e->value.leader->value);
-            if (formation && formation->Level() == level)
-                CommandTest(e->value);
+            // A leader that comes into or falls out of command changes its
+            // hex for every other machine, which learns it from the list.
+            if (formation && formation->Level() == level && CommandTest(e->value))
+                hexes.AddUnique(HexPos(e->value.x, e->value.y));
         }
     if (recover)
     {
@@ -365,7 +369,13 @@ void Command::PhaseRecovery(List<HexPos>& hexes, bool recover)
                 {
                     if (RecoverCounter(n, HexPos(x, y)))
                         changed = true;
-                    n->value.ClearStatus(Counter::Acted | Counter::UnderFire);
+                    // The acted and fired-upon marks last one phase; clearing
+                    // a mark that was set changes the hex as much as recovery.
+                    if (n->value.HasStatus(Counter::Acted | Counter::UnderFire))
+                    {
+                        n->value.ClearStatus(Counter::Acted | Counter::UnderFire);
+                        changed = true;
+                    }
                 }
                 if (changed)
                     hexes.AddUnique(HexPos(x, y));

@@ -140,7 +140,8 @@ private:
     bool IsSupportCaller(const Node* node, HexPos hex) const;
     Node* FirstActingLeader(const Selection& selection) const;
     void BuildLeaderList();
-    void CommandTest(const ListedLeader& entry);
+    // One leader's command test; whether its out-of-command mark changed.
+    bool CommandTest(const ListedLeader& entry);
     const ListedLeader* FirstLeaderOf(const Item* formation) const;
     bool RecoveryPasses(const Node* node, HexPos hex);
     bool RecoverCounter(Node* node, HexPos hex);

@@ -54,6 +54,8 @@ String Scenario::BeginPhase(List<ArrivalNotice>& arrivals, List<int>& releases, 
 {
     String text = TurnEvents(arrivals, releases, withdrawals, hexes);
     PhaseCleanup(hexes);
+    // The phase advance has removed them already; a phase begun without one
+    // (a battle read at the start of a phase) may still hold them.
     ExpireZones();
     GasPhase(hexes);
     UpdateSpotting(hexes);
@@ -66,7 +68,14 @@ String Scenario::BeginPhase(List<ArrivalNotice>& arrivals, List<int>& releases, 
 bool Scenario::AdvancePhase()
 {
     ResetCursor();
-    return AdvanceTurn(Parameter(Parameters::TurnDelta));
+    if (!AdvanceTurn(Parameter(Parameters::TurnDelta)))
+        return false;
+    // The zones of the side now to move go out here rather than only in the
+    // begin-phase chain: every machine advances the phase, while only the
+    // one that commands the side to move runs the chain, and no message
+    // removes a zone.
+    ExpireZones();
+    return true;
 }
 
 bool Scenario::ReadScenarioFile(std::istream& in, bool upgrade)

@@ -51,7 +51,8 @@ public:
     // The phase-start work of the side to move; the event text of the phase.
     String BeginPhase(List<ArrivalNotice>& arrivals, List<int>& releases, List<int>& withdrawals,
                       List<HexPos>& hexes);
-    // The phase passes to the other side; false past the last turn.
+    // The phase passes to the other side, whose illumination zones expire;
+    // false past the last turn.
     bool AdvancePhase();
     bool ReadScenarioFile(std::istream& in, bool upgrade);
     bool ReadBattleFile(std::istream& in);

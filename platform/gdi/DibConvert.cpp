@@ -58,7 +58,8 @@ inline std::uint32_t dibPixel(const std::uint8_t* row, int x, int bitCount, cons
 }
 
 // Converts the DIB's rectangle (top-down picture coordinates, inside it)
-// into a colour bitmap.
+// into a colour bitmap. Indexed pictures go through their table once turned
+// into pixels, black beyond its entries.
 Bitmap convertPart(const std::uint8_t* block, const PackedDibLayout& l, int sx, int sy, int w, int h)
 {
     // Every pixel is written below: no fill first.
@@ -67,20 +68,43 @@ Bitmap convertPart(const std::uint8_t* block, const PackedDibLayout& l, int sx, 
         return out;
     Bitmap::Data& d = *out.data();
     const std::uint8_t* table = block + l.colorTableOffset;
+    std::uint32_t palette[256];
+    if (l.bitCount <= 8)
+        for (unsigned i = 0; i < 256; ++i)
+            palette[i] = tableColor(table, l.colorCount, i);
     for (int y = 0; y < h; ++y)
     {
         // Rows are stored bottom-up.
         const std::uint8_t* row = block + l.pixelOffset + static_cast<std::size_t>(l.height - 1 - (sy + y)) * l.rowSize;
         auto* o = d.line32(y);
-        if (l.bitCount == 24)
+        switch (l.bitCount)
+        {
+        case 24:
         {
             const std::uint8_t* p = row + 3 * sx;
             for (int x = 0; x < w; ++x, p += 3)
                 o[x] = 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+            break;
         }
-        else
+        case 8:
+        {
+            const std::uint8_t* p = row + sx;
+            for (int x = 0; x < w; ++x)
+                o[x] = palette[p[x]];
+            break;
+        }
+        case 4:
+            for (int x = 0; x < w; ++x)
+            {
+                const int px = sx + x;
+                o[x] = palette[(px & 1) ? (row[px >> 1] & 0x0Fu) : (row[px >> 1] >> 4)];
+            }
+            break;
+        default:
             for (int x = 0; x < w; ++x)
                 o[x] = dibPixel(row, sx + x, l.bitCount, table, l.colorCount);
+            break;
+        }
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "prompt/Prompts.h"
 
+#include "window/MessagePump.h"
 #include "window/Window.h"
 #include "window/WindowQt.h"
 
@@ -74,7 +75,12 @@ std::optional<std::string> runFileDialog(const FileDialogRequest& request, Windo
         return std::nullopt;
     QFileDialog* dialog = makeDialog(request, owner, save);
     std::optional<std::string> result;
-    if (dialog->exec() == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+    int accepted = QDialog::Rejected;
+    {
+        ModalLoopScope running([dialog] { dialog->reject(); });
+        accepted = dialog->exec();
+    }
+    if (accepted == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
         result = dialog->selectedFiles().front().toStdString();
     delete dialog;
     return result;
@@ -136,7 +142,12 @@ int messageBox(const std::string& text, const std::string& caption, unsigned sty
         buttons |= c.button;
     box.setStandardButtons(buttons);
     box.setDefaultButton(choices.front().button);
-    const int pressed = box.exec();
+    int pressed = 0;
+    {
+        // Cancelled from outside as by its close button.
+        ModalLoopScope running([&box] { box.reject(); });
+        pressed = box.exec();
+    }
     for (const auto& c : choices)
         if (pressed == c.button)
             return c.answer;

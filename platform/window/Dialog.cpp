@@ -232,6 +232,8 @@ int Dialog::doModal()
     {
         QEventLoop loop;
         g->hook->loop = &loop;
+        // Cancelled from outside as by its close button.
+        ModalLoopScope running([this] { postClose(); });
         loop.exec(QEventLoop::DialogExec);
         g->hook->loop = nullptr;
     }

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -15,6 +18,7 @@ namespace platform
 namespace
 {
 int g_pumpDepth = 0;
+std::vector<ModalLoopScope*> g_modalLoops;
 const QEvent::Type kDeferredClose = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 // Holds window-system close requests that arrive while a pump runs, and
@@ -29,21 +33,40 @@ public:
             return false;
         if (e->type() == kDeferredClose)
         {
-            if (g_pumpDepth > 0)
+            if (mustWait(widget))
             {
-                held.push_back(widget);
+                hold(widget);
                 return true;
             }
             widget->close();
             return true;
         }
-        if (e->type() == QEvent::Close && e->spontaneous() && g_pumpDepth > 0)
+        if (e->type() == QEvent::Close && e->spontaneous() && mustWait(widget))
         {
             e->ignore();
-            held.push_back(widget);
+            hold(widget);
             return true;
         }
         return false;
+    }
+
+    // A pump holds every close; a modal loop holds a main window's, while a
+    // dialog's own close is what ends its loop.
+    static bool mustWait(QWidget* widget)
+    {
+        return g_pumpDepth > 0 || (!g_modalLoops.empty() && qobject_cast<QMainWindow*>(widget));
+    }
+
+    void hold(QWidget* widget)
+    {
+        if (std::find(held.begin(), held.end(), widget) == held.end())
+            held.push_back(widget);
+    }
+
+    void releaseWhenFree()
+    {
+        if (g_pumpDepth == 0 && g_modalLoops.empty())
+            releaseHeld();
     }
 
     void releaseHeld()
@@ -80,11 +103,33 @@ void pumpMessages()
     --g_pumpDepth;
     // Held closes come back as posted events: the next pump holds them
     // again; the message loop, once the action has returned, closes.
-    if (g_pumpDepth == 0)
-        guard->releaseHeld();
+    guard->releaseWhenFree();
 }
 
 bool isPumpingMessages() { return g_pumpDepth > 0; }
+
+ModalLoopScope::ModalLoopScope(std::function<void()> cancel) : m_cancel(std::move(cancel))
+{
+    g_modalLoops.push_back(this);
+}
+
+ModalLoopScope::~ModalLoopScope()
+{
+    g_modalLoops.erase(std::remove(g_modalLoops.begin(), g_modalLoops.end(), this), g_modalLoops.end());
+    if (QCoreApplication::instance())
+        closeGuard()->releaseWhenFree();
+}
+
+bool isInModalLoop() { return !g_modalLoops.empty(); }
+
+bool cancelInnermostModalLoop()
+{
+    if (g_modalLoops.empty())
+        return false;
+    if (g_modalLoops.back()->m_cancel)
+        g_modalLoops.back()->m_cancel();
+    return true;
+}
 
 void postCloseRequest(Window& window)
 {

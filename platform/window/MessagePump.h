@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 namespace platform
 {
 
@@ -12,7 +14,29 @@ bool isPumpingMessages();
 
 class Window;
 // Asks the window's top-level window to close, as its close button does: it
-// closes when the message loop handles the request, never inside a pump.
+// closes when the message loop handles the request, never inside a pump, and
+// a main window never while a modal loop runs.
 void postCloseRequest(Window& window);
+
+// Marks a modal loop (a dialog, a message box, a file dialog) as running for
+// its lifetime. A main window's close waits until every such loop has ended,
+// so that the code that opened the loop never finds its window gone when it
+// returns; `cancel` ends the loop as its Cancel or close button would.
+class ModalLoopScope
+{
+public:
+    explicit ModalLoopScope(std::function<void()> cancel);
+    ~ModalLoopScope();
+    ModalLoopScope(const ModalLoopScope&) = delete;
+    ModalLoopScope& operator=(const ModalLoopScope&) = delete;
+
+private:
+    std::function<void()> m_cancel;
+    friend bool cancelInnermostModalLoop();
+};
+
+bool isInModalLoop();
+// Ends the innermost running modal loop through its cancel; false when none runs.
+bool cancelInnermostModalLoop();
 
 } // namespace platform

@@ -2,6 +2,8 @@
 
 #include "window/Application.h"
 #include "window/Dialog.h"
+#include "window/FrameWindow.h"
+#include "window/MessagePump.h"
 #include "window/InputSimulator.h"
 
 #include "Logging.h"
@@ -175,4 +177,88 @@ TEST_F(DialogTest, AMaximisedDialogFillsTheScreen)
     dialog.onInit = [](RecordingDialog& d) { d.maximize(); };
     ASSERT_TRUE(dialog.createModeless());
     EXPECT_TRUE(dialog.isMaximized());
+}
+
+namespace
+{
+class ClosingFrame : public FrameWindow
+{
+public:
+    int closeRequests = 0;
+    void OnClose() override
+    {
+        ++closeRequests;
+        FrameWindow::OnClose();
+    }
+};
+} // namespace
+
+TEST_F(DialogTest, AMainWindowsCloseWaitsUntilTheModalDialogAboveItHasEnded)
+{
+    ClosingFrame frame;
+    ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 300, 200}, true));
+    Poster poster;
+    ASSERT_TRUE(poster.create(nullptr, {0, 0, 10, 10}, 0));
+    RecordingDialog dialog("BlankDialog", &frame);
+    int step = 0;
+    bool frameKeptWhileOpen = false;
+    poster.run = [&]
+    {
+        if (step++ == 0)
+        {
+            // The close is handled by the dialog's loop before this second message.
+            frame.postClose();
+            poster.post(WM_USER, 0, 0);
+            return;
+        }
+        frameKeptWhileOpen = frame.isCreated() && frame.closeRequests == 0;
+        simulateKey(dialog, VK_RETURN, true);
+    };
+    poster.post(WM_USER, 0, 0);
+    EXPECT_EQ(dialog.doModal(), IDOK);
+    EXPECT_TRUE(frameKeptWhileOpen);
+    EXPECT_TRUE(frame.isCreated()) << "the code that opened the dialog still has its window";
+    processEvents();
+    EXPECT_EQ(frame.closeRequests, 1);
+    EXPECT_FALSE(frame.isCreated());
+}
+
+TEST_F(DialogTest, CancellingTheInnermostModalLoopEndsItAsItsCloseButtonDoes)
+{
+    EXPECT_FALSE(isInModalLoop());
+    EXPECT_FALSE(cancelInnermostModalLoop());
+    Poster poster;
+    ASSERT_TRUE(poster.create(nullptr, {0, 0, 10, 10}, 0));
+    RecordingDialog outer("BlankDialog");
+    RecordingDialog inner("BlankDialog");
+    std::vector<int> results;
+    bool inLoop = false;
+    int step = 0;
+    poster.run = [&]
+    {
+        switch (step++)
+        {
+        case 0:
+            // A dialog opened from the first: cancelling ends the inner one only.
+            poster.post(WM_USER, 0, 0);
+            results.push_back(inner.doModal());
+            EXPECT_FALSE(outer.hasEnded());
+            poster.post(WM_USER, 0, 0);
+            break;
+        case 1:
+            inLoop = isInModalLoop();
+            EXPECT_TRUE(cancelInnermostModalLoop());
+            break;
+        default:
+            EXPECT_TRUE(cancelInnermostModalLoop());
+            break;
+        }
+    };
+    poster.post(WM_USER, 0, 0);
+    results.push_back(outer.doModal());
+    EXPECT_TRUE(inLoop);
+    EXPECT_EQ(results, (std::vector<int>{IDCANCEL, IDCANCEL}));
+    EXPECT_EQ(inner.events, (std::vector<std::string>{"init hidden", "cancel", "destroy"}));
+    EXPECT_EQ(outer.events, (std::vector<std::string>{"init hidden", "cancel", "destroy"}));
+    EXPECT_FALSE(isInModalLoop());
 }

@@ -2,13 +2,17 @@
 // window (the Record mode of the Mode menu, fast playback, the step timer
 // drained on the manual clock) and the recording replayed on a fresh window:
 // the replay must end in the battle the recorder ended in, as far as the
-// messages carry it.
+// messages carry it. One opponent move played by hand shows the records of
+// its movement sound and of the arrived group it placed.
 
 #include "commands/PlayWindowFixture.h"
 
+#include "AIMove.h"
 #include "Control.h"
 #include "Counter.h"
 #include "GameFiles.h"
+#include "GameNames.h"
+#include "Selection.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -27,19 +31,15 @@ namespace
 // - the spotted values, which each machine works out for itself;
 // - the automatic opponent's own records, held only where it plays: its
 //   scripts and waypoints (after the "0" that ends the battle's records),
-//   its marks on the counters, and the support entries it draws calls from;
-// - what the phase start changes on the moving side's machine without a
-//   message: the acted, under-fire and out-of-command marks of the
-//   counters and the zones that expire;
-// - the arrived groups, which the opponent places without an "r".
+//   its marks on the counters, and the support entries it draws calls from.
+// Everything else is compared: the phase start's acted, under-fire and
+// out-of-command marks, the zones and the arrived groups among it.
 std::string SharedBattleText(const std::string& battle)
 {
-    constexpr std::uint32_t kUnshared = Counter::Acted | Counter::UnderFire | Counter::OutOfCommand |
-                                        Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
+    constexpr std::uint32_t kUnshared = Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
     std::istringstream in(battle);
     std::ostringstream out;
     std::string line;
-    bool skippingBlock = false;
     for (int n = 0; std::getline(in, line); ++n)
     {
         // The ten lines of the head: title, date, thresholds, losses, rules, files.
@@ -52,13 +52,11 @@ std::string SharedBattleText(const std::string& battle)
             break;
         if (!line.empty() && line[0] == ' ')
         {
-            if (!skippingBlock)
-                out << line << '\n';
+            out << line << '\n';
             continue;
         }
         const std::string type = line.substr(0, line.find(' '));
-        skippingBlock = type == "8";
-        if (type == "3" || type == "8" || type == "11" || type == "15")
+        if (type == "3" || type == "11")
             continue;
         if (type == "1")
         {
@@ -170,6 +168,121 @@ TEST_F(RecordedBattleTest, ABattleOfTheOpponentAgainstItselfRecordedReplaysToThe
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(replayed.TurnNumber(), lastTurn);
     EXPECT_EQ(SharedBattleText(BattleText(replayed)), SharedBattleText(recorded));
+}
+
+
+// The window whose playback of one opponent move a test runs by hand.
+class MoveSinkWindow : public PlayWindow
+{
+public:
+    using PlayWindow::PlayWindow;
+    using AIMenu::MovePlayed;
+};
+
+class RecordedMoveTest : public RecordedBattleTest
+{
+protected:
+    // The demo battle with both sides manual, shown, and recording.
+    MoveSinkWindow& OpenRecording()
+    {
+        auto made = std::make_unique<MoveSinkWindow>(StartValues(), "demo.scn");
+        MoveSinkWindow& w = *made;
+        window = std::move(made);
+        SeedRandom(kSeed);
+        EXPECT_TRUE(w.ReadStartBattle()) << w.StartError();
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        if (w.Engine().StatusReport(true).Length() != 0)
+            prompts->expectMessageBox("", IDOK, "Command Report");
+        EXPECT_TRUE(w.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        WaitForStart(w);
+        prompts->expectSaveFile((m_folder / "battle.btr").string());
+        EXPECT_TRUE(w.command(1105));
+        EXPECT_EQ(w.Mode(), ModemMenu::Record);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        return w;
+    }
+
+    // The records written after the battle's first, closing the recording.
+    std::vector<std::string> StopRecording(MoveSinkWindow& w)
+    {
+        EXPECT_TRUE(w.command(1105));
+        std::ifstream in(m_folder / "battle.btr", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> records;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find("|\n", start)) != std::string::npos; start = end + 2)
+            records.push_back(text.substr(start, end - start));
+        if (!records.empty())
+            records.erase(records.begin());
+        return records;
+    }
+};
+
+TEST_F(RecordedMoveTest, TheOpponentsMoveRecordsItsSoundFlagsAndTheArrivedGroupItPlaced)
+{
+    const struct
+    {
+        const char* what;
+        bool tunnel;
+        int arrivedRemoved;
+        const char* flags;  // the ground and tunnel flags of the "B" record
+        const char* removal;  // the "r" record, "" for none
+    } rows[] = {
+        {"a move above ground", false, 0, "0 0", ""},
+        {"a move through a tunnel", true, 0, "0 1", ""},
+        {"an arrived group placed from the list's second place", false, 2, "0 0", "r 2"},
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        MoveSinkWindow& w = OpenRecording();
+        Control& engine = w.Engine();
+        // The first stack of the side to move with a counter that leads a
+        // move, moved whole.
+        AIMoveResult move;
+        HexPos hex(-1, -1);
+        for (int x = 0; x < engine.Width() && hex.x < 0; ++x)
+            for (int y = 0; y < engine.Height() && hex.x < 0; ++y)
+            {
+                if (engine.StackAt(x, y).IsEmpty() || SideOfNationality(engine.HexNationality(x, y)) != engine.Side())
+                    continue;
+                const Selection all = Selection::All(HexPos(x, y), engine.StackAt(x, y).Count());
+                if (engine.LeadCounter(all, false))
+                {
+                    hex = HexPos(x, y);
+                    move.counters = all;
+                }
+            }
+        ASSERT_GE(hex.x, 0);
+        move.path.Append(hex);
+        move.tunnel = row.tunnel;
+        move.arrivedRemoved = row.arrivedRemoved;
+        List<HexPos> redraw;
+        redraw.Append(hex);
+        w.MovePlayed(move, redraw);
+        const std::vector<std::string> records = StopRecording(w);
+
+        // B x y n ground tunnel
+        const std::string at = "B " + std::to_string(hex.x) + " " + std::to_string(hex.y) + " ";
+        const auto sound = std::find_if(records.begin(), records.end(),
+                                        [&at](const std::string& r) { return r.rfind(at, 0) == 0; });
+        ASSERT_NE(sound, records.end()) << ::testing::PrintToString(records);
+        const std::string flags = sound->substr(sound->find(' ', at.size()) + 1);
+        EXPECT_EQ(flags, row.flags) << *sound;
+        const auto removal = std::find_if(records.begin(), records.end(),
+                                          [](const std::string& r) { return !r.empty() && r[0] == 'r'; });
+        if (*row.removal == '\0')
+            EXPECT_EQ(removal, records.end());
+        else
+        {
+            ASSERT_NE(removal, records.end());
+            EXPECT_EQ(*removal, row.removal);
+            // The state and casualties follow the removal, as after a player's placing.
+            ASSERT_NE(removal + 1, records.end());
+            EXPECT_EQ((removal + 1)->substr(0, 1), "v");
+        }
+        window.reset();
+    }
 }
 
 } // namespace

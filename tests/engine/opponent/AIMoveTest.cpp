@@ -12,6 +12,7 @@
 #include "Objective.h"
 #include "Parameters.h"
 #include "Random.h"
+#include "ReinforcementGroup.h"
 #include "UnitItem.h"
 
 #include <gtest/gtest.h>
@@ -144,6 +145,33 @@ INSTANTIATE_TEST_SUITE_P(
                 c = '_';
         return name;
     });
+
+TEST(AIMoveArrivals, APlacedGroupReportsThePositionItHeldInTheArrivedList)
+{
+    Engine engine;
+    Prepare(engine);
+    // The first group cannot enter on the enemy; the second can.
+    engine.Put(2, 2, "eteam");
+    for (const HexPos entry : {HexPos(2, 2), HexPos(6, 6)})
+    {
+        ReinforcementGroup group;
+        group.counters.Append(engine.MakeCounter("team"));
+        group.entry = entry;
+        engine.ArrivedList(0).Append(group);
+    }
+    engine.RebuildDistanceGrid();
+    SeedRandom(4);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.LastHex(), HexPos(6, 6));
+    EXPECT_EQ(move.arrivedRemoved, 2);
+    ASSERT_EQ(engine.ArrivedList(0).Count(), 1);
+    EXPECT_EQ(engine.ArrivedList(0).First()->value.entry, HexPos(2, 2));
+    // A move that places no group takes none off the list.
+    engine.NextMove(move);
+    EXPECT_EQ(move.arrivedRemoved, 0);
+    EXPECT_EQ(engine.ArrivedList(0).Count(), 1);
+}
 
 TEST(AIMoveWithdrawal, ADoneTransportOnAnEdgeHexIsTakenOffTheMap)
 {

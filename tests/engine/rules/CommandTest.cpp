@@ -140,7 +140,9 @@ TEST_F(CommandRules, LeadersAreTestedTopDownAndASuperiorOutOfCommandGivesNoHelp)
     EXPECT_TRUE(engine.At(1, 3, 1).HasStatus(Counter::OutOfCommand));
     EXPECT_FALSE(engine.At(1, 5, 1).HasStatus(Counter::OutOfCommand));
     EXPECT_TRUE(engine.At(3, 3, 1).HasStatus(Counter::OutOfCommand));
-    EXPECT_TRUE(hexes.IsEmpty()) << "command tests alone list no hexes";
+    // The major came into command, the captain and the ensign fell out of it;
+    // the lieutenant stayed as he was.
+    EXPECT_EQ(Changed(hexes), (std::vector<HexPos>{HexPos(1, 1), HexPos(1, 3), HexPos(3, 3)}));
 }
 
 TEST_F(CommandRules, ASuperiorTooFarAwayRarelyHelps)
@@ -164,6 +166,7 @@ TEST_F(CommandRules, AQualityZeroLeaderIsNeverTested)
     ScriptedDraws none({});
     engine.PhaseRecovery(hexes, false);
     EXPECT_TRUE(engine.At(2, 2, 1).HasStatus(Counter::OutOfCommand));
+    EXPECT_TRUE(hexes.IsEmpty());
 }
 
 // --- Recovery -------------------------------------------------------------------------------
@@ -205,15 +208,20 @@ TEST_F(CommandRules, RecoveryOfOneCounterByCase)
          {Die("lieutenant stays out of command", 6), Die("3 / 2 / 1 + 1 = 2 below 3", 3)}, "- x", {100, 100},
          false},
         {"a pinned unit not fired upon becomes disrupted", "team.p", false, {}, "x", {100}, true},
-        {"a pinned unit fired upon stays pinned and does not rest", "team.pu%80", false, {}, "p", {80}, false},
+        {"a pinned unit fired upon stays pinned and does not rest; its fired-upon mark goes", "team.pu%80", false, {},
+         "p", {80}, true},
         {"a demoralised unit rallies on a 1", "team.m", false, {Die("demoralised", 1)}, "x", {100}, true},
         {"a demoralised unit stays on another face", "team.m", false, {Die("demoralised", 2)}, "m", {100}, false},
-        {"a demoralised unit fired upon is not tested", "team.mu", false, {}, "m", {100}, false},
+        {"a demoralised unit fired upon is not tested; its fired-upon mark goes", "team.mu", false, {}, "m", {100},
+         true},
         {"a team rests and the weapons behind it with it; a vehicle does not", "team%80 rifle%60 truck%50", false,
          {{"team: 2 x 0.3 x 10 = 6", 0.3}, {"rifle: 2 x 0.5 x 10 = 10", 0.5}}, "- - -", {86, 70, 50}, true},
         {"rest never passes 100", "team%95", false, {{"2 x 0.5 x 10 = 10", 0.5}}, "-", {100}, true},
-        {"a placed team does not rest", "team.e%80 rifle%60", false, {}, "- -", {80, 60}, false},
+        {"a team that acted does not rest; its acted mark goes", "team.e%80 rifle%60", false, {}, "- -", {80, 60},
+         true},
         {"gas stops rest", "team%80", true, {{"drawn, but no rest in gas", 0.5}}, "-", {80}, false},
+        {"a leader coming into command changes his hex", "lieutenant.o team", false,
+         {Die("lieutenant's command test passes", 1)}, "- -", {100, 100}, true},
     };
     engine.SetParameter(Parameters::Rest, 10);
     for (const RecoveryRow& row : rows)

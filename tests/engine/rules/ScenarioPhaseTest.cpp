@@ -112,6 +112,34 @@ TEST(ScenarioPhase, CleanupClearsEveryLightButOnlyTheMovingSidesSmokeAndZones)
     EXPECT_FALSE(Holds(hexes, 4, 4));
 }
 
+TEST(ScenarioPhase, AdvancingThePhaseExpiresTheZonesOfTheSideNowToMove)
+{
+    // Every machine advances the phase, so the zones go out everywhere; a
+    // battle that is over keeps them.
+    for (const bool over : {false, true})
+    {
+        SCOPED_TRACE(over ? "past the last turn" : "the next phase");
+        FlowEngine e;
+        e.SetTurnNumber(3);
+        e.SetActualLastTurn(over ? 3 : 5);
+        e.SetSide(OtherSide(e.FirstSide()));
+        e.Zones().Append(Zone{0, 1, 1, 2});
+        e.Zones().Append(Zone{1, 4, 4, 3});
+        e.Zones().Append(Zone{0, 2, 3, 1});
+        ScriptedDraws none({});
+        EXPECT_EQ(e.AdvancePhase(), !over);
+        if (over)
+        {
+            EXPECT_EQ(e.Zones().Count(), 3);
+            continue;
+        }
+        const int moving = e.Side();
+        ASSERT_EQ(e.Zones().Count(), moving == 0 ? 1 : 2);
+        for (const ListNode<Zone>* n = e.Zones().First(); n; n = n->next)
+            EXPECT_NE(n->value.side, moving);
+    }
+}
+
 TEST(ScenarioPhase, GasDrawsOncePerHexToClearThenOncePerLowerNeighbourToSpread)
 {
     // (2, 1) lies a level above the gas hex (2, 2): the gas never climbs
