@@ -21,18 +21,22 @@ using namespace platform;
 namespace
 {
 
-// The visible map as it was before an animation, so that the parts a frame
-// drew over can be put back.
+// A part of the view (map pixels) as it was before an animation, so that
+// what a frame drew over it can be put back.
 class SavedView
 {
 public:
     SavedView(DeviceContext& dc, const Rect& visible)
-        : m_visible(visible), m_saved(visible.width(), visible.height()), m_savedDC(DeviceContext::forBitmap(m_saved))
+        : m_visible(visible.isEmpty() ? Rect() : visible), m_saved(std::max(m_visible.width(), 1),
+                                                                   std::max(m_visible.height(), 1)),
+          m_savedDC(DeviceContext::forBitmap(m_saved))
     {
-        m_savedDC.bitBlt(0, 0, visible.width(), visible.height(), &dc, visible.left, visible.top, SRCCOPY);
+        if (!m_visible.isEmpty())
+            m_savedDC.bitBlt(0, 0, m_visible.width(), m_visible.height(), &dc, m_visible.left, m_visible.top,
+                             SRCCOPY);
     }
 
-    // Copies the saved pixels of part (clipped to the visible map) back to dc.
+    // Copies the saved pixels of part (clipped to the saved part) back to dc.
     void Restore(DeviceContext& dc, const Rect& part) const
     {
         const Rect r{std::max(part.left, m_visible.left), std::max(part.top, m_visible.top),
@@ -67,6 +71,13 @@ void Sleep(int delay)
 {
     if (delay > 0)
         pause(delay);
+}
+
+Rect Intersected(const Rect& a, const Rect& b)
+{
+    const Rect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                 std::min(a.bottom, b.bottom)};
+    return r.isEmpty() ? Rect() : r;
 }
 
 Rect United(const Rect& a, const Rect& b)
@@ -258,6 +269,12 @@ Rect AnimateDraw::Ring(DeviceContext& dc, Point centre, int r)
     const Brush old = dc.selectBrush(Brush::hollow());
     dc.ellipse(centre.x - rx, centre.y - r, centre.x + rx, centre.y + r);
     dc.selectBrush(old);
+    return RingBox(centre, r);
+}
+
+Rect AnimateDraw::RingBox(Point centre, int r) const
+{
+    const int rx = Is3DMode() ? 2 * r : r;
     // The pen may reach one pixel beyond the box.
     return Rect{centre.x - rx - 1, centre.y - r - 1, centre.x + rx + 2, centre.y + r + 2};
 }
@@ -290,6 +307,15 @@ void AnimateDraw::AnimateFire(const LoadType* load, int fromX, int fromY, int to
 
 void AnimateDraw::PlayTracer(Point start, Point end, int efficiency, int side, int delay)
 {
+    if (!isOnScreen())
+    {
+        // Nobody sees the view: the steps take their time and draw nothing.
+        m_tracer.Start(ClipStart(start, end, VisibleMapRect()), end, efficiency, side);
+        const int steps = m_tracer.StepCount();
+        for (int step = 1; step < steps; ++step)
+            PaceFrom(tickCount(), delay);
+        return;
+    }
     DeviceContext dc = SurfaceDC();
     if (dc.isNull())
         return;
@@ -310,6 +336,15 @@ void AnimateDraw::PlayTracer(Point start, Point end, int efficiency, int side, i
 void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fromX, int fromY, int toX,
                            int toY, int delay)
 {
+    const BeamSteps beam =
+        BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
+    if (!isOnScreen())
+    {
+        // Nobody sees the view: the steps take their time and draw nothing.
+        for (int i = 0; i <= beam.steps; ++i)
+            Sleep(delay);
+        return;
+    }
     DeviceContext dc = SurfaceDC();
     if (dc.isNull())
         return;
@@ -317,8 +352,6 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
     const SavedView saved(dc, visible);
     // Puts back part of the view (map pixels) from the saved picture.
     auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
-    const BeamSteps beam =
-        BeamNumbers(HexDistance(fromX, fromY, toX, toY), load.explosionRadius, load.effectiveRange);
     // Each frame puts back and shows only what the last frame and this one
     // cover; the pictures are those of a whole-view restore.
     Rect last;
@@ -371,17 +404,37 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
     if (!isCreated() || !Rules().Contains(x, y))
         return;
     const int frameDelay = BlastFrameDelay();
+    if (!isOnScreen())
+    {
+        // Nobody sees the view: the frames take their time and draw nothing.
+        for (int i = 0; i <= kBlastFrames; ++i)
+            Sleep(frameDelay);
+        return;
+    }
     const int n = std::clamp(length, 0, 3);
     DeviceContext dc = SurfaceDC();
     if (dc.isNull())
         return;
-    const Rect visible = VisibleMapRect();
-    const SavedView saved(dc, visible);
+    const std::vector<HexPos> hexes = DownwindHexes(x, y, n);
+    const int square = IsZoomOutMode() ? 32 : 64;
+    const int g = RingGrowth(radius);
+    Rect stripArea;
+    for (const HexPos& hex : hexes)
+    {
+        const Point p = ExplosionPoint(hex.x, hex.y, position);
+        stripArea = United(stripArea, rectOfSize(p.x - square / 2, p.y - square / 2, square, square));
+    }
+    // The frames draw within the squares and the widest rings: only that
+    // much of the view is saved, and put back the same as a save of all.
+    Rect touched = stripArea;
+    if (radius != 0)
+        for (const HexPos& hex : hexes)
+            touched = United(touched, RingBox({HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)},
+                                              g * (kBlastFrames - 1)));
+    const SavedView saved(dc, Intersected(VisibleMapRect(), touched));
     // Puts back part of the view (map pixels) from the saved picture.
     auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
 
-    const std::vector<HexPos> hexes = DownwindHexes(x, y, n);
-    const int square = IsZoomOutMode() ? 32 : 64;
     const std::shared_ptr<XCBitmap> sheet = CurrentExplosionSheet();
     std::vector<std::unique_ptr<StripAnimation>> strips;
     for (std::size_t i = 0; i < hexes.size(); ++i)
@@ -397,13 +450,6 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
         strip->Start(dc, rectOfSize(p.x - square / 2, p.y - square / 2, square, square), sheet.get(),
                      Point{0, static_cast<int>(row * square)}, kBlastFrames);
         strips.push_back(std::move(strip));
-    }
-    const int g = RingGrowth(radius);
-    Rect stripArea;
-    for (const HexPos& hex : hexes)
-    {
-        const Point p = ExplosionPoint(hex.x, hex.y, position);
-        stripArea = United(stripArea, rectOfSize(p.x - square / 2, p.y - square / 2, square, square));
     }
     // Each frame puts back and shows only what the last frame and this one
     // cover; the pictures are those of a whole-view restore.

@@ -22,7 +22,9 @@ class LoadType;
 // symbol and a text shown over one hex until hidden.
 //
 // The pauses go through the platform's pause, so that under a manual clock
-// an animation plays all its frames at once.
+// an animation plays all its frames at once. On a view that is not on the
+// screen (its frame minimised) an animation draws nothing but still takes
+// its pauses.
 class AnimateDraw : public ZoomDraw
 {
 public:
@@ -111,6 +113,8 @@ private:
     void ShowSurface(const platform::Rect& mapRect);
     // A hollow ellipse in the current pen; returns the box it may touch.
     platform::Rect Ring(platform::DeviceContext& dc, platform::Point centre, int r);
+    // The box such a ring may touch.
+    platform::Rect RingBox(platform::Point centre, int r) const;
 
     Tracer m_tracer;
     String m_messageText;

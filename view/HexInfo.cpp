@@ -1339,7 +1339,12 @@ void HexInfo::RedrawWithoutCallback()
 {
     if (!isCreated() || !m_back)
         return;
-    Draw(Compose());
+    const PanelDrawList list = Compose();
+    // A panel that is not on the screen keeps its layout and draws nothing;
+    // the paint when it shows again draws it whole.
+    if (!isOnScreen())
+        return;
+    Draw(list);
     CopyToWindow();
 }
 

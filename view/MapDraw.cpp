@@ -367,16 +367,34 @@ void MapDraw::RedrawRect(const Rect& rect)
 {
     if (!m_backBuffer)
         return;
+    // Nobody sees a view that is not on the screen (its frame minimised, or
+    // hidden): it composes nothing meanwhile, and the whole view when it
+    // shows again.
+    if (!isOnScreen())
+    {
+        m_composeWhenShown = true;
+        return;
+    }
     EnsureBackBuffer();
+    const Rect client = clientRect();
+    const Rect whole{0, 0, client.width(), client.height()};
+    const Rect r = m_composeWhenShown ? whole
+                                      : ClampToClient(rect.offset(-ScrollOriginX(), -ScrollOriginY()),
+                                                      client.width(), client.height());
+    if (r.isEmpty())
+        return;
+    m_composeWhenShown = false;
+    ComposeRect(r);
+    CopyToWindow(r);
+}
+
+void MapDraw::ComposeRect(const Rect& r)
+{
     DeviceContext& dc = *m_backBuffer;
     dc.setBkMode(OPAQUE);
     dc.setTextColor(RGB(0, 0, 0));
     dc.setBkColor(RGB(255, 255, 255));
     const int ox = ScrollOriginX(), oy = ScrollOriginY();
-    const Rect client = clientRect();
-    const Rect r = ClampToClient(rect.offset(-ox, -oy), client.width(), client.height());
-    if (r.isEmpty())
-        return;
     // The clip in client pixels, before the origin turns logical
     // coordinates into map pixels.
     PushClip(Region::fromRect(r));
@@ -391,7 +409,6 @@ void MapDraw::RedrawRect(const Rect& rect)
     if (m_showLabels)
         DrawLabels(dc);
     dc.setViewportOrg(0, 0);
-    CopyToWindow(r);
 }
 
 void MapDraw::RedrawAll()
@@ -979,10 +996,17 @@ int MapDraw::OnCreate()
 
 void MapDraw::OnPaint(DeviceContext& dc)
 {
-    // Painting only copies what the redraws composed.
+    // Painting only copies what the redraws composed, unless they composed
+    // nothing while the view was not on the screen.
     if (!m_backBuffer)
         return;
     const Rect client = clientRect();
+    if (m_composeWhenShown && m_redrawEnabled && isOnScreen())
+    {
+        EnsureBackBuffer();
+        m_composeWhenShown = false;
+        ComposeRect(Rect{0, 0, client.width(), client.height()});
+    }
     const Point origin = m_backBuffer->setViewportOrg(0, 0);
     dc.bitBlt(0, 0, client.width(), client.height(), m_backBuffer.get(), 0, 0, SRCCOPY);
     m_backBuffer->setViewportOrg(origin);

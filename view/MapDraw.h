@@ -181,7 +181,9 @@ public:
     // --- Redrawing -------------------------------------------------------------
 
     // Composes the map-pixel rectangle in the back buffer and copies it to
-    // the window. Nothing happens before the window exists.
+    // the window. Nothing happens before the window exists. A view that is
+    // not on the screen composes nothing; the first redraw or paint once it
+    // shows again composes the whole view.
     void RedrawRect(const platform::Rect& rect);
     void RedrawAll() override;
     void RedrawHex(int x, int y);
@@ -287,6 +289,8 @@ private:
     struct ClipStack;
 
     void EnsureBackBuffer();
+    // Composes the client rectangle in the back buffer.
+    void ComposeRect(const platform::Rect& clientRect);
     void CopyToWindow(const platform::Rect& clientRect);
     // 2D helpers.
     void Cell2D(TerrainPieceSink& sink, int sheet, int column, int row, int cx, int cy) const;
@@ -327,6 +331,9 @@ private:
     bool m_hotSpotShown = true;
     bool m_blinkHotSpot = true;
     bool m_redrawEnabled = true;
+    // Redraws came while the view was not on the screen: the whole view is
+    // composed at the next redraw or paint.
+    bool m_composeWhenShown = false;
     HexPos m_compassHex{1, 1};
     bool m_altLabelStyle = false;
     HexPos m_hotSpot{0, 0};

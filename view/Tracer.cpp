@@ -131,3 +131,24 @@ bool Tracer::Step(DeviceContext& dc, Rect* changed)
         *changed = box;
     return m_erasedCount < m_drawnCount;
 }
+
+int Tracer::StepCount() const
+{
+    // The counters of Step, without the dashes.
+    int drawn = 0, erased = 0, steps = 0;
+    bool erasing = false;
+    Dash dash;
+    do
+    {
+        ++steps;
+        if (erasing && erased < drawn)
+            ++erased;
+        if (!DashAt(drawn, dash))
+            erasing = true;
+        else
+            ++drawn;
+        if (drawn == m_visibleCount + erased)
+            erasing = true;
+    } while (erased < drawn);
+    return steps;
+}

@@ -38,6 +38,9 @@ public:
     // screen or to draw. Returns the box it changed (empty when none) through
     // changed, in the DC's logical coordinates.
     bool Step(platform::DeviceContext& dc, platform::Rect* changed = nullptr);
+    // How many steps the line takes from its start, the last one included,
+    // worked out without drawing.
+    int StepCount() const;
 
     // Dash k of the line; false when its start has reached or passed the end
     // on the major axis.

@@ -826,6 +826,16 @@ void ApplWindow::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
         StartUp();
         return;
     }
+    if (id == kRestoredMessage)
+    {
+        if (!m_minimised)
+        {
+            m_view->RedrawAll();
+            m_panel->Invalidate();
+            m_panel->UpdateWindow();
+        }
+        return;
+    }
     if (id == SoundEffects::kIntroStepMessage)
     {
         m_sounds->ContinueIntro();
@@ -857,6 +867,9 @@ void ApplWindow::OnSize(unsigned type, int cx, int cy)
     if (m_minimised)
     {
         m_minimised = false;
+        // The map and the panel drew nothing while minimised: both are
+        // painted whole when the frame shows again.
+        post(kRestoredMessage, 0, 0);
         PlayNextBackground();
     }
 }

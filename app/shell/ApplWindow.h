@@ -268,6 +268,9 @@ public:
 
     // Posted to itself by the first paint; runs StartUp.
     static constexpr unsigned kStartUpMessage = 0x0500;
+    // Posted to itself when it is back from minimised, once the frame shows
+    // again; paints the map and the panel whole.
+    static constexpr unsigned kRestoredMessage = 0x0502;
 
     // --- Window messages -------------------------------------------------------------
 

@@ -610,6 +610,11 @@ void Window::show(bool visible)
 
 bool Window::isVisible() const { return d->widget && d->widget->isVisible(); }
 
+bool Window::isOnScreen() const
+{
+    return d->widget && d->widget->isVisible() && !d->widget->window()->isMinimized();
+}
+
 void Window::moveWindow(const Rect& rect)
 {
     if (d->widget)

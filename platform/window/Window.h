@@ -75,6 +75,9 @@ public:
     std::string text() const;
     void show(bool visible = true);
     bool isVisible() const;
+    // Whether anyone can see the window: it and its parents are shown and
+    // its top-level window is not minimised.
+    bool isOnScreen() const;
     void moveWindow(const Rect& rect);
     Rect windowRect() const;
     Rect clientRect() const;

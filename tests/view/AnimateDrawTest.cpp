@@ -141,6 +141,32 @@ TEST(TracerDashes, WithNoneVisibleEveryDashStaysUntilTheHeadArrivesAndEachIsPutB
     EXPECT_TRUE(SamePixels(surface, original)) << "every dash's own background came back";
 }
 
+TEST(TracerDashes, TheStepCountWorkedOutWithoutDrawingIsTheStepsTheLineTakes)
+{
+    platform::ensureApplication();
+    struct Row
+    {
+        Point start, end;
+        int efficiency;
+    };
+    const Row rows[] = {
+        {{0, 0}, {100, 30}, 25}, {{4, 4}, {524, 100}, 0}, {{4, 4}, {524, 100}, 100},
+        {{200, 10}, {20, 90}, 50}, {{30, 0}, {30, 200}, 75}, {{10, 10}, {10, 10}, 100},
+    };
+    for (const Row& row : rows)
+    {
+        Bitmap surface = Patterned(600, 220);
+        DeviceContext dc = DeviceContext::forBitmap(surface);
+        Tracer tracer;
+        tracer.Start(row.start, row.end, row.efficiency, 0);
+        const int counted = tracer.StepCount();
+        int steps = 1;
+        while (tracer.Step(dc) && steps < 500)
+            ++steps;
+        EXPECT_EQ(counted, steps) << row.end.x << "," << row.end.y << " efficiency " << row.efficiency;
+    }
+}
+
 TEST(AnimateDrawNumbers, TheTracerStartIsMovedAlongTheLineIntoTheView)
 {
     const platform::Rect visible{0, 0, 200, 100};
@@ -367,6 +393,33 @@ TEST_F(TopLayersTest, AShotTheViewerCannotSeeShowsNothingButMayTakeItsTime)
     dud.flags = 0;
     EXPECT_FALSE(view->IsShotVisible(&dud, 1, 1, 4, 4, 0));
     EXPECT_FALSE(view->IsShotVisible(nullptr, 1, 1, 4, 4, 0));
+}
+
+TEST_F(TopLayersTest, OnAViewNobodySeesAnimationsDrawNothingButTakeTheirTime)
+{
+    Make(Clear(), 0);
+    engine->Add(1, 1, "eteam");
+    view->RedrawAll();
+    const LoadType ball = Shell();
+    view->recordFrames = true;
+    auto play = [&]
+    {
+        const std::uint64_t start = clock.now();
+        view->AnimateFire(&ball, 1, 1, 4, 4, Direction::None, 100, 0, true);
+        view->AnimateImpact(&ball, 4, 4);
+        return clock.now() - start;
+    };
+    const std::uint64_t shownTime = play();
+    EXPECT_FALSE(view->frames.empty());
+    EXPECT_GT(shownTime, 0u);
+
+    view->show(false);
+    ASSERT_FALSE(view->isOnScreen());
+    view->frames.clear();
+    const Bitmap before = view->frontSurface().clone();
+    EXPECT_EQ(play(), shownTime) << "the same pauses";
+    EXPECT_TRUE(view->frames.empty());
+    EXPECT_TRUE(SamePixels(view->frontSurface(), before));
 }
 
 TEST_F(TopLayersTest, PlaybackDelaysApplyOnlyWhileTheSideToMoveIsAutomatic)
