@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QPointer>
 #include <QWidget>
@@ -81,6 +82,30 @@ public:
     std::vector<QPointer<QWidget>> held;
 };
 
+// User input that arrived during a pump waits in the window system's queue;
+// nothing wakes the message loop for it once the action is over, so the key
+// or click would sit there until the next input came. A posted call brings
+// it in as soon as the loop runs again.
+bool g_inputFlushPosted = false;
+
+void postInputFlush()
+{
+    if (g_inputFlushPosted)
+        return;
+    g_inputFlushPosted = true;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        []
+        {
+            g_inputFlushPosted = false;
+            // Inside the next pump the input waits again; that pump posts
+            // its own call.
+            if (g_pumpDepth == 0)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        },
+        Qt::QueuedConnection);
+}
+
 CloseGuard* closeGuard()
 {
     static CloseGuard* guard = [] {
@@ -101,6 +126,7 @@ void pumpMessages()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     --g_pumpDepth;
+    postInputFlush();
     // Held closes come back as posted events: the next pump holds them
     // again; the message loop, once the action has returned, closes.
     guard->releaseWhenFree();

@@ -1,15 +1,18 @@
-// A real window on a real display, for the smoke script: it draws through
+// Real windows on a real display, for the smoke script: one draws through
 // the layer (a paint, a masked sprite, text, a present), says it is ready
-// and waits until the script has taken its screenshot. Under the unit test
-// run there is no display and it is skipped.
+// and waits until the script has taken its screenshot; another takes a key
+// the script presses while it pumps messages. Under the unit test run there
+// is no display and they are skipped.
 #include "PlatformTest.h"
 
 #include "gdi/DeviceContext.h"
 #include "system/Clock.h"
 #include "window/Application.h"
+#include "window/MessagePump.h"
 #include "window/Window.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -80,4 +83,73 @@ TEST_F(PlatformTest, SmokeRealWindowShowsWhatTheLayerDrew)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_TRUE(std::filesystem::exists(done)) << "the screenshot was never taken";
+}
+
+namespace
+{
+class KeyWindow : public Window
+{
+public:
+    std::uint64_t keyAt = 0;
+    void OnPaint(DeviceContext& dc) override { dc.fillSolidRect(clientRect(), RGB(0, 0, 160)); }
+    void OnKeyDown(unsigned, unsigned, unsigned) override
+    {
+        if (keyAt == 0)
+        {
+            keyAt = tickCount();
+            Application::quit();
+        }
+    }
+};
+} // namespace
+
+// A key pressed while an action pumps messages waits until the action is
+// over, and then comes at once: the message loop must not sleep on it until
+// some other input wakes it. The script presses the key once the window says
+// it pumps, and says so.
+TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
+{
+    const char* pumping = std::getenv("TORVALE_SMOKE_PUMPING");
+    const char* pressed = std::getenv("TORVALE_SMOKE_PRESSED");
+    if (!pumping || !pressed)
+        GTEST_SKIP() << "runs under scripts/ci.d/platform-smoke on a real display";
+
+    KeyWindow window;
+    ASSERT_TRUE(window.create(nullptr, {40, 30, 40 + 320, 30 + 200}, WS_VISIBLE));
+    window.setText("Torvale pump");
+    window.setFocus();
+    for (int i = 0; i < 20; ++i)
+    {
+        processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+
+    // The action: it pumps between its steps until well after the key came.
+    std::ofstream(pumping) << "pumping\n";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!std::filesystem::exists(pressed) && std::chrono::steady_clock::now() < deadline)
+    {
+        pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(pressed)) << "the script never pressed the key";
+    for (int i = 0; i < 25; ++i)
+    {
+        pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(window.keyAt, 0u) << "the key came inside the action's pumps";
+
+    // Back in the message loop, with no other input: the key ends the loop
+    // long before the timer would.
+    const std::uint64_t over = tickCount();
+    Timer limit([] { Application::quit(); });
+    limit.start(3000);
+    int argc = 1;
+    char name[] = "torvale-test";
+    char* argv[] = {name, nullptr};
+    Application(argc, argv).exec();
+    limit.stop();
+    ASSERT_NE(window.keyAt, 0u) << "the key never came";
+    EXPECT_LT(window.keyAt - over, 1000u) << "the key waited in the queue after the action";
 }

@@ -7,9 +7,13 @@
 #include "AiTurnDriver.h"
 #include "PhaseFlow.h"
 
+#include "GameNames.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 namespace
 {
@@ -285,6 +289,68 @@ TEST_F(AIMenuTest, TheHexPlaybacksRefuseHexesOffTheMapAndEmptyHexes)
                 EXPECT_FALSE(window->CheckMineAttack(x, y));
                 return;
             }
+}
+
+TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
+{
+    // The player's counters are selected at the hot spot and fire lands on
+    // them (opportunity fire after a step, say): the map and the panel
+    // show the result, and the counters stay selected for the next command.
+    Open({0, 0});
+    window->command(1701);
+    Control& engine = window->Engine();
+    HexPos own(-1, -1), enemy(-1, -1);
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (engine.HexHasActiveUnit(x, y))
+            {
+                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
+                HexPos& hex = ours ? own : enemy;
+                if (hex.x < 0)
+                    hex = HexPos(x, y);
+            }
+    ASSERT_TRUE(engine.Contains(own.x, own.y));
+    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    const int count = engine.StackAt(own.x, own.y).Count();
+    std::vector<int> all;
+    for (int p = 0; p < count; ++p)
+        all.push_back(p);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> fire;
+    };
+    const Case cases[] = {
+        {"opportunity fire",
+         [&] {
+             window->TripFireAnimation(enemy, 1, own);
+             window->TripFireResult(enemy, own, 0, "0", true);
+         }},
+        {"opportunity fire with a spread",
+         [&] {
+             window->TripFireAnimation(enemy, 1, own);
+             window->TripFireResult(enemy, own, 1, "0", true);
+         }},
+        {"a unit's fire at a hex the player does not see it aim at",
+         [&] {
+             window->FireAnimation(Selection(enemy, {1}), own, false);
+             window->FireResult(enemy, own, 0, "0", true);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        window->SetHotSpot(own.x, own.y);
+        window->Panel().SetSelection(all.data(), count);
+        ASSERT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
+        c.fire();
+        platform::processEvents();
+        EXPECT_EQ(window->View().HotSpot(), own);
+        EXPECT_EQ(window->Panel().HexX(), own.x);
+        EXPECT_EQ(window->Panel().HexY(), own.y);
+        EXPECT_EQ(window->Panel().GetSelectedPositions(), all);
+    }
 }
 
 TEST_F(AIMenuTest, ABattleShownWhileAStepPumpsMessagesLeavesThePlaybackWhole)

@@ -44,6 +44,11 @@ public:
         AddPlayer("Commander", side, 5);
     }
     void PreAdvanceForTest() { PreAdvance(); }
+    // The playback's fire steps, as the phase flow calls them.
+    using AIMenu::FireAnimation;
+    using AIMenu::FireResult;
+    using AIMenu::TripFireAnimation;
+    using AIMenu::TripFireResult;
     int Result() { return BattleResult(); }
     // Runs the function while the window is busy with a playback.
     template <typename F>
