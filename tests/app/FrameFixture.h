@@ -29,6 +29,20 @@ class FrameFixture : public ::testing::Test
 protected:
     static std::filesystem::path GameFolder() { return std::filesystem::path(TORVALE_BINARY_DIR) / "game"; }
 
+    // A game folder of the test's own, "test-app/<group>/<name>" under the
+    // build: made afresh, with the build's game files linked into it, so
+    // that what a test writes there never meets another test's files.
+    static std::filesystem::path LinkedGameFolder(const char* group, const std::string& name)
+    {
+        const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / group / name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder / entry.path().filename());
+        return folder;
+    }
+    static std::string CurrentTestName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
     // The command ids of every item of the menu bar, submenus included.
     static std::set<unsigned> MenuCommandIds()
     {

@@ -88,13 +88,7 @@ protected:
     void SetUp() override
     {
         PlayWindowFixture::SetUp();
-        const std::filesystem::path folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "commands" /
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
-            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), folder / entry.path().filename());
-        GameFiles::SetGameFolder(folder);
+        GameFiles::SetGameFolder(LinkedGameFolder("commands", CurrentTestName()));
     }
 
     // The menu's items, the keys' commands and the toolbars' buttons.

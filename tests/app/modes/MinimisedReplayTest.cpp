@@ -56,17 +56,13 @@ protected:
     void SetUp() override
     {
         PlayWindowFixture::SetUp();
-        // A game folder of the suite's own, where the battle is recorded
-        // once and every test replays it.
-        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "modes" / "MinimisedReplayTest";
+        // The battle is recorded once in each test process, in a folder
+        // named after the test that recorded it (the test runner may run
+        // the tests side by side, each in a process of its own); the tests
+        // that follow in the process replay it from there.
         if (!s_recorded)
-        {
-            std::filesystem::remove_all(m_folder);
-            std::filesystem::create_directories(m_folder);
-            for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
-                std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
-                                                m_folder / entry.path().filename());
-        }
+            s_folder = LinkedGameFolder("modes", std::string("MinimisedReplayTest-") + CurrentTestName());
+        m_folder = s_folder;
         GameFiles::SetGameFolder(m_folder);
         if (!s_recorded)
             RecordBattle();
@@ -160,6 +156,7 @@ protected:
 
     std::filesystem::path m_folder;
     static inline bool s_recorded = false;
+    static inline std::filesystem::path s_folder;
     static inline int s_lastTurn = 0;
     static inline std::vector<std::string> s_records;
 };

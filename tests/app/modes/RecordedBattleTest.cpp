@@ -83,13 +83,7 @@ protected:
         PlayWindowFixture::SetUp();
         // A game folder of the test's own: the recording is written there
         // and the replay reads it from there.
-        m_folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "modes" /
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::filesystem::remove_all(m_folder);
-        std::filesystem::create_directories(m_folder);
-        for (const auto& entry : std::filesystem::directory_iterator(GameFolder()))
-            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()),
-                                            m_folder / entry.path().filename());
+        m_folder = LinkedGameFolder("modes", CurrentTestName());
         GameFiles::SetGameFolder(m_folder);
     }
 
