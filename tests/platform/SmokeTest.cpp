@@ -22,6 +22,29 @@ using namespace platform;
 
 namespace
 {
+// Handles the messages (through processEvents or pumpMessages) every 20 ms,
+// the given number of times.
+void HandleEvery20ms(void (*handle)(), int times)
+{
+    for (int i = 0; i < times; ++i)
+    {
+        handle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+// The same until the file exists or the seconds are over; whether it exists.
+bool HandleUntilFile(void (*handle)(), const char* file, int seconds)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!std::filesystem::exists(file) && std::chrono::steady_clock::now() < deadline)
+    {
+        handle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::filesystem::exists(file);
+}
+
 class SmokeWindow : public Window
 {
 public:
@@ -70,19 +93,9 @@ TEST_F(PlatformTest, SmokeRealWindowShowsWhatTheLayerDrew)
         dc.textOut(20, 150, "Torvale");
     }
     window.present();
-    for (int i = 0; i < 20; ++i)
-    {
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    HandleEvery20ms(processEvents, 20);
     std::ofstream(ready) << "ready\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!std::filesystem::exists(done) && std::chrono::steady_clock::now() < deadline)
-    {
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(std::filesystem::exists(done)) << "the screenshot was never taken";
+    EXPECT_TRUE(HandleUntilFile(processEvents, done, 60)) << "the screenshot was never taken";
 }
 
 namespace
@@ -118,26 +131,12 @@ TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
     ASSERT_TRUE(window.create(nullptr, {40, 30, 40 + 320, 30 + 200}, WS_VISIBLE));
     window.setText("Torvale pump");
     window.setFocus();
-    for (int i = 0; i < 20; ++i)
-    {
-        processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    HandleEvery20ms(processEvents, 20);
 
     // The action: it pumps between its steps until well after the key came.
     std::ofstream(pumping) << "pumping\n";
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!std::filesystem::exists(pressed) && std::chrono::steady_clock::now() < deadline)
-    {
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_TRUE(std::filesystem::exists(pressed)) << "the script never pressed the key";
-    for (int i = 0; i < 25; ++i)
-    {
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    ASSERT_TRUE(HandleUntilFile(pumpMessages, pressed, 30)) << "the script never pressed the key";
+    HandleEvery20ms(pumpMessages, 25);
     EXPECT_EQ(window.keyAt, 0u) << "the key came inside the action's pumps";
 
     // Back in the message loop, with no other input: the key ends the loop

@@ -132,6 +132,19 @@ protected:
         return false;
     }
 
+    // A copy of the first counter of the mover's enemy's first hex set down
+    // in the hex, in plain view; false when that side has no unit on the map.
+    bool PutEnemyInView(HexPos hex, int mover)
+    {
+        Control& e = Engine();
+        const std::vector<HexPos> enemy = HexesOf(OtherSide(mover));
+        if (enemy.empty())
+            return false;
+        Counter copy = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
+        copy.ClearStatus(Counter::Hidden);
+        e.StackAt(hex.x, hex.y).Append(copy);
+        return true;
+    }
     Counter& CounterAt(HexPos hex, int position)
     {
         return Engine().StackAt(hex.x, hex.y).FindNth(position)->value;
@@ -1073,11 +1086,7 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
     if (!last)
         FAIL() << "no hex two steps away is reachable";
     // An enemy unit, in plain view, stands in the last hex now.
-    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
-    ASSERT_FALSE(enemy.empty());
-    Counter blocker = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
-    blocker.ClearStatus(Counter::Hidden);
-    e.StackAt(last->x, last->y).Append(blocker);
+    ASSERT_TRUE(PutEnemyInView(*last, e.Side()));
     const int count = e.StackAt(from.x, from.y).Count();
     SelectAll(from);
     window->DragMoveTo(last->x, last->y);
@@ -1109,13 +1118,8 @@ TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnly
         start.campaignCharacter = character;
         Open({0, 0}, start);
         window->command(1701);
-        Control& e = Engine();
         // One enemy unit, in plain view, next to the attackers.
-        const std::vector<HexPos> enemy = HexesOf(OtherSide(side));
-        ASSERT_FALSE(enemy.empty());
-        Counter defender = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
-        defender.ClearStatus(Counter::Hidden);
-        e.StackAt(to.x, to.y).Append(defender);
+        ASSERT_TRUE(PutEnemyInView(to, side));
         ASSERT_TRUE(window->IsAdjacentEnemy(from, to));
         const int score = window->CampaignScore();
         SelectAll(from);
@@ -1375,11 +1379,7 @@ TEST_F(UnitsMenuTest, InNetworkPlayAnAssaultWithAnotherPlayersUnitsIsRefusedAsNo
     HexPos from, to;
     ASSERT_TRUE(FindStep(from, to));
     // An enemy unit, in plain view, next to the attackers.
-    const std::vector<HexPos> enemy = HexesOf(OtherSide(e.Side()));
-    ASSERT_FALSE(enemy.empty());
-    Counter defender = e.StackAt(enemy.front().x, enemy.front().y).First()->value;
-    defender.ClearStatus(Counter::Hidden);
-    e.StackAt(to.x, to.y).Append(defender);
+    ASSERT_TRUE(PutEnemyInView(to, e.Side()));
     ASSERT_TRUE(window->IsAdjacentEnemy(from, to));
     // Another player of the side holds its units.
     window->SetMode(ModemMenu::Host);

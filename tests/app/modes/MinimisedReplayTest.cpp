@@ -62,8 +62,7 @@ protected:
         // that follow in the process replay it from there.
         if (!s_recorded)
             s_folder = LinkedGameFolder("modes", std::string("MinimisedReplayTest-") + CurrentTestName());
-        m_folder = s_folder;
-        GameFiles::SetGameFolder(m_folder);
+        GameFiles::SetGameFolder(s_folder);
         if (!s_recorded)
             RecordBattle();
         ASSERT_TRUE(s_recorded) << "the battle could not be recorded";
@@ -87,7 +86,7 @@ protected:
         engine.SetLastTurn(std::min(engine.LastTurn(), 2));
         engine.SetActualLastTurn(std::min(engine.ActualLastTurn(), 2));
         window->command(1701);
-        prompts->expectSaveFile((m_folder / "battle.btr").string());
+        prompts->expectSaveFile((s_folder / "battle.btr").string());
         ASSERT_TRUE(window->command(1105));
         ASSERT_EQ(window->Mode(), ModemMenu::Record);
         ExpectEndOfBattle();
@@ -99,7 +98,7 @@ protected:
         s_lastTurn = engine.TurnNumber();
         ASSERT_TRUE(window->command(1105));
         window.reset();
-        std::ifstream in(m_folder / "battle.btr", std::ios::binary);
+        std::ifstream in(s_folder / "battle.btr", std::ios::binary);
         std::string record;
         s_records.clear();
         while (ReplayRecordReader::Next(in, record) == ReplayRecordReader::Good && !record.empty())
@@ -154,7 +153,6 @@ protected:
         return platform::tickCount() - start;
     }
 
-    std::filesystem::path m_folder;
     static inline bool s_recorded = false;
     static inline std::filesystem::path s_folder;
     static inline int s_lastTurn = 0;
