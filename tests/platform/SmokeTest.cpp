@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace platform;
@@ -103,11 +104,13 @@ namespace
 class KeyWindow : public Window
 {
 public:
-    std::uint64_t keyAt = 0;
+    // When the first key came; the clock counts from its first reading, so
+    // a key within the first millisecond comes at 0.
+    std::optional<std::uint64_t> keyAt;
     void OnPaint(DeviceContext& dc) override { dc.fillSolidRect(clientRect(), RGB(0, 0, 160)); }
     void OnKeyDown(unsigned, unsigned, unsigned) override
     {
-        if (keyAt == 0)
+        if (!keyAt)
         {
             keyAt = tickCount();
             Application::quit();
@@ -137,7 +140,7 @@ TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
     std::ofstream(pumping) << "pumping\n";
     ASSERT_TRUE(HandleUntilFile(pumpMessages, pressed, 30)) << "the script never pressed the key";
     HandleEvery20ms(pumpMessages, 25);
-    EXPECT_EQ(window.keyAt, 0u) << "the key came inside the action's pumps";
+    EXPECT_FALSE(window.keyAt) << "the key came inside the action's pumps";
 
     // Back in the message loop, with no other input: the key ends the loop
     // long before the timer would.
@@ -149,6 +152,6 @@ TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
     char* argv[] = {name, nullptr};
     Application(argc, argv).exec();
     limit.stop();
-    ASSERT_NE(window.keyAt, 0u) << "the key never came";
-    EXPECT_LT(window.keyAt - over, 1000u) << "the key waited in the queue after the action";
+    ASSERT_TRUE(window.keyAt) << "the key never came";
+    EXPECT_LT(*window.keyAt - over, 1000u) << "the key waited in the queue after the action";
 }
