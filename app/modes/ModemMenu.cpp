@@ -710,6 +710,26 @@ void ModemMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
         OptionsMenu::OnMessage(id, w, l);
         return;
     }
+    if (m_noticeDepth > 0)
+    {
+        m_heldNotices.push_back({id, w, l});
+        return;
+    }
+    ++m_noticeDepth;
+    HandleNotice(id, w);
+    --m_noticeDepth;
+    // What waited is handled now, each through the whole window's handler as
+    // if it came now (a playback that has begun holds it back in turn).
+    while (m_noticeDepth == 0 && !m_heldNotices.empty())
+    {
+        const HeldNotice next = m_heldNotices.front();
+        m_heldNotices.pop_front();
+        OnMessage(next.id, next.w, next.l);
+    }
+}
+
+void ModemMenu::HandleNotice(unsigned id, platform::WParam w)
+{
     // A notice of a session that has been closed or replaced is dropped.
     if (!m_session || !m_session->IsCurrentNotice(w))
         return;

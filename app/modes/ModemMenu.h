@@ -15,6 +15,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -327,6 +328,9 @@ public:
     bool OnCommand(unsigned id) override;
     void OnUpdateCommand(unsigned id, platform::CommandState& state) override;
     void OnMessage(unsigned id, platform::WParam w, platform::LParam l) override;
+    // The session notices (0x400-0x403) that came while another was being
+    // handled and wait for it to end.
+    std::size_t HeldNoticeCount() const { return m_heldNotices.size(); }
     // A caller's key arrived: the File layer opens the battle a waiting host
     // was started with.
     virtual void OnKeyReceived() {}
@@ -364,6 +368,8 @@ private:
     // null (and the session closed) on failure.
     std::unique_ptr<DirectPlaySession> CreateSession(const String& name);
     void ShowDirectPlayError(const char* text);
+    // Handles one session notice of a current session.
+    void HandleNotice(unsigned id, platform::WParam w);
     void OnPlayerJoined();
     void OnPlayerLeft();
     void OnHostChanged();
@@ -394,6 +400,19 @@ private:
     };
     TimerKey m_timerKey;
     bool m_timerWarned = false;
+    // Session notices are handled one at a time, in the order they came. A
+    // box that a notice's handler shows runs a message loop: a notice
+    // handled inside it would show its own box over the first and act
+    // before the first had finished (a new host's mode not yet set when the
+    // old host's leaving is handled). What comes meanwhile waits here.
+    struct HeldNotice
+    {
+        unsigned id;
+        platform::WParam w;
+        platform::LParam l;
+    };
+    std::deque<HeldNotice> m_heldNotices;
+    int m_noticeDepth = 0;
     // The turn timer: its first tick is one minute before the limit, the
     // second at the limit.
     platform::Timer m_turnTimer{[this] { OnTurnTimer(); }};

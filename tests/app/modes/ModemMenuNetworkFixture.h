@@ -68,8 +68,13 @@ public:
     int messageBox(const std::string& text, const std::string& caption, unsigned) override
     {
         boxes.push_back({text, caption});
+        if (whileShown)
+            whileShown(boxes.back());
         return IDOK;
     }
+    // Runs while a box is shown, before it is answered, as the box's own
+    // message loop would run there.
+    std::function<void(const Box&)> whileShown;
     std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
     std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
     void modalDialog(platform::Dialog& dialog) override

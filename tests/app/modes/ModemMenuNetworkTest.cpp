@@ -203,6 +203,53 @@ TEST_F(ModemMenuNetworkTest, WhenTheHostGoesTheOldestCallerHostsAndCommandsItsSi
     EXPECT_TRUE(recorder->unexpected.empty());
 }
 
+TEST_F(ModemMenuNetworkTest, ANoticeThatComesWhileABoxIsShownWaitsUntilTheBoxCloses)
+{
+    Host();
+    TestModemMenu& b = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return b.IsCommander(1) && b.Roster(0).Count() == 1; }));
+
+    // The host goes: Bea is told first that she hosts now, then that the
+    // host left. Her first box runs its loop until the second notice has
+    // come; it must wait for the box, not open a box over it.
+    bool hostBoxOpen = false;
+    std::size_t heldWhileOpen = 0;
+    bool leftOverHostBox = false;
+    int modeWhenLeft = -1;
+    recorder->whileShown = [&](const RecordingPrompts::Box& box)
+    {
+        if (box.text == "You are now the host computer")
+        {
+            hostBoxOpen = true;
+            WaitUntil([&] { return b.HeldNoticeCount() > 0 || recorder->Count("Player 'Host' has left the game") > 0; },
+                      5000);
+            heldWhileOpen = b.HeldNoticeCount();
+            hostBoxOpen = false;
+        }
+        else if (box.text == "Player 'Host' has left the game")
+        {
+            leftOverHostBox = hostBoxOpen;
+            modeWhenLeft = b.Mode();
+        }
+    };
+    frame->command(1101);
+    ASSERT_TRUE(WaitUntil([&] { return recorder->Count("Player 'Host' has left the game") == 1; }));
+    EXPECT_EQ(heldWhileOpen, 1u);
+    EXPECT_FALSE(leftOverHostBox);
+    EXPECT_EQ(modeWhenLeft, ModemMenu::Host);
+    const auto at = [&](const std::string& text)
+    {
+        return std::find(recorder->boxes.begin(), recorder->boxes.end(), RecordingPrompts::Box{text, kRoster}) -
+               recorder->boxes.begin();
+    };
+    EXPECT_LT(at("You are now the host computer"), at("Player 'Host' has left the game"));
+    EXPECT_EQ(b.HeldNoticeCount(), 0u);
+    EXPECT_TRUE(b.Roster(0).IsEmpty());
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
 TEST_F(ModemMenuNetworkTest, FirstCallerOfTheOtherSideCommandsItAndChoosesTheKey)
 {
     Host();
