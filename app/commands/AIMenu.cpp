@@ -243,7 +243,7 @@ void AIMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
         OnTimer(static_cast<int>(w));
         return;
     }
-    if (id >= kSessionMessage && id <= kPlayerLeft && IsBusy())
+    if (IsSessionNotice(id) && IsBusy())
     {
         m_deferredMessages.push_back({id, w, l});
         return;
@@ -255,11 +255,11 @@ void AIMenu::EndBusy()
 {
     // What waited is handed over through the message queue, in the order it
     // came, after the action that held it back.
-    std::vector<DeferredMessage> messages;
+    std::vector<KeptMessage> messages;
     messages.swap(m_deferredMessages);
     std::vector<int> timers;
     timers.swap(m_deferredTimers);
-    for (const DeferredMessage& m : messages)
+    for (const KeptMessage& m : messages)
         post(m.id, m.w, m.l);
     for (int id : timers)
         post(kDeferredTimer, static_cast<platform::WParam>(id), 0);

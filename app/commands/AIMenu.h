@@ -155,13 +155,7 @@ private:
     int m_missionLoad = 0;
     // What arrived while busy: timer ids, and messages with their parameters.
     std::vector<int> m_deferredTimers;
-    struct DeferredMessage
-    {
-        unsigned id;
-        platform::WParam w;
-        platform::LParam l;
-    };
-    std::vector<DeferredMessage> m_deferredMessages;
+    std::vector<KeptMessage> m_deferredMessages;
     // The panel's selection saved around a playback's fire.
     List<Counter*> m_savedSelection;
 };

@@ -705,24 +705,24 @@ void ModemMenu::OnSetTimer()
 
 void ModemMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
 {
-    if (id < kSessionMessage || id > kPlayerLeft)
+    if (!IsSessionNotice(id))
     {
         OptionsMenu::OnMessage(id, w, l);
         return;
     }
-    if (m_noticeDepth > 0)
+    if (m_handlingNotice)
     {
         m_heldNotices.push_back({id, w, l});
         return;
     }
-    ++m_noticeDepth;
+    m_handlingNotice = true;
     HandleNotice(id, w);
-    --m_noticeDepth;
+    m_handlingNotice = false;
     // What waited is handled now, each through the whole window's handler as
     // if it came now (a playback that has begun holds it back in turn).
-    while (m_noticeDepth == 0 && !m_heldNotices.empty())
+    while (!m_heldNotices.empty())
     {
-        const HeldNotice next = m_heldNotices.front();
+        const KeptMessage next = m_heldNotices.front();
         m_heldNotices.pop_front();
         OnMessage(next.id, next.w, next.l);
     }

@@ -159,6 +159,14 @@ public:
     static constexpr unsigned kPlayerJoined = 0x401;
     static constexpr unsigned kHostChanged = 0x402;
     static constexpr unsigned kPlayerLeft = 0x403;
+    static constexpr bool IsSessionNotice(unsigned id) { return id >= kSessionMessage && id <= kPlayerLeft; }
+    // A window message kept to be handled later, with its parameters.
+    struct KeptMessage
+    {
+        unsigned id;
+        platform::WParam w;
+        platform::LParam l;
+    };
 
     // --- Remote messages: the send hooks (each returns at once in mode 0) -------------
 
@@ -405,14 +413,8 @@ private:
     // handled inside it would show its own box over the first and act
     // before the first had finished (a new host's mode not yet set when the
     // old host's leaving is handled). What comes meanwhile waits here.
-    struct HeldNotice
-    {
-        unsigned id;
-        platform::WParam w;
-        platform::LParam l;
-    };
-    std::deque<HeldNotice> m_heldNotices;
-    int m_noticeDepth = 0;
+    std::deque<KeptMessage> m_heldNotices;
+    bool m_handlingNotice = false;
     // The turn timer: its first tick is one minute before the limit, the
     // second at the limit.
     platform::Timer m_turnTimer{[this] { OnTurnTimer(); }};
