@@ -489,6 +489,14 @@ void MapDraw::DrawBackground(DeviceContext& dc, const Rect& rect) const
     const int bottom = TopMargin() + RowStep() * (map.Height() - 3) + RowHalf();
     const int left = ColumnStep();
     const int right = ColumnStep() * map.Width();
+    // Without ground tiles nothing opaque covers the tiled area: it is
+    // cleared as well, so that what was there before (a scrolled picture,
+    // a moved counter) does not show through.
+    if (!HasGroundTiles())
+    {
+        dc.fillRect(rect, m_backgroundBrush);
+        return;
+    }
     // Only the bands outside the tiled area; the tiles cover the rest.
     if (rect.top < top)
         dc.fillRect({rect.left, rect.top, rect.right, std::min(rect.bottom, top)}, m_backgroundBrush);
@@ -498,6 +506,13 @@ void MapDraw::DrawBackground(DeviceContext& dc, const Rect& rect) const
         dc.fillRect({rect.left, rect.top, std::min(rect.right, left), rect.bottom}, m_backgroundBrush);
     if (rect.right > right)
         dc.fillRect({std::max(rect.left, right), rect.top, rect.right, rect.bottom}, m_backgroundBrush);
+}
+
+bool MapDraw::HasGroundTiles() const
+{
+    const bool half = IsZoomOutMode();
+    const SheetPair& base = SheetOfSize(Is3DMode() ? Sheet3DBase : Sheet2DBase, half);
+    return (half ? base.half : base.full) != nullptr;
 }
 
 void MapDraw::DrawOutlines(DeviceContext& dc, const HexRange& range) const

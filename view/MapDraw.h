@@ -275,6 +275,8 @@ protected:
     // hex minus the higher hexes in front of it.
     void DrawHotSpot(platform::DeviceContext& dc);
     void DrawBackground(platform::DeviceContext& dc, const platform::Rect& rect) const;
+    // Whether the ground sheet of the current mode and size is loaded.
+    bool HasGroundTiles() const;
     void DrawOutlines(platform::DeviceContext& dc, const HexRange& range) const;
     void DrawContours(platform::DeviceContext& dc, const HexRange& range) const;
     void DrawCompass(platform::DeviceContext& dc);

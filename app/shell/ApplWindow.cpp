@@ -1,6 +1,7 @@
 #include "ApplWindow.h"
 
 #include "Application.h"
+#include "GameFolderCheck.h"
 #include "MapStatus.h"
 
 #include "Callback.h"
@@ -15,6 +16,7 @@
 #include "Logging.h"
 #include "UnitItem.h"
 
+#include "prompt/Prompts.h"
 #include "system/Beep.h"
 #include "system/Profile.h"
 #include "system/Screen.h"
@@ -819,10 +821,26 @@ void ApplWindow::OnFirstPaint()
     post(kStartUpMessage, 0, 0);
 }
 
+void ApplWindow::ReportMissingGameFiles()
+{
+    // Said once, before the start-up asks anything: the map art and the
+    // resources are checked as a whole, not sheet by sheet as they load.
+    const GameFiles& files = GameFiles::Game();
+    const std::string report = GameFolderCheck::Report(files);
+    if (report.empty())
+        return;
+    for (const GameFolderCheck::Missing& m : GameFolderCheck::Find(files))
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                   "ApplWindow::ReportMissingGameFiles", "%s is missing from %s", m.name.c_str(),
+                   files.Root().string().c_str());
+    platform::messageBox(report, GameFolderCheck::kCaption, MB_OK | MB_ICONEXCLAMATION, this);
+}
+
 void ApplWindow::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
 {
     if (id == kStartUpMessage)
     {
+        ReportMissingGameFiles();
         StartUp();
         return;
     }

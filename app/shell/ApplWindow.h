@@ -285,6 +285,9 @@ public:
     void OnFramePainted() override;
 
 protected:
+    // One box naming what of the map art and the resources the game folder
+    // lacks, and the folder; nothing when it is complete.
+    void ReportMissingGameFiles();
     // The settings the frame holds itself.
     bool m_introduction = true;
     bool m_promptForScenario = true;

@@ -271,9 +271,9 @@ TEST_F(MapDrawTest, MissingOrRefusedArtIsNoErrorItsPiecesAreNotDrawn)
     view->SetViewMode(0, 2, 2);
     view->BackBuffer().fillSolidRect({0, 0, 400, 300}, RGB(9, 9, 9));
     view->RedrawAll();
-    // Only the background bands are drawn: the map's interior keeps what
-    // the back buffer held.
-    EXPECT_EQ(AtMap(CentreX(0, 2), CentreY(0, 2, 2)), RGB(9, 9, 9));
+    // Without ground tiles the interior is background as well: nothing the
+    // back buffer held shows through.
+    EXPECT_EQ(AtMap(CentreX(0, 2), CentreY(0, 2, 2)), kBlack);
     EXPECT_EQ(AtMap(10, 10), kBlack);
 }
 
@@ -352,7 +352,11 @@ TEST_F(MapDrawTest, HostileMapValuesDrawWithoutReadingOutsideAnySheet)
 
 TEST_F(MapDrawTest, TheBackgroundFillsOnlyTheBandsOutsideTheTiledArea)
 {
-    ArtFolder art("no-art");
+    // Ground sheets that are there but wholly transparent: the tiled area
+    // is left to the tiles, and they draw nothing.
+    ArtFolder art("clear-ground");
+    for (const char* sheet : {"Map/2DNormal100.bmp", "Map/2DNormal50.bmp", "Map/3DNormal100.bmp", "Map/3DNormal50.bmp"})
+        art.Solid(sheet, 8, 8, kKey);
     Make(Flat(6, 6), 400, 300, art.Root());
     view->SetHexOutlines(false);
     for (int mode = 0; mode < 4; ++mode)
@@ -378,6 +382,30 @@ TEST_F(MapDrawTest, TheBackgroundFillsOnlyTheBandsOutsideTheTiledArea)
         picture.fill(kWhite);
         view->DrawMapRect(dc, {left + 1, top + 1, left + 5, top + 5});
         EXPECT_EQ(picture.pixel(0, 0), kWhite) << mode;
+    }
+}
+
+TEST_F(MapDrawTest, WithoutGroundTilesTheWholeRectangleIsBackground)
+{
+    ArtFolder art("no-art");
+    Make(Flat(6, 6), 400, 300, art.Root());
+    view->SetHexOutlines(false);
+    // No hot-spot outline either (in 3D it belongs to the terrain).
+    view->SetHotSpot(-3, 99);
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        view->SetViewMode(mode, 0, 0);
+        const ModeTable& m = kModes[mode];
+        const int w = m.cs * 7, h = m.rs * 7 + m.tm;
+        Bitmap picture(w, h);
+        picture.fill(kWhite);
+        DeviceContext dc = DeviceContext::forBitmap(picture);
+        view->DrawMapRect(dc, {0, 0, w, h});
+        int notBackground = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                notBackground += picture.pixel(x, y) != kBlack;
+        EXPECT_EQ(notBackground, 0) << mode;
     }
 }
 
@@ -598,6 +626,22 @@ TEST_F(MapDrawTest, AScrollRedrawsTheUncoveredStrip)
 namespace
 {
 
+// One scroll as the scroll bars give it.
+struct ScrollMove
+{
+    bool horizontal;
+    int code, position;
+    const char* name;
+};
+
+void Scroll(MapDraw& view, const ScrollMove& m)
+{
+    if (m.horizontal)
+        view.OnHScroll(m.code, m.position);
+    else
+        view.OnVScroll(m.code, m.position);
+}
+
 // A map with something of everything for the scrolling comparison.
 FixtureMap Varied()
 {
@@ -630,24 +674,15 @@ TEST_F(MapDrawTest, ScrollingGivesTheSamePictureAsAFreshRedraw)
     for (int mode = 0; mode < 4; ++mode)
     {
         view->SetViewMode(mode, 9, 7);
-        struct Move
-        {
-            bool horizontal;
-            int code, position;
-            const char* name;
-        };
-        const Move moves[] = {
+        const ScrollMove moves[] = {
             {true, platform::SB_LINERIGHT, 0, "one column right"}, {true, platform::SB_LINELEFT, 0, "one column left"},
             {false, platform::SB_LINEDOWN, 0, "one row down"},     {false, platform::SB_LINEUP, 0, "one row up"},
             {true, platform::SB_THUMBPOSITION, 2, "a jump left"},  {false, platform::SB_THUMBPOSITION, 4, "a jump down"},
             {true, platform::SB_RIGHT, 0, "to the right end"},     {false, platform::SB_LEFT, 0, "to the top"},
         };
-        for (const Move& m : moves)
+        for (const ScrollMove& m : moves)
         {
-            if (m.horizontal)
-                view->OnHScroll(m.code, m.position);
-            else
-                view->OnVScroll(m.code, m.position);
+            Scroll(*view, m);
             const Bitmap scrolled = view->BackBitmap().clone();
             const Bitmap shown = view->frontSurface().clone();
             view->RedrawAll();
@@ -660,6 +695,91 @@ TEST_F(MapDrawTest, ScrollingGivesTheSamePictureAsAFreshRedraw)
                 }
             EXPECT_EQ(differences, 0) << "mode " << mode << ", " << m.name;
             EXPECT_EQ(unshown, 0) << "mode " << mode << ", " << m.name << ": the window shows the picture";
+        }
+    }
+}
+
+namespace
+{
+
+// The probe art without any ground tiles (2D and 3D, every ground
+// condition): the other sheets are links to the probe set's.
+std::filesystem::path ProbeArtWithoutGround()
+{
+    const std::filesystem::path root = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "probe-art-no-ground";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "Map");
+    for (const auto& entry : std::filesystem::directory_iterator(ProbeArtFolder() / "Map"))
+    {
+        const std::string name = entry.path().filename().string();
+        bool ground = false;
+        for (const char* base : {"2DNormal", "2DSoft", "2DMud", "2DSnow", "3DNormal", "3DSoft", "3DMud", "3DSnow"})
+            ground = ground || name.rfind(base, 0) == 0;
+        if (!ground)
+            std::filesystem::create_symlink(std::filesystem::absolute(entry.path()), root / "Map" / name);
+    }
+    return root;
+}
+
+// A game folder with no "Map/" at all.
+std::filesystem::path FolderWithoutMapArt()
+{
+    const std::filesystem::path root = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "no-map-art";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    return root;
+}
+
+} // namespace
+
+TEST_F(MapDrawTest, WithoutGroundTilesScrollingLeavesNothingBehind)
+{
+    struct Case
+    {
+        const char* name;
+        std::filesystem::path art;
+    };
+    const Case cases[] = {{"no Map folder", FolderWithoutMapArt()}, {"no ground sheets", ProbeArtWithoutGround()}};
+    for (const Case& c : cases)
+    {
+        view.reset();
+        folder.reset();
+        Make(Varied(), 420, 310, c.art);
+        // Outlines, contours and the hot spot are what a scroll would leave
+        // copies of on an uncleared map.
+        view->SetMapContours(true);
+        view->SelectHex(9, 7);
+        view->SetBlinkHotSpot(false);
+        for (int mode = 0; mode < 4; ++mode)
+        {
+            view->SetViewMode(mode, 9, 7);
+            const ScrollMove moves[] = {
+                {true, platform::SB_LINERIGHT, 0, "one column right"},
+                {false, platform::SB_LINEDOWN, 0, "one row down"},
+                {true, platform::SB_LINELEFT, 0, "one column left"},
+                {false, platform::SB_LINEUP, 0, "one row up"},
+                {true, platform::SB_THUMBPOSITION, 2, "a jump left"},
+                {false, platform::SB_THUMBTRACK, 4, "a dragged thumb"},
+                {true, platform::SB_PAGERIGHT, 0, "a page right"},
+            };
+            for (const ScrollMove& m : moves)
+            {
+                Scroll(*view, m);
+                const Bitmap shown = view->frontSurface().clone();
+                // A fresh picture at the same place: nothing of the old one
+                // may survive, so the back buffer is spoiled first.
+                view->BackBuffer().fillSolidRect({0, 0, 420, 310}, RGB(1, 2, 3));
+                view->RedrawAll();
+                int differences = 0, undrawn = 0;
+                for (int y = 0; y < 310; ++y)
+                    for (int x = 0; x < 420; ++x)
+                    {
+                        differences += shown.pixel(x, y) != Back(x, y);
+                        undrawn += Back(x, y) == RGB(1, 2, 3);
+                    }
+                EXPECT_EQ(differences, 0) << c.name << ", mode " << mode << ", " << m.name;
+                EXPECT_EQ(undrawn, 0) << c.name << ", mode " << mode << ", " << m.name << ": a full redraw";
+            }
         }
     }
 }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class GameFiles;
+
+// What of the game folder the window cannot show itself properly without:
+// the map art folder "Map/" and the sheets every map needs (ground tiles,
+// map symbols, unit pictures), and the resource folder "resources/" with the
+// menu bar, the toolbar, the command strings and the dialog templates. The
+// program goes on without them; the start-up says once what is missing.
+class GameFolderCheck
+{
+public:
+    struct Missing
+    {
+        std::string name;    // folder ("Map/") or file ("Map/2DNormal100.bmp"), game-folder relative
+        std::string purpose; // what the window lacks without it
+    };
+
+    // The missing items in a fixed order. A missing folder stands for
+    // everything in it: its files are not listed one by one.
+    static std::vector<Missing> Find(const GameFiles& files);
+    // The text of the start-up box: the missing items and the folder they
+    // were looked for in; empty when nothing is missing.
+    static std::string Report(const GameFiles& files);
+
+    static constexpr const char* kCaption = "Missing Game Files";
+};
