@@ -150,22 +150,30 @@ protected:
         engine.WriteHexContents(out, x, y);
         return out.str();
     }
+
+    // The host with the demo battle open before anyone joins (the callers
+    // get it), and Bea, who commands the other side than the host's (she
+    // declines to choose a key).
+    TestModemMenu& HostWithBea()
+    {
+        Host();
+        LoadDemo();
+        TestModemMenu& bea = Call("Bea", false);
+        recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+        EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
+        EXPECT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
+        return bea;
+    }
 };
 
 TEST_F(HostilePeerTest, ForbiddenForgedAndMalformedMessagesChangeNothingAndAreLogged)
 {
-    Host();
-    // The host opens the battle before anyone joins: the callers get it.
-    LoadDemo();
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
     Control& engine = frame->Engine();
     const int moving = engine.Side();
     const int waiting = 1 - moving;
     const std::uint32_t hostId = frame->LocalPlayerId();
-    // Bea commands the other side than the host's (she declines to choose a key).
-    TestModemMenu& bea = Call("Bea", false);
-    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
-    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
-    ASSERT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
     const std::uint32_t beaId = bea.LocalPlayerId();
     const int beaSide = bea.LocalSide();
 
@@ -352,16 +360,12 @@ std::string HexText(HexPos hex)
 
 TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatTheBattleHolds)
 {
-    Host();
-    LoadDemo();
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
     Control& engine = frame->Engine();
     const int moving = engine.Side();
     const int waiting = 1 - moving;
     const std::uint32_t hostId = frame->LocalPlayerId();
-    TestModemMenu& bea = Call("Bea", false);
-    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
-    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
-    ASSERT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
     ASSERT_EQ(bea.LocalSide(), waiting);
 
     // Trudy plays beside the host on the side to move.

@@ -166,8 +166,11 @@ TEST_F(ModemMenuNetworkTest, ANetworkBattleSavedFromTheOtherSideSwapsTheRostersO
     frame->Engine().WriteBattleFile(battle);
     std::string file = NetworkBattleText::Join(1, battle.str());
     NetworkBattleText::Xor(file.data(), file.size(), "ridge");
-    std::istringstream in(file);
-    ASSERT_TRUE(frame->ReadNetworkBattle(in));
+    // It reads once Bea's key has reached the host.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::istringstream in(file);
+        return frame->ReadNetworkBattle(in);
+    }));
 
     EXPECT_EQ(frame->LocalSide(), 1);
     ASSERT_EQ(frame->Roster(1).Count(), 1);
