@@ -232,6 +232,10 @@ protected:
 private:
     // The receivers of the messages, one per letter.
     struct RemoteReceivers;
+    // The player a network message being applied came from (0 for a
+    // replayed record), and whether a receiver has logged why it refused it.
+    std::uint32_t m_remoteSender = 0;
+    bool m_remoteRefusalLogged = false;
 
 public:
 

@@ -388,9 +388,12 @@ bool ModemMenu::ReadNetworkBattle(std::istream& in)
                    "the battle cannot be read: %s", error.c_str());
         return false;
     }
+    // The side the file was saved from becomes the local side; the rosters
+    // swap once with it, so that every player keeps the side it played. The
+    // others learn the side from the full state that follows.
     if (side != m_localSide)
     {
-        SetLocalSide(side);
+        m_localSide = side;
         SwapSideRosters();
     }
     return true;

@@ -491,8 +491,38 @@ bool FirstNumber(const String& text, long long& value)
 }
 } // namespace
 
+ModemMenu::RemoteReceivers::SenderRole ModemMenu::RemoteReceivers::RoleOf(char letter)
+{
+    // Who may send each letter in network play; the letters that move,
+    // load, turn or change the status of counters also change only the
+    // sender's own (the receivers check their contents).
+    struct Row
+    {
+        const char* letters;
+        SenderRole role;
+    };
+    static constexpr Row kRoles[] = {
+        {"duyAq", {Sender::Host, false}},
+        {"e", {Sender::CallerToHost, false}},
+        {"t", {Sender::HostOrCommander, false}},
+        {"k", {Sender::Caller, false}},
+        {"j", {Sender::Self, false}},
+        {"pziwKr", {Sender::CommanderOfMoving, false}},
+        {"s", {Sender::HostOrMoving, false}},
+        {"ox", {Sender::Moving, true}},
+        {"BCDEFGJabfghlmv", {Sender::Moving, false}},
+        {"c", {Sender::Anyone, false}},
+    };
+    for (const Row& row : kRoles)
+        for (const char* l = row.letters; *l; ++l)
+            if (*l == letter)
+                return row.role;
+    return {Sender::Anyone, false};
+}
+
 bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason)
 {
+    using Sender = RemoteReceivers::Sender;
     const char* why = nullptr;
     if (IsHostOrCaller() && text.Length() > 0)
     {
@@ -502,69 +532,44 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
         const bool ofSideToMove = RosterSide(m_rosters, sender) == sideToMove;
         const bool commandsSideToMove = sender != 0 && CommanderOf(m_rosters, sideToMove) == sender;
         long long value = 0;
-        switch (text.c_str()[0])
+        switch (RemoteReceivers::RoleOf(text.c_str()[0]).sender)
         {
-        case 'd':
-        case 'u':
-        case 'y':
-        case 'A':
-        case 'q':
+        case Sender::Host:
             if (!fromHost)
                 why = "only the host sends it";
             break;
-        case 'e':
+        case Sender::CallerToHost:
             if (m_mode != Host)
                 why = "only the host receives it";
             else if (!FirstNumber(text, value) || value != static_cast<long long>(sender))
                 why = "it names another player than its sender";
             break;
-        case 't':
+        case Sender::HostOrCommander:
             if (!fromHost && !(FirstNumber(text, value) && value >= 0 && value <= 1 &&
                                CommanderOf(m_rosters, static_cast<int>(value)) == sender))
                 why = "only the host or the side's Commander sends it";
             break;
-        case 'k':
+        case Sender::Caller:
             if (fromHost || sender == 0)
                 why = "only a caller sends it";
             break;
-        case 'j':
+        case Sender::Self:
             if (!FirstNumber(text, value) || value != static_cast<long long>(sender))
                 why = "it names another player than its sender";
             break;
-        case 'p':
-        case 'z':
-        case 'i':
-        case 'w':
-        case 'K':
-        case 'r':
+        case Sender::CommanderOfMoving:
             if (!commandsSideToMove)
                 why = "only the Commander of the side to move sends it";
             break;
-        case 's':
+        case Sender::HostOrMoving:
             if (!fromHost && !ofSideToMove)
                 why = "only the host or a player of the side to move sends it";
             break;
-        case 'B':
-        case 'C':
-        case 'D':
-        case 'E':
-        case 'F':
-        case 'G':
-        case 'J':
-        case 'a':
-        case 'b':
-        case 'f':
-        case 'g':
-        case 'h':
-        case 'l':
-        case 'm':
-        case 'o':
-        case 'v':
-        case 'x':
+        case Sender::Moving:
             if (!ofSideToMove)
                 why = "only a player of the side to move sends it";
             break;
-        default:
+        case Sender::Anyone:
             break;
         }
     }
@@ -586,13 +591,19 @@ void ModemMenu::DispatchRemoteMessage(const String& text, std::uint32_t sender)
                    text.c_str()[0], static_cast<unsigned>(sender), reason);
         return;
     }
+    // The receivers check what the message changes against its sender, and
+    // name it when they refuse it.
+    const std::uint32_t outer = m_remoteSender;
+    m_remoteSender = IsHostOrCaller() ? sender : 0;
     DispatchRemoteMessage(text);
+    m_remoteSender = outer;
 }
 
 void ModemMenu::DispatchRemoteMessage(const String& text)
 {
     const char letter = text.Length() > 0 ? text.c_str()[0] : '\0';
     int pause = 0;
+    m_remoteRefusalLogged = false;
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')
     {
@@ -603,10 +614,19 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     }
     if (!applied)
     {
-        if (!IsReplaying())
-            LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
-                       "ModemMenu::DispatchRemoteMessage", "a '%c' message of %d bytes could not be applied; dropped",
-                       letter ? letter : '?', text.Length());
+        if (!IsReplaying() && !m_remoteRefusalLogged)
+        {
+            if (m_remoteSender != 0)
+                LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                           "ModemMenu::DispatchRemoteMessage",
+                           "a '%c' message of %d bytes from player %u could not be applied; dropped",
+                           letter ? letter : '?', text.Length(), static_cast<unsigned>(m_remoteSender));
+            else
+                LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                           "ModemMenu::DispatchRemoteMessage",
+                           "a '%c' message of %d bytes could not be applied; dropped", letter ? letter : '?',
+                           text.Length());
+        }
         OnReplayReadError();
         return;
     }

@@ -10,12 +10,15 @@
 
 #include "Control.h"
 #include "GameNames.h"
+#include "HexContentsPayload.h"
+#include "HexStack.h"
 #include "Logging.h"
 #include "MapStatus.h"
 #include "MultiDialog.h"
 #include "UnitItem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -29,13 +32,6 @@ namespace
 constexpr int kShownPause = 500;
 constexpr int kMaxFireCounters = 128;
 constexpr int kMaxTimerMinutes = 1440;
-
-// A message refused for what it says (not for its form): logged, dropped.
-void Refuse(char letter, const char* why)
-{
-    LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::RemoteReceivers",
-               "a '%c' message was dropped: %s", letter, why);
-}
 
 bool ReadHex(std::istream& in, int& x, int& y)
 {
@@ -98,6 +94,22 @@ ListNode<T>* EntryAt(List<T>& list, int n)
     return n < 0 ? nullptr : list.FindNth(n);
 }
 
+// A chat line under the sender's own name: "(" name "): " text for its own
+// side, name ": " text for all; the name the line begins with, whoever it
+// names, gives way to the sender's.
+std::string ChatLineOf(const String& sender, bool sideOnly, const String& line)
+{
+    constexpr std::size_t kShownNameLength = 79;
+    const std::string name = std::string(sender.c_str()).substr(0, kShownNameLength);
+    const std::string prefix = sideOnly ? "(" + name + "): " : name + ": ";
+    const std::string text = line.c_str();
+    if (text.compare(0, prefix.size(), prefix) == 0)
+        return text;
+    const std::size_t end = sideOnly && !text.empty() && text[0] == '(' ? text.find("): ") : text.find(": ");
+    const std::size_t skip = sideOnly && !text.empty() && text[0] == '(' ? 3 : 2;
+    return prefix + (end == std::string::npos ? text : text.substr(end + skip));
+}
+
 int OccupantSide(const Control& engine, int x, int y)
 {
     const int nationality = engine.HexNationality(x, y);
@@ -123,6 +135,154 @@ bool ModemMenu::IsActionShown(int x, int y)
     Control& engine = Engine();
     return m_scrollToEnemy && engine.Contains(x, y) && engine.ShowsUnits(x, y) && engine.HexHasVisibleUnit(x, y) &&
            (engine.Side() != m_localSide || IsReplaying());
+}
+
+// --- Refusals and the checks of what a message changes ---------------------------------------------------
+
+void ModemMenu::RemoteReceivers::Refuse(ModemMenu& w, char letter, const char* why)
+{
+    if (w.m_remoteRefusalLogged)
+        return;
+    w.m_remoteRefusalLogged = true;
+    if (w.m_remoteSender != 0)
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::RemoteReceivers",
+                   "a '%c' message from player %u was dropped: %s", letter, static_cast<unsigned>(w.m_remoteSender),
+                   why);
+    else
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::RemoteReceivers",
+                   "a '%c' message was dropped: %s", letter, why);
+}
+
+namespace
+{
+// Counters compared for a change of hands: the hidden bit follows what the
+// receiver's own spotting finds, whoever moves.
+bool SameCounter(Counter a, Counter b)
+{
+    a.ClearStatus(Counter::Hidden);
+    b.ClearStatus(Counter::Hidden);
+    return a == b;
+}
+
+// A counter that rides with a carrier or carries one behind it: it moves,
+// loads and unloads with the counter its player commands.
+bool RidesOrCarries(const List<Counter>& stack, const ListNode<Counter>* node)
+{
+    return HexStack::IsCarried(stack, node) || (node->next && HexStack::IsCarried(stack, node->next));
+}
+
+int RosterSideOf(const std::array<List<Player>, 2>& rosters, std::uint32_t id)
+{
+    for (int side = 0; side < SideCount; ++side)
+        for (const ListNode<Player>* p = rosters[static_cast<std::size_t>(side)].First(); p; p = p->next)
+            if (p->value.id == id)
+                return side;
+    return -1;
+}
+} // namespace
+
+const char* ModemMenu::RemoteReceivers::OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0)
+        return nullptr;
+    const std::uint32_t sender = w.m_remoteSender;
+    const int side = RosterSideOf(w.m_rosters, sender);
+    const ListNode<Player>* first = IsSide(side) ? w.m_rosters[static_cast<std::size_t>(side)].First() : nullptr;
+    const bool commands = first && first->value.id == sender;
+    const List<Counter>& before = w.Engine().StackAt(payload.X(), payload.Y());
+    const List<Counter>& after = payload.Counters();
+    // Each counter of the new contents is matched with an equal one of the
+    // old; what is left over on either side has changed.
+    std::vector<bool> kept(static_cast<std::size_t>(before.Count()), false);
+    const auto allowed = [&](const List<Counter>& stack, const ListNode<Counter>* node) -> const char*
+    {
+        const UnitItem* unit = node->value.GetItem();
+        const int owner = unit && unit->Nationality() >= 0 && unit->Nationality() < NationalityCount
+                              ? SideOfNationality(unit->Nationality())
+                              : -1;
+        if (owner != side)
+            return "it changes counters of the other side";
+        if (!commands && w.UnitOwner(unit) != static_cast<std::int64_t>(sender) && !RidesOrCarries(stack, node))
+            return "it changes counters its sender does not command";
+        return nullptr;
+    };
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next)
+    {
+        bool matched = false;
+        std::size_t i = 0;
+        for (const ListNode<Counter>* o = before.First(); o && !matched; o = o->next, ++i)
+            if (!kept[i] && SameCounter(o->value, n->value))
+                kept[i] = matched = true;
+        if (!matched)
+            if (const char* why = allowed(after, n))
+                return why;
+    }
+    std::size_t i = 0;
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next, ++i)
+        if (!kept[i])
+            if (const char* why = allowed(before, o))
+                return why;
+    return nullptr;
+}
+
+const char* ModemMenu::RemoteReceivers::ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads,
+                                                       int count, bool placement)
+{
+    const Control& engine = w.Engine();
+    for (int i = 0; i < count; ++i)
+        if (const char* why = payloads[i]->Violation(engine))
+            return why;
+    if (!placement)
+        return nullptr;
+    // A unit stands in one hex: once among the new contents (a hex named
+    // twice counts once, its last contents), and in no hex they leave alone.
+    std::vector<const UnitItem*> placed;
+    for (int i = 0; i < count; ++i)
+    {
+        bool later = false;
+        for (int j = i + 1; j < count; ++j)
+            later = later || (payloads[j]->X() == payloads[i]->X() && payloads[j]->Y() == payloads[i]->Y());
+        if (later)
+            continue;
+        for (const ListNode<Counter>* n = payloads[i]->Counters().First(); n; n = n->next)
+        {
+            if (n->value.IsWeapon())
+                continue;
+            if (std::find(placed.begin(), placed.end(), n->value.GetItem()) != placed.end())
+                return "a unit stands in two places";
+            placed.push_back(n->value.GetItem());
+        }
+    }
+    if (placed.empty())
+        return nullptr;
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+        {
+            bool named = false;
+            for (int i = 0; i < count; ++i)
+                named = named || (payloads[i]->X() == x && payloads[i]->Y() == y);
+            if (named)
+                continue;
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (!n->value.IsWeapon() &&
+                    std::find(placed.begin(), placed.end(), n->value.GetItem()) != placed.end())
+                    return "a unit stands in two hexes";
+        }
+    return nullptr;
+}
+
+bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
+                                                 int count, bool placement)
+{
+    const char* why = nullptr;
+    for (int i = 0; i < count && !why && RoleOf(letter).ownCounters; ++i)
+        why = OwnershipViolation(w, *payloads[i]);
+    if (!why)
+        why = ValueViolation(w, payloads, count, placement);
+    if (!why)
+        return false;
+    Refuse(w, letter, why);
+    return true;
 }
 
 // --- Dispatch by letter ------------------------------------------------------------------------------
@@ -193,12 +353,12 @@ bool ModemMenu::RemoteReceivers::TimerSet(ModemMenu& w, std::istream& in)
     int minutes = 0;
     if (!(in >> minutes))
     {
-        Refuse('A', "no minutes");
+        Refuse(w, 'A', "no minutes");
         return true;
     }
     if (minutes < 0 || minutes > kMaxTimerMinutes)
     {
-        Refuse('A', "the minutes lie outside 0 to 1440");
+        Refuse(w, 'A', "the minutes lie outside 0 to 1440");
         return true;
     }
     w.SetTimerMinutes(minutes);
@@ -218,12 +378,28 @@ bool ModemMenu::RemoteReceivers::Chat(ModemMenu& w, std::istream& in)
         return true;
     if (!ReadFlag(in, sideOnly) || !ReadFlag(in, sameSide))
     {
-        Refuse('c', "no flags");
+        Refuse(w, 'c', "no flags");
         return true;
     }
-    const String line = ReadText(in);
+    String line = ReadText(in);
     if (line.Length() == 0)
         return true;
+    if (w.m_remoteSender != 0)
+    {
+        // The line is shown under the name its true sender plays under,
+        // whatever name it begins with.
+        const ListNode<Player>* player = nullptr;
+        for (const List<Player>& roster : w.m_rosters)
+            for (const ListNode<Player>* p = roster.First(); p && !player; p = p->next)
+                if (p->value.id == w.m_remoteSender)
+                    player = p;
+        if (!player)
+        {
+            Refuse(w, 'c', "its sender plays on no side");
+            return true;
+        }
+        line = String(ChatLineOf(player->value.name, sideOnly != 0, line).c_str());
+    }
     if (sideOnly == 0 || (sameSide != 0) == w.m_sameSide)
         w.OnChatLine(line);
     return true;
@@ -235,12 +411,12 @@ bool ModemMenu::RemoteReceivers::PlayerAdded(ModemMenu& w, std::istream& in)
     std::uint32_t id = 0;
     if (!(in >> side >> id))
     {
-        Refuse('d', "no side and id");
+        Refuse(w, 'd', "no side and id");
         return true;
     }
     if (side != 0 && side != 1)
     {
-        Refuse('d', "no such side");
+        Refuse(w, 'd', "no such side");
         return true;
     }
     const String name = ReadText(in);
@@ -258,12 +434,12 @@ bool ModemMenu::RemoteReceivers::CallerJoined(ModemMenu& w, std::istream& in)
         return true;
     if (!(in >> id >> side))
     {
-        Refuse('e', "no id and side");
+        Refuse(w, 'e', "no id and side");
         return true;
     }
     if (side != 0 && side != 1)
     {
-        Refuse('e', "no such side");
+        Refuse(w, 'e', "no such side");
         return true;
     }
     const String name = ReadText(in);
@@ -279,7 +455,7 @@ bool ModemMenu::RemoteReceivers::PlayerDone(ModemMenu& w, std::istream& in)
     std::uint32_t id = 0;
     if (!(in >> id))
     {
-        Refuse('j', "no id");
+        Refuse(w, 'j', "no id");
         return true;
     }
     w.MarkPlayerDone(id, 0);
@@ -314,12 +490,12 @@ bool ModemMenu::RemoteReceivers::Assignment(ModemMenu& w, std::istream& in)
     int count = -1;
     if (!(in >> side >> id >> count) || count < 0)
     {
-        Refuse('t', "no side, id and count");
+        Refuse(w, 't', "no side, id and count");
         return true;
     }
     if (side != 0 && side != 1)
     {
-        Refuse('t', "no such side");
+        Refuse(w, 't', "no such side");
         return true;
     }
     List<const Item*> organisations;
@@ -329,19 +505,19 @@ bool ModemMenu::RemoteReceivers::Assignment(ModemMenu& w, std::istream& in)
         int itemId = -1;
         if (!(in >> itemId))
         {
-            Refuse('t', "fewer organisations than its count");
+            Refuse(w, 't', "fewer organisations than its count");
             return true;
         }
         const Item* item = order.FindById(itemId);
         if (!item || item->Kind() != KindFormation || item->Nationality() < 0 ||
             item->Nationality() >= NationalityCount || SideOfNationality(item->Nationality()) != side)
         {
-            Refuse('t', "an id is no formation of that side");
+            Refuse(w, 't', "an id is no formation of that side");
             return true;
         }
         if (organisations.Find(item))
         {
-            Refuse('t', "a formation is named twice");
+            Refuse(w, 't', "a formation is named twice");
             return true;
         }
         organisations.Append(item);
@@ -356,12 +532,12 @@ bool ModemMenu::RemoteReceivers::PlayerSwitched(ModemMenu& w, std::istream& in)
     std::uint32_t id = 0;
     if (!(in >> side >> id))
     {
-        Refuse('u', "no side and id");
+        Refuse(w, 'u', "no side and id");
         return true;
     }
     if (side != 0 && side != 1)
     {
-        Refuse('u', "no such side");
+        Refuse(w, 'u', "no such side");
         return true;
     }
     const String name = ReadText(in);
@@ -407,17 +583,17 @@ bool ModemMenu::RemoteReceivers::Promotion(ModemMenu& w, std::istream& in)
     int position = 0, side = -1;
     if (!(in >> position >> side))
     {
-        Refuse('y', "no position and side");
+        Refuse(w, 'y', "no position and side");
         return true;
     }
     if (side != 0 && side != 1)
     {
-        Refuse('y', "no such side");
+        Refuse(w, 'y', "no such side");
         return true;
     }
     if (position < 1 || position > w.m_rosters[static_cast<std::size_t>(side)].Count())
     {
-        Refuse('y', "no player at that position");
+        Refuse(w, 'y', "no player at that position");
         return true;
     }
     w.Promote(position, side);
@@ -546,6 +722,11 @@ bool ModemMenu::RemoteReceivers::Casualty(ModemMenu& w, std::istream& in)
     Counter counter;
     if (!counter.Read(in, engine.Order(), engine.Version()))
         return false;
+    if (const char* why = HexContentsPayload::CounterViolation(engine, counter))
+    {
+        Refuse(w, 'G', why);
+        return false;
+    }
     engine.Eliminated().Append(counter);
     w.SetModified(true);
     return true;
@@ -614,6 +795,11 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
         return false;
     if (owner < -1 || owner >= NationalityCount)
         return false;
+    if (engine.ObjectiveAt(x, y).type == Objective::None && points != engine.ObjectiveAt(x, y).points)
+    {
+        Refuse(w, 'b', "objective points on a hex without an objective");
+        return false;
+    }
     Objective& objective = engine.ObjectiveAt(x, y);
     objective.points = points;
     objective.owner = owner;
@@ -652,7 +838,18 @@ bool ModemMenu::RemoteReceivers::Assault(ModemMenu& w, std::istream& in)
 bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, bool replace)
 {
     int x = 0, y = 0;
-    if (!ReadHex(in, x, y) || !w.ApplyHexContents(in, x, y, replace))
+    if (!ReadHex(in, x, y))
+        return false;
+    // Phase-start hexes come in any order (a charge's hexes among them):
+    // where a unit stands is checked only for the results of one action.
+    HexContentsPayload payload;
+    const HexContentsPayload* const payloads[] = {&payload};
+    const std::streampos start = in.tellg();
+    if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, replace ? 'h' : 'g', payloads, 1, !replace))
+        return false;
+    in.clear();
+    in.seekg(start);
+    if (!w.ApplyHexContents(in, x, y, replace))
         return false;
     w.RedrawHex(x, y);
     w.SetModified(true);
@@ -662,7 +859,16 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
 bool ModemMenu::RemoteReceivers::HexCommand(ModemMenu& w, std::istream& in)
 {
     int x = 0, y = 0;
-    if (!ReadHex(in, x, y) || !w.ApplyHexContents(in, x, y, false))
+    if (!ReadHex(in, x, y))
+        return false;
+    HexContentsPayload payload;
+    const HexContentsPayload* const payloads[] = {&payload};
+    const std::streampos start = in.tellg();
+    if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, 'o', payloads, 1, true))
+        return false;
+    in.clear();
+    in.seekg(start);
+    if (!w.ApplyHexContents(in, x, y, false))
         return false;
     if (w.IsActionShown(x, y))
         w.FocusHex(x, y);
@@ -678,8 +884,16 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     if (!ReadHex(in, x1, y1) || !engine.Contains(x1, y1))
         return false;
-    // Both halves are read before the move counts: a second half that
-    // cannot be applied puts the first hex back.
+    // Both halves are read and checked before either is applied.
+    HexContentsPayload from, to;
+    const HexContentsPayload* const payloads[] = {&from, &to};
+    const std::streampos start = in.tellg();
+    if (!from.Read(in, engine, x1, y1) || !ReadHex(in, x2, y2) || !to.Read(in, engine, x2, y2) ||
+        RefusesContents(w, 'x', payloads, 2, true))
+        return false;
+    in.clear();
+    in.seekg(start);
+    // A second half the battle's reader still refuses puts the first hex back.
     const HexSnapshot first(engine, x1, y1);
     if (!w.ApplyHexContents(in, x1, y1, false))
         return false;

@@ -2,7 +2,10 @@
 
 #include "ModemMenu.h"
 
+#include <cstdint>
 #include <iosfwd>
+
+class HexContentsPayload;
 
 // The receivers of the remote messages, one per letter, as members of the
 // play-mode layer so that they reach its fields. Each reads its whole payload
@@ -13,6 +16,51 @@ struct ModemMenu::RemoteReceivers
 {
     // Applies one message; an unknown letter is ignored (true, 0 ms).
     static bool Apply(ModemMenu& w, const String& text, int& pause);
+
+    // Who may send a letter in host and caller mode: the sender id is the
+    // one the host stamped.
+    enum class Sender
+    {
+        Anyone,              // chat
+        Host,                // roster, timer and side changes of the host
+        CallerToHost,        // a caller's greeting, naming its sender
+        HostOrCommander,     // an assignment: the host or that side's Commander
+        Caller,              // the session key
+        Self,                // a player done, naming its sender
+        CommanderOfMoving,   // phase ends and the side to move's list entries
+        HostOrMoving,        // the full state
+        Moving,              // results and effects of the side to move's actions
+    };
+    struct SenderRole
+    {
+        Sender sender;
+        // The message moves, loads, turns or changes the status of counters:
+        // each counter it changes is of its sender's side, and one the
+        // sender commands (see OwnershipViolation).
+        bool ownCounters;
+    };
+    // The role of a letter; unknown letters are Anyone.
+    static SenderRole RoleOf(char letter);
+
+    // A message refused for what it says (not for its form): logged once,
+    // with its letter and its true sender but never its payload.
+    static void Refuse(ModemMenu& w, char letter, const char* why);
+    // Why the new contents of a hex change a counter the sender may not
+    // change, null when they do not (and outside network play): every
+    // counter added, removed or changed must be of the sender's side, and
+    // one the sender commands unless it commands the side or the counter
+    // rides with or carries another.
+    static const char* OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload);
+    // Why the payloads, taken together, are refused: a value the battle
+    // cannot hold, or a unit (not a weapon, whose pieces may lie apart) in
+    // two places at once, among them or beside a hex they leave alone.
+    static const char* ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads, int count,
+                                      bool placement);
+    // Whether the contents a message carries are refused (and logged): the
+    // sender's role (for the letters that change its own counters) and the
+    // values, with placement as for ValueViolation.
+    static bool RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads, int count,
+                                bool placement);
 
     static bool TimerSet(ModemMenu& w, std::istream& in);            // A
     static bool MovementSound(ModemMenu& w, std::istream& in);       // B

@@ -6,11 +6,13 @@
 // it may change the battle, the rosters or the session of the two windows,
 // and each is logged.
 
+#include "HexContentsText.h"
 #include "ModemMenuNetworkFixture.h"
 
 #include "KeyDialog.h"
 
 #include "Control.h"
+#include "UnitItem.h"
 
 #include "net/PeerFrame.h"
 
@@ -20,6 +22,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,22 +150,30 @@ protected:
         engine.WriteHexContents(out, x, y);
         return out.str();
     }
+
+    // The host with the demo battle open before anyone joins (the callers
+    // get it), and Bea, who commands the other side than the host's (she
+    // declines to choose a key).
+    TestModemMenu& HostWithBea()
+    {
+        Host();
+        LoadDemo();
+        TestModemMenu& bea = Call("Bea", false);
+        recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+        EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
+        EXPECT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
+        return bea;
+    }
 };
 
 TEST_F(HostilePeerTest, ForbiddenForgedAndMalformedMessagesChangeNothingAndAreLogged)
 {
-    Host();
-    // The host opens the battle before anyone joins: the callers get it.
-    LoadDemo();
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
     Control& engine = frame->Engine();
     const int moving = engine.Side();
     const int waiting = 1 - moving;
     const std::uint32_t hostId = frame->LocalPlayerId();
-    // Bea commands the other side than the host's (she declines to choose a key).
-    TestModemMenu& bea = Call("Bea", false);
-    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
-    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
-    ASSERT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
     const std::uint32_t beaId = bea.LocalPlayerId();
     const int beaSide = bea.LocalSide();
 
@@ -317,6 +329,137 @@ TEST_F(HostilePeerTest, ForbiddenForgedAndMalformedMessagesChangeNothingAndAreLo
     EXPECT_NE(program.find("unexpected frame from a player (type 3)"), std::string::npos);
     EXPECT_NE(program.find("data for no other player"), std::string::npos);
     EXPECT_NE(program.find("a frame over"), std::string::npos);
+}
+
+
+// A hex whose top counter is a team of the side, and an empty neighbour of it.
+std::pair<HexPos, HexPos> TeamAndEmptyNeighbour(const Control& engine, int side)
+{
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+        {
+            const ListNode<Counter>* n = engine.StackAt(x, y).First();
+            if (!n || !n->value.GetItem() || n->value.GetItem()->Kind() != KindTeam ||
+                SideOfNationality(n->value.GetItem()->Nationality()) != side)
+                continue;
+            for (int i = 0; i < 6; ++i)
+            {
+                int nx = 0, ny = 0;
+                if (engine.Neighbour(DirectionFromIndex(i), x, y, nx, ny) && engine.StackAt(nx, ny).IsEmpty() &&
+                    engine.ObjectiveAt(nx, ny).type == Objective::None)
+                    return {HexPos(x, y), HexPos(nx, ny)};
+            }
+        }
+    return {HexPos(-1, -1), HexPos(-1, -1)};
+}
+
+std::string HexText(HexPos hex)
+{
+    return std::to_string(hex.x) + " " + std::to_string(hex.y);
+}
+
+TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatTheBattleHolds)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = frame->Engine();
+    const int moving = engine.Side();
+    const int waiting = 1 - moving;
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    ASSERT_EQ(bea.LocalSide(), waiting);
+
+    // Trudy plays beside the host on the side to move.
+    RawPeer trudy(frame->Session()->ListenPort(), "Trudy");
+    ASSERT_TRUE(trudy.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return trudy.Welcomed(); }));
+    const std::uint32_t t = trudy.Id();
+    ASSERT_TRUE(trudy.SendText("e " + std::to_string(t) + " " + std::to_string(moving) + " Trudy", t, hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return frame->Roster(moving).Count() == 2 && bea.Roster(moving).Count() == 2;
+    }));
+
+    const auto [beaHex, beaEmpty] = TeamAndEmptyNeighbour(engine, waiting);
+    const auto [ownHex, ownEmpty] = TeamAndEmptyNeighbour(engine, moving);
+    ASSERT_GE(beaHex.x, 0);
+    ASSERT_GE(ownHex.x, 0);
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+    const std::size_t boxesBefore = recorder->boxes.size();
+    const std::string errorsBefore = ErrorLog();
+
+    // Bea's team moved in Trudy's own phase.
+    const std::vector<Counter> beaStack = StackOf(engine, beaHex);
+    const std::vector<Counter> beaRest(beaStack.begin() + 1, beaStack.end());
+    const std::uint32_t beaFlags = engine.HexFlags(beaHex.x, beaHex.y);
+    const std::string steal =
+        "x " + HexText(beaHex) + " " +
+        ContentsText(engine, beaHex, beaRest, beaFlags, engine.ObjectiveAt(beaHex.x, beaHex.y).points) + "\n" +
+        HexText(beaEmpty) + " " +
+        ContentsText(engine, beaEmpty, {beaStack.front()}, engine.HexFlags(beaEmpty.x, beaEmpty.y),
+                     engine.ObjectiveAt(beaEmpty.x, beaEmpty.y).points);
+    // Values no counter or hex holds, in results of her own side's hex.
+    const std::vector<Counter> own = StackOf(engine, ownHex);
+    const std::uint32_t ownFlags = engine.HexFlags(ownHex.x, ownHex.y);
+    const int ownPoints = engine.ObjectiveAt(ownHex.x, ownHex.y).points;
+    const auto changedOwn = [&](const std::function<void(Counter&)>& change)
+    {
+        std::vector<Counter> stack = own;
+        change(stack.front());
+        return "g " + HexText(ownHex) + " " + ContentsText(engine, ownHex, stack, ownFlags, ownPoints);
+    };
+    const std::vector<std::string> attacks = {
+        steal,
+        changedOwn([](Counter& c) { c.SetStrength(-5); }),
+        changedOwn([](Counter& c) { c.SetStrength(2000000000); }),
+        changedOwn([](Counter& c) { c.SetCondition(-100); }),
+        "g " + HexText(ownEmpty) + " " +
+            ContentsText(engine, ownEmpty, {own.front()}, engine.HexFlags(ownEmpty.x, ownEmpty.y), 0),
+        "g " + HexText(ownHex) + " " + ContentsText(engine, ownHex, own, 0xFFFFFFFFu, ownPoints),
+        "g " + HexText(ownEmpty) + " " +
+            ContentsText(engine, ownEmpty, {}, engine.HexFlags(ownEmpty.x, ownEmpty.y), 99999),
+    };
+    for (const std::string& text : attacks)
+        ASSERT_TRUE(trudy.SendText(text));
+    // A chat line in Bea's name, then one in her own that says all is in.
+    ASSERT_TRUE(trudy.SendText("c 0 0 Bea: I resign, take my side"));
+    ASSERT_TRUE(trudy.SendText("c 0 0 Trudy: done"));
+    const auto heard = [](TestModemMenu& w, const char* line)
+    { return std::string(w.ChatLog().c_str()).find(line) != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return heard(*frame, "Trudy: done") && heard(bea, "Trudy: done");
+    }));
+
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+    for (TestModemMenu* w : {frame.get(), &bea})
+    {
+        EXPECT_TRUE(heard(*w, "Trudy: I resign, take my side"));
+        EXPECT_FALSE(heard(*w, "Bea: I resign"));
+    }
+    EXPECT_EQ(recorder->boxes.size(), boxesBefore);
+    EXPECT_TRUE(recorder->unexpected.empty());
+    // Each attack is logged once on each of the two windows, with its true
+    // sender and without its payload.
+    const std::string errors = ErrorLog().substr(errorsBefore.size());
+    const std::string from = " message from player " + std::to_string(t) + " was dropped";
+    EXPECT_EQ(Occurrences(errors, "a 'x'" + from + ": it changes counters of the other side"), 2u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2 * (attacks.size() - 1)) << errors;
+    EXPECT_EQ(Occurrences(errors, "could not be applied"), 0u) << errors;
+    EXPECT_EQ(Occurrences(errors, "2000000000"), 0u);
+
+    // The host and Bea play on: a result of the host's reaches Bea, and her chat the host.
+    Counter& counter = engine.StackAt(ownHex.x, ownHex.y).First()->value;
+    counter.SetCondition(counter.Condition() == 50 ? 60 : 50);
+    const int condition = counter.Condition();
+    frame->SendHexContents(ownHex.x, ownHex.y);
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return bea.Engine().StackAt(ownHex.x, ownHex.y).First()->value.Condition() == condition;
+    }));
+    bea.SendChatLine("still here", false);
+    EXPECT_TRUE(WaitUntil([&] { return heard(*frame, "Bea: still here"); }));
 }
 
 } // namespace

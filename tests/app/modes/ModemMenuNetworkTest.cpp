@@ -14,6 +14,7 @@
 #include "MapStatus.h"
 #include "KeyDialog.h"
 #include "MultiDialog.h"
+#include "NetworkBattleText.h"
 #include "PlayerDialog.h"
 #include "TimerDialog.h"
 
@@ -28,6 +29,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -147,6 +149,44 @@ TEST_F(ModemMenuNetworkTest, AHostWaitingForTheKeyStillTellsItsFirstCallerTheRos
     ASSERT_TRUE(WaitUntil([&] { return b.Roster(0).Count() == 1 && b.IsCommander(1); }));
     EXPECT_EQ(b.Roster(0).First()->value.id, hostId);
     EXPECT_EQ(b.Roster(1).Count(), 1);
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(ModemMenuNetworkTest, ANetworkBattleSavedFromTheOtherSideSwapsTheRostersOnceAndTheHostKeepsCommanding)
+{
+    Host();
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    TestModemMenu& b = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "ridge").ok());
+    ASSERT_EQ(b.Mode(), ModemMenu::Caller);
+    const std::uint32_t beaId = b.LocalPlayerId();
+    ASSERT_TRUE(WaitUntil([&] { return frame->Roster(1).Count() == 1 && b.IsCommander(1); }));
+    // The same battle, saved by a machine that played side 1, with the key Bea chose.
+    std::ostringstream battle;
+    frame->Engine().WriteBattleFile(battle);
+    std::string file = NetworkBattleText::Join(1, battle.str());
+    NetworkBattleText::Xor(file.data(), file.size(), "ridge");
+    // It reads once Bea's key has reached the host.
+    ASSERT_TRUE(WaitUntil([&] {
+        std::istringstream in(file);
+        return frame->ReadNetworkBattle(in);
+    }));
+
+    EXPECT_EQ(frame->LocalSide(), 1);
+    ASSERT_EQ(frame->Roster(1).Count(), 1);
+    EXPECT_EQ(frame->Roster(1).First()->value.id, hostId);
+    ASSERT_EQ(frame->Roster(0).Count(), 1);
+    EXPECT_EQ(frame->Roster(0).First()->value.id, beaId);
+    EXPECT_TRUE(frame->IsCommander(1));
+    // Bea learns the sides from the full state the host sends after the read.
+    frame->SendFullState();
+    ASSERT_TRUE(WaitUntil([&] { return b.LocalSide() == 0; }));
+    platform::processEvents();
+    EXPECT_EQ(b.Roster(0).Count(), 1);
+    EXPECT_EQ(b.Roster(0).First()->value.id, beaId);
+    EXPECT_EQ(b.Roster(1).First()->value.id, hostId);
+    EXPECT_TRUE(b.IsCommander(0));
+    EXPECT_EQ(ErrorLog().find("was dropped"), std::string::npos) << ErrorLog();
     EXPECT_TRUE(recorder->unexpected.empty());
 }
 

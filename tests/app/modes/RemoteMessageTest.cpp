@@ -4,6 +4,7 @@
 // sender roles of network play.
 
 #include "FrameFixture.h"
+#include "HexContentsText.h"
 
 #include "DirectPlaySession.h"
 #include "ModemMenu.h"
@@ -17,6 +18,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -404,7 +406,7 @@ TEST_F(RemoteMessageTest, EachReceiverAppliesValidPayloadsAndRefusesBadOnes)
         {"K truncated", "K", -1},
         {"a valid", "a " + e, 500},
         {"a off map", "a " + off, -1},
-        {"b valid", "b " + e + " 5 -1", 0},
+        {"b valid", "b " + e + " " + std::to_string(engine.ObjectiveAt(empty.x, empty.y).points) + " -1", 0},
         {"b owner out of range", "b " + e + " 5 51", -1},
         {"b owner below -1", "b " + e + " 5 -2", -1},
         {"b truncated", "b " + e + " 5", -1},
@@ -488,6 +490,143 @@ TEST_F(RemoteMessageTest, ATwoHexMoveAppliesBothHexesOrNeither)
     EXPECT_EQ(window->Outcome(move), 500);
     EXPECT_EQ(engine.StackAt(from.x, from.y).Count(), actor->Engine().StackAt(from.x, from.y).Count());
     EXPECT_EQ(engine.StackAt(to.x, to.y).Count(), actor->Engine().StackAt(to.x, to.y).Count());
+}
+
+namespace
+{
+// A hex holding a team (whose strength no reader cuts) of the side.
+HexPos TeamHex(const Control& engine, int side)
+{
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+        {
+            const ListNode<Counter>* n = engine.StackAt(x, y).First();
+            if (n && n->value.GetItem() && n->value.GetItem()->Kind() == KindTeam &&
+                SideOfNationality(n->value.GetItem()->Nationality()) == side)
+                return HexPos(x, y);
+        }
+    return HexPos(-1, -1);
+}
+
+} // namespace
+
+TEST_F(RemoteMessageTest, ValuesTheBattleCannotHoldDropTheWholeMessageOnce)
+{
+    auto window = Make();
+    Control& engine = window->Engine();
+    const HexPos hex = TeamHex(engine, engine.Side());
+    ASSERT_GE(hex.x, 0);
+    const HexPos empty = EmptyNeighbour(engine, hex);
+    ASSERT_GE(empty.x, 0);
+    ASSERT_EQ(engine.ObjectiveAt(empty.x, empty.y).type, Objective::None) << "the neighbour is a plain hex";
+    const std::string h = std::to_string(hex.x) + " " + std::to_string(hex.y);
+    const std::string e = std::to_string(empty.x) + " " + std::to_string(empty.y);
+    const std::vector<Counter> stack = StackOf(engine, hex);
+    const Counter unit = stack.front();
+    const std::vector<Counter> rest(stack.begin() + 1, stack.end());
+    const std::uint32_t hexFlags = engine.HexFlags(hex.x, hex.y);
+    const std::uint32_t emptyFlags = engine.HexFlags(empty.x, empty.y);
+    const int hexPoints = engine.ObjectiveAt(hex.x, hex.y).points;
+    const int emptyPoints = engine.ObjectiveAt(empty.x, empty.y).points;
+
+    // One field of the moved counter or of the hex set beyond what the battle holds.
+    struct Field
+    {
+        const char* what;
+        std::function<void(Counter&)> counter;
+        std::uint32_t flags = 0;
+        std::optional<int> points;
+    };
+    const std::vector<Field> fields = {
+        {"valid", [](Counter&) {}, 0, std::nullopt},
+        {"strength -5", [](Counter& c) { c.SetStrength(-5); }, 0, std::nullopt},
+        {"strength 2,000,000,000", [](Counter& c) { c.SetStrength(2000000000); }, 0, std::nullopt},
+        {"strength one above the team's men", [](Counter& c) { c.SetStrength(c.GetItem()->Strength() + 1); }, 0, std::nullopt},
+        {"condition -100", [](Counter& c) { c.SetCondition(-100); }, 0, std::nullopt},
+        {"condition 101", [](Counter& c) { c.SetCondition(101); }, 0, std::nullopt},
+        {"a status bit nobody defines", [](Counter& c) { c.SetStatus(0x80000000u); }, 0, std::nullopt},
+        {"a second status bit nobody defines", [](Counter& c) { c.SetStatus2(0x2); }, 0, std::nullopt},
+        {"every hex flag bit", [](Counter&) {}, 0xFFFFFFFFu, std::nullopt},
+        {"99,999 objective points on a plain hex", [](Counter&) {}, 0, 99999},
+    };
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE(field.what);
+        const bool valid = std::string(field.what) == "valid";
+        Counter changed = unit;
+        field.counter(changed);
+        std::vector<Counter> changedStack = rest;
+        changedStack.insert(changedStack.begin(), changed);
+        // The hex's own contents with the field, and a move of the counter to
+        // the plain neighbour with the field there.
+        const std::string here = ContentsText(engine, hex, changedStack, hexFlags | field.flags, hexPoints);
+        const std::string left = ContentsText(engine, hex, rest, hexFlags, hexPoints);
+        const std::string there = ContentsText(engine, empty, {changed}, emptyFlags | field.flags,
+                                               field.points.value_or(emptyPoints));
+        std::ostringstream casualty;
+        changed.Write(casualty);
+        // Each row with the kinds of field it carries: c counter, f flags, p points.
+        const std::vector<std::pair<ReceiverRow, std::string>> rows = {
+            {{"g", "g " + e + " " + ContentsText(engine, empty, {}, emptyFlags | field.flags,
+                                                  field.points.value_or(emptyPoints)), 0}, "fp"},
+            {{"g of the unit's hex", "g " + h + " " + here, 0}, "cf"},
+            {{"h", "h " + h + " " + here, 0}, "cf"},
+            {{"o", "o " + h + " " + here, 500}, "cf"},
+            {{"x", "x " + h + " " + left + "\n" + e + " " + there, 500}, "cfp"},
+            {{"b", "b " + e + " " + std::to_string(field.points.value_or(emptyPoints)) + " -1", 0}, "p"},
+            {{"G", "G " + casualty.str(), 0}, "c"},
+        };
+        const char kind = field.points ? 'p' : field.flags ? 'f' : 'c';
+        for (const auto& [row, kinds] : rows)
+        {
+            SCOPED_TRACE(row.what);
+            const bool refused = !valid && kinds.find(kind) != std::string::npos;
+            const std::string before = Battle(engine);
+            const std::string errorsBefore = ErrorLog();
+            const int outcome = window->Outcome(row.text);
+            const std::string errors = ErrorLog().substr(errorsBefore.size());
+            if (refused)
+            {
+                EXPECT_EQ(outcome, -1);
+                EXPECT_EQ(Battle(engine), before) << "a refused message changes nothing";
+                EXPECT_EQ(Occurrences(errors, "message was dropped"), 1u) << errors;
+                EXPECT_EQ(Occurrences(errors, "could not be applied"), 0u) << errors;
+            }
+            else
+            {
+                EXPECT_EQ(outcome, row.outcome) << errors;
+                // The honest message put the battle as it was (the move goes back).
+                if (row.what[0] == 'x')
+                {
+                    EXPECT_EQ(window->Outcome("x " + e + " " + ContentsText(engine, empty, {}, emptyFlags, emptyPoints) +
+                                              "\n" + h + " " + ContentsText(engine, hex, stack, hexFlags, hexPoints)),
+                              500);
+                }
+            }
+        }
+    }
+
+    // A unit in two places at once: beside its own hex, or twice in one move.
+    const std::vector<ReceiverRow> placements = {
+        {"g puts the unit beside its hex", "g " + e + " " + ContentsText(engine, empty, {unit}, emptyFlags, emptyPoints),
+         -1},
+        {"o puts the unit beside its hex", "o " + e + " " + ContentsText(engine, empty, {unit}, emptyFlags, emptyPoints),
+         -1},
+        {"x keeps the unit in both hexes",
+         "x " + h + " " + ContentsText(engine, hex, stack, hexFlags, hexPoints) + "\n" + e + " " +
+             ContentsText(engine, empty, {unit}, emptyFlags, emptyPoints),
+         -1},
+        {"x names one hex twice", "x " + h + " " + ContentsText(engine, hex, stack, hexFlags, hexPoints) + "\n" + h +
+                                      " " + ContentsText(engine, hex, stack, hexFlags, hexPoints),
+         500},
+    };
+    for (const ReceiverRow& row : placements)
+    {
+        SCOPED_TRACE(row.what);
+        const std::string before = Battle(engine);
+        EXPECT_EQ(window->Outcome(row.text), row.outcome);
+        EXPECT_EQ(Battle(engine), before);
+    }
 }
 
 TEST_F(RemoteMessageTest, ListEntriesAreAddressedFromOneWithZeroTheLast)
@@ -655,6 +794,10 @@ TEST_F(RemoteMessageTest, ARecordingAppliedOnAFreshWindowGivesTheSameBattle)
     Control& engine = actor->Engine();
     actor->m_mode = ModemMenu::Record;
     actor->m_actionLog.open(LogPath(), std::ios::binary);
+    // The enemy's hex holds an objective from the start.
+    const HexPos enemy = UnitHex(engine, 1 - engine.Side());
+    ASSERT_GE(enemy.x, 0);
+    engine.ObjectiveAt(enemy.x, enemy.y).type = Objective::Held;
     actor->SendFullState();
 
     // A move of the first unit of the side to move into an empty neighbour.
@@ -669,13 +812,10 @@ TEST_F(RemoteMessageTest, ARecordingAppliedOnAFreshWindowGivesTheSameBattle)
     engine.RotateCountersClockwise(to.x, to.y, positions);
     actor->SendHexCommand(to.x, to.y);
     // A casualty of an enemy unit and its fire result.
-    const HexPos enemy = UnitHex(engine, 1 - engine.Side());
-    ASSERT_GE(enemy.x, 0);
     engine.EliminateCounter(enemy.x, enemy.y, engine.StackAt(enemy.x, enemy.y).First());
     actor->SendFireResult(to.x, to.y, enemy.x, enemy.y, 1, "Eliminated");
     // An objective's points.
     engine.ObjectiveAt(enemy.x, enemy.y).points = 17;
-    engine.ObjectiveAt(enemy.x, enemy.y).type = Objective::Held;
     actor->SendHexRecord(enemy.x, enemy.y);
     actor->m_actionLog.close();
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Counter.h"
+#include "List.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class Control;
+
+// The contents of one hex as a remote message carries them, read apart from
+// the battle so that every value can be checked before any of it is applied:
+// the counters, the spotted values, the objective's owner and points, the
+// hex flags and the smoke.
+class HexContentsPayload
+{
+public:
+    // Reads the contents as the battle's own reader takes them for hex
+    // (x, y); false when they are malformed. Nothing in the battle changes.
+    bool Read(std::istream& in, const Control& engine, int x, int y);
+
+    // The first value the battle cannot hold, null when there is none: a
+    // counter out of its limits (see CounterViolation), a hex flag bit the
+    // battle does not define, or objective points on a hex without an
+    // objective that differ from what it has.
+    const char* Violation(const Control& engine) const;
+    // A counter's strength outside 0 and what its unit can hold (a weapon
+    // counter: every piece of its weapon type in the order of battle), its
+    // condition outside 0 to 100, or a status bit the battle does not define.
+    static const char* CounterViolation(const Control& engine, const Counter& counter);
+
+    int X() const { return m_x; }
+    int Y() const { return m_y; }
+    const List<Counter>& Counters() const { return m_counters; }
+
+private:
+    int m_x = -1;
+    int m_y = -1;
+    List<Counter> m_counters;
+    int m_points = 0;
+    std::uint32_t m_flags = 0;
+};
