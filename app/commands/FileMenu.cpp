@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "ChooseDialog.h"
+#include "CountingStreamBuffer.h"
 #include "FileSelDialog.h"
 #include "NewModemDialog.h"
 #include "RuleDialog.h"
@@ -325,11 +326,12 @@ bool FileMenu::OpenBattle(const char* fileName)
     }
     const bool completed = IsCompleted();
     SetCompleted(false);
-    if (!Read(in))
+    CountingStreamBuffer counting(in.rdbuf());
+    std::istream counted(&counting);
+    if (!Read(counted))
     {
         SetCompleted(completed);
-        if (!PbemReadCancelled())
-            Box("Error reading battle file", "File Read Error");
+        OnReadError(name, counting.LineNumber());
         return false;
     }
     SetFileName(DocumentName(name));
@@ -376,9 +378,20 @@ bool FileMenu::Read(std::istream& in)
     return true;
 }
 
+void FileMenu::OnReadError(const char* name, int line)
+{
+    if (IsPbemOrHotSeat() && PbemReadCancelled())
+        return;
+    // What the reader refused, and why, is in the program log already.
+    LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
+               "%s file data error, at or before line %d", name, line);
+    Box("Error reading battle file", "File Read Error");
+}
+
 bool FileMenu::Write(std::ostream& out)
 {
     WaitCursor wait;
+    DropPbemWrittenNotice();
     switch (Mode())
     {
     case Pbem:
@@ -390,6 +403,11 @@ bool FileMenu::Write(std::ostream& out)
     default:
         return Engine().WriteBattleFile(out);
     }
+}
+
+void FileMenu::OnFileWritten()
+{
+    ShowPbemWrittenNotice();
 }
 
 void FileMenu::FillBattleData(XCData& data, int mode, unsigned flags)

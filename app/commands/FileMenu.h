@@ -82,6 +82,13 @@ public:
 protected:
     // The file dialog description of a mode's battle files.
     static void FillBattleData(XCData& data, int mode, unsigned flags);
+    // A battle file that Read refused, by the command line, the file
+    // selection or the Open command alike: where the reading stopped goes to
+    // the error log, and the player gets "Error reading battle file". A
+    // replay question the player cancelled is no error and says nothing.
+    void OnReadError(const char* name, int line) override;
+    // Tells what an e-mail file means once it is in place.
+    void OnFileWritten() override;
 
 private:
     // Enters the start mode (host, caller, e-mail, hot seat).

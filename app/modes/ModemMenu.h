@@ -258,8 +258,15 @@ public:
     // The e-mail and hot-seat battle file: the head, the battle and the
     // turn's action log, enciphered with the e-mail file key when
     // IsEncryptedPbem holds (the local side's key is asked for first when
-    // none is stored).
+    // none is stored). What the written file means for the players ("End of
+    // Play-by-Email game", "Battle file is ready to be E-Mailed to your
+    // opponent", a campaign's mail state) waits for ShowPbemWrittenNotice.
     bool WritePbemBattle(std::ostream& out);
+    // Tells what the e-mail file written last means, once the whole file is
+    // in place under its name; nothing when none waits.
+    void ShowPbemWrittenNotice();
+    // Forgets a notice whose file was never put in place.
+    void DropPbemWrittenNotice() { m_pbemNotice = PbemNotice::None; }
     // Reads the whole file before anything changes: a file that cannot be
     // read, a wrong side key or a battle that does not read leaves the
     // battle, the side, the keys and the action log as they were (false).
@@ -323,6 +330,13 @@ private:
 
     std::string m_pbemBody;
     bool m_pbemReadCancelled = false;
+    enum class PbemNotice
+    {
+        None,
+        GameOver,
+        ReadyToMail,
+    };
+    PbemNotice m_pbemNotice = PbemNotice::None;
     bool m_hasSavedCursor = false;
     platform::CursorShape m_savedCursor;
     bool m_inReplayStep = false;

@@ -115,6 +115,7 @@ void ModemMenu::ResetPbemLog()
 bool ModemMenu::WritePbemBattle(std::ostream& out)
 {
     static const char* const function = "ModemMenu::WritePbemBattle";
+    m_pbemNotice = PbemNotice::None;
     PbemFile file;
     file.enciphered = IsEncryptedPbem();
     const String fileKey = file.enciphered ? PbemFileKey() : String();
@@ -160,22 +161,26 @@ bool ModemMenu::WritePbemBattle(std::ostream& out)
     if (m_mode == Pbem)
     {
         if (m_completed && m_localSide != Engine().Side())
-        {
-            if (IsCampaignBattle())
-                SetCampaignMailReady();
-            else
-                MessageBoxX("End of Play-by-Email game", kPbemCaption, MB_OK);
-        }
+            m_pbemNotice = PbemNotice::GameOver;
         else if (written && !IsLocalControl())
-        {
-            if (IsCampaignBattle())
-                SetCampaignMailReady();
-            else
-                MessageBoxX("Battle file is ready to be E-Mailed to your opponent", kPbemCaption, MB_OK);
-        }
+            m_pbemNotice = PbemNotice::ReadyToMail;
     }
     UpdateStatusText();
     return written;
+}
+
+void ModemMenu::ShowPbemWrittenNotice()
+{
+    const PbemNotice notice = m_pbemNotice;
+    m_pbemNotice = PbemNotice::None;
+    if (notice == PbemNotice::None)
+        return;
+    if (IsCampaignBattle())
+        SetCampaignMailReady();
+    else if (notice == PbemNotice::GameOver)
+        MessageBoxX("End of Play-by-Email game", kPbemCaption, MB_OK);
+    else
+        MessageBoxX("Battle file is ready to be E-Mailed to your opponent", kPbemCaption, MB_OK);
 }
 
 void ModemMenu::SetCampaignMailReady()

@@ -13,6 +13,7 @@
 #include <istream>
 #include <limits>
 #include <ostream>
+#include <string>
 #include <vector>
 
 OrderOfBattle::OrderOfBattle() : OrderOfBattle(GameFiles::Game())
@@ -32,7 +33,8 @@ OrderOfBattle::~OrderOfBattle()
 OrderOfBattle::OrderOfBattle(OrderOfBattle&& other) noexcept
     : m_version(other.m_version), m_nextId(other.m_nextId), m_loads(std::move(other.m_loads)),
       m_weapons(std::move(other.m_weapons)), m_vehicles(std::move(other.m_vehicles)),
-      m_formations(std::move(other.m_formations)), m_byId(std::move(other.m_byId))
+      m_formations(std::move(other.m_formations)), m_byId(std::move(other.m_byId)),
+      m_dataFileError(std::move(other.m_dataFileError))
 {
     other.m_version = 2;
     other.m_nextId = 0;
@@ -52,6 +54,7 @@ OrderOfBattle& OrderOfBattle::operator=(OrderOfBattle&& other) noexcept
         m_vehicles = std::move(other.m_vehicles);
         m_formations = std::move(other.m_formations);
         m_byId = std::move(other.m_byId);
+        m_dataFileError = std::move(other.m_dataFileError);
         other.m_version = 2;
         other.m_nextId = 0;
         other.m_byId.clear();
@@ -74,15 +77,45 @@ void OrderOfBattle::ReadDataFiles(const GameFiles& folder)
     ReadDataFiles(loads, weapons, vehicles);
 }
 
+namespace
+{
+// Empty when the reader of a data file stopped at the file's end; else the
+// file, the record that could not be read and the line it stopped on.
+std::string StoppedEarly(std::istream& in, const char* name, int records)
+{
+    if (in.bad())
+        return std::string("data file \"") + name + "\" cannot be read";
+    in.clear();
+    const std::streampos stop = in.tellg();
+    in >> std::ws;
+    if (in.eof())
+        return {};
+    int line = 1;
+    in.clear();
+    if (stop != std::streampos(-1) && in.seekg(0))
+        for (std::streamoff i = 0; i < static_cast<std::streamoff>(stop) && in.good(); ++i)
+            if (in.get() == '\n')
+                ++line;
+    return std::string("data file \"") + name + "\": record " + std::to_string(records + 1) +
+           " cannot be read (at or before line " + std::to_string(line) + ")";
+}
+} // namespace
+
 void OrderOfBattle::ReadDataFiles(std::istream& loads, std::istream& weapons, std::istream& vehicles)
 {
     Clear();
     m_vehicles.Clear();
     m_weapons.Clear();
     m_loads.Clear();
-    ReadLoadTypes(loads, m_loads);
-    ReadWeaponTypes(weapons, m_loads, m_weapons);
-    ReadVehicleTypes(vehicles, m_weapons, m_vehicles);
+    m_dataFileError.clear();
+    // The first damaged file is named: the later ones miss what it lost.
+    auto note = [this](std::string error) {
+        if (m_dataFileError.empty())
+            m_dataFileError = std::move(error);
+    };
+    note(StoppedEarly(loads, "Loads.dat", ReadLoadTypes(loads, m_loads)));
+    note(StoppedEarly(weapons, "Weapons.dat", ReadWeaponTypes(weapons, m_loads, m_weapons)));
+    note(StoppedEarly(vehicles, "Vehicles.dat", ReadVehicleTypes(vehicles, m_weapons, m_vehicles)));
 }
 
 void OrderOfBattle::DeleteTree()

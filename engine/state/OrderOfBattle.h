@@ -9,6 +9,7 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
 #include <unordered_map>
 
 class GameFiles;
@@ -37,6 +38,9 @@ public:
     // while no item refers to the lists (the tree is cleared first).
     void ReadDataFiles(const GameFiles& folder);
     void ReadDataFiles(std::istream& loads, std::istream& weapons, std::istream& vehicles);
+    // Which data file stopped at a record it could not read, and where; empty
+    // when each was read to its end (or is missing).
+    const std::string& DataFileError() const { return m_dataFileError; }
 
     // Deletes the tree; version 2, next id 0; the data lists stay.
     void Clear();
@@ -81,6 +85,7 @@ private:
     List<Item*> m_formations;
     // Every item read from the file, by id (ids are unique and non-negative).
     std::unordered_map<int, Item*> m_byId;
+    std::string m_dataFileError;
 };
 
 // A new item of an item letter (D G R B C P Q formations, V S L W units),

@@ -68,9 +68,12 @@ bool Units::Load()
         else if (!m_order.Read(file))
         {
             ok = false;
+            // An item the order of battle names may be missing because a
+            // data file was damaged before it: that file is named first.
+            const std::string& dataError = m_order.DataFileError();
             if (m_readError.Length() == 0)
-                SetReadError(std::string("order of battle file \"") + m_orderFile.c_str() +
-                             "\": a malformed or unknown item");
+                SetReadError((dataError.empty() ? std::string() : dataError + "; ") + "order of battle file \"" +
+                             m_orderFile.c_str() + "\": a malformed or unknown item");
         }
     }
     ResetGrids();

@@ -46,25 +46,32 @@ void ScriptedPrompts::fail(const std::string& message)
 
 ScriptedPrompts& ScriptedPrompts::expectMessageBox(const std::string& textPart, int answer, const std::string& caption)
 {
-    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt, {}});
+    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt, {}, {}});
+    return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::expectMessageBox(const std::string& textPart, int answer, const std::string& caption,
+                                                   std::function<void()> whileShown)
+{
+    m_expected.push_back({"messageBox", textPart, caption, answer, std::nullopt, {}, std::move(whileShown)});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::expectOpenFile(std::optional<std::string> answer)
 {
-    m_expected.push_back({"openFile", {}, {}, 0, std::move(answer), {}});
+    m_expected.push_back({"openFile", {}, {}, 0, std::move(answer), {}, {}});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::expectSaveFile(std::optional<std::string> answer)
 {
-    m_expected.push_back({"saveFile", {}, {}, 0, std::move(answer), {}});
+    m_expected.push_back({"saveFile", {}, {}, 0, std::move(answer), {}, {}});
     return *this;
 }
 
 ScriptedPrompts& ScriptedPrompts::expectDialog(const std::string& templateName, DialogScript script)
 {
-    m_expected.push_back({"dialog", templateName, {}, 0, std::nullopt, std::move(script)});
+    m_expected.push_back({"dialog", templateName, {}, 0, std::nullopt, std::move(script), {}});
     return *this;
 }
 
@@ -78,7 +85,10 @@ int ScriptedPrompts::messageBox(const std::string& text, const std::string& capt
             (e.caption.empty() || e.caption == caption))
         {
             const int answer = e.answer;
+            const std::function<void()> whileShown = e.whileShown;
             m_expected.pop_front();
+            if (whileShown)
+                whileShown();
             return answer;
         }
     }

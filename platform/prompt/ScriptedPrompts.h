@@ -31,6 +31,10 @@ public:
     // A message box whose text contains textPart (and whose caption is
     // caption, when one is given), answered with answer.
     ScriptedPrompts& expectMessageBox(const std::string& textPart, int answer, const std::string& caption = {});
+    // The same, running whileShown when the box comes, before it is answered:
+    // the test sees what the player sees while the box is up.
+    ScriptedPrompts& expectMessageBox(const std::string& textPart, int answer, const std::string& caption,
+                                      std::function<void()> whileShown);
     // An open or save dialog, answered with the path or cancelled (nullopt).
     ScriptedPrompts& expectOpenFile(std::optional<std::string> answer);
     ScriptedPrompts& expectSaveFile(std::optional<std::string> answer);
@@ -62,6 +66,7 @@ private:
         int answer = 0;
         std::optional<std::string> path;
         DialogScript script;
+        std::function<void()> whileShown;
     };
     void fail(const std::string& message);
 

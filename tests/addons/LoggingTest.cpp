@@ -323,17 +323,49 @@ TEST_F(LoggingTest, AnotherThreadLogsWhileABoxIsOpen)
     EXPECT_NE(lines[1].find("while the box is open"), std::string::npos);
 }
 
-TEST(LoggingDeathTest, UnwritableLogFolderEndsTheProgram)
+TEST(LoggingUnwritableTest, UnwritableLogFolderWritesToStandardErrorAndGoesOn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            InitProgramName("torvale");
-            SetLogPaths("/nonexistent-folder/torvale.log", "/nonexistent-folder/error.log", "");
-            LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "x.cpp", 1, "Application::InitInstance", "hello");
-        },
-        ::testing::ExitedWithCode(1),
-        "in logit\\(\\) \\(called from Application::InitInstance\\(\\)\\): /nonexistent-folder/torvale.log file open error");
+    InitProgramName("torvale");
+    SetLogPaths("/nonexistent-folder/torvale.log", "/nonexistent-folder/error.log", "");
+    ::testing::internal::CaptureStderr();
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "x.cpp", 1, "Application::InitInstance", "hello");
+    LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, "x.cpp", 2, "XCWindow::WriteFile",
+               "%s file write error", "battle.btl");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    SetLogPaths("", "", "");
+    // The reason is told once for each file; every line still reaches standard error.
+    EXPECT_NE(err.find("in logit() (called from Application::InitInstance()): /nonexistent-folder/torvale.log file "
+                       "open error"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("in logit() (called from XCWindow::WriteFile()): /nonexistent-folder/error.log file open error"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(err.find("torvale.log file open error"), err.rfind("torvale.log file open error")) << err;
+    EXPECT_NE(err.find("[INFO ID 1] hello\n"), std::string::npos) << err;
+    const std::size_t writeError = err.find("battle.btl file write error\n");
+    ASSERT_NE(writeError, std::string::npos) << err;
+    EXPECT_EQ(writeError, err.rfind("battle.btl file write error\n")) << "the line is written to stderr once";
+}
+
+TEST_F(LoggingTest, LogFileThatFailsAndRecoversIsReportedAgainWhenItFailsAgain)
+{
+    const fs::path folder = dir / "logs";
+    const std::string log = (folder / "torvale.log").string();
+    SetLogPaths(log, "", "");
+    ::testing::internal::CaptureStderr();
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "x.cpp", 1, "F", "lost one");
+    fs::create_directories(folder);
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "x.cpp", 1, "F", "kept");
+    fs::remove_all(folder);
+    LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, "x.cpp", 1, "F", "lost two");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("lost one"), std::string::npos);
+    EXPECT_EQ(err.find("kept"), std::string::npos);
+    EXPECT_NE(err.find("lost two"), std::string::npos);
+    const std::string note = log + " file open error";
+    ASSERT_NE(err.find(note), std::string::npos) << err;
+    EXPECT_NE(err.find(note), err.rfind(note)) << err;
 }
 
 TEST(LoggingDeathTest, LogFatalEndsWithExitCodeOne)

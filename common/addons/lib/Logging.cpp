@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <mutex>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 int _loglevel = 1;
 int _ai_loglevel = 1;
@@ -29,6 +31,8 @@ struct LogState
     std::string aiLog;
     PromptFunction prompt;
     LogClock clock;
+    // The log files whose last line could not be written.
+    std::vector<std::string> failing;
 };
 
 LogState& State()
@@ -40,8 +44,8 @@ LogState& State()
 // Lines come from the user-interface thread, the network thread and the
 // sound thread: one lock makes each line whole, in one file after another,
 // and keeps the paths and the clock steady while a line is written. It is
-// recursive because a failed write ends the program, whose exit handlers may
-// log once more on the same thread; it is never held while a box is shown.
+// recursive because LogFatal ends the program, whose exit handlers may log
+// once more on the same thread; it is never held while a box is shown.
 std::recursive_mutex& LineMutex()
 {
     static std::recursive_mutex mutex;
@@ -75,32 +79,66 @@ const char* BaseName(const char* path)
     return base;
 }
 
-[[noreturn]] void FailOpen(const char* caller, const std::string& path)
+// A log file that cannot take its line must not end or stop the program:
+// the reason goes to standard error once for each file that fails (and
+// again after it has worked in between), and the line itself goes there in
+// place of the file.
+// Records whether the file failed this time; answers whether its failure
+// had been reported already.
+bool FailureNoted(const std::string& path, std::vector<std::string>& failing, bool failed)
 {
-    std::fprintf(stderr, "in %s() (called from %s()): %s file open error\n", "logit", caller ? caller : "",
-                 path.c_str());
-    std::fflush(stderr);
-    std::exit(1);
+    const auto it = std::find(failing.begin(), failing.end(), path);
+    const bool noted = it != failing.end();
+    if (failed && !noted)
+        failing.push_back(path);
+    else if (!failed && noted)
+        failing.erase(it);
+    return noted;
 }
 
-[[noreturn]] void FailClose(const std::string& path)
+// True when the line reached the file.
+bool AppendLine(const std::string& path, const char* caller, const char* line, std::size_t length,
+                std::vector<std::string>& failing)
 {
-    std::fprintf(stderr, "in %s(): %s file close error\n", "logit", path.c_str());
-    std::fflush(stderr);
-    std::exit(1);
-}
-
-void AppendLine(const std::string& path, const char* caller, const char* line, std::size_t length)
-{
-    if (path.empty())
-        return;
     std::FILE* f = std::fopen(path.c_str(), "ab");
+    const char* failure = nullptr;
     if (!f)
-        FailOpen(caller, path);
-    const bool written = std::fwrite(line, 1, length, f) == length;
-    const bool flushed = std::fflush(f) == 0;
-    if (std::fclose(f) != 0 || !written || !flushed)
-        FailClose(path);
+        failure = "open";
+    else
+    {
+        const bool written = std::fwrite(line, 1, length, f) == length;
+        const bool flushed = std::fflush(f) == 0;
+        if (std::fclose(f) != 0 || !written || !flushed)
+            failure = "close";
+    }
+    const bool noted = FailureNoted(path, failing, failure != nullptr);
+    if (!failure)
+        return true;
+    if (!noted)
+    {
+        if (std::strcmp(failure, "open") == 0)
+            std::fprintf(stderr, "in %s() (called from %s()): %s file open error\n", "logit", caller ? caller : "",
+                         path.c_str());
+        else
+            std::fprintf(stderr, "in %s(): %s file close error\n", "logit", path.c_str());
+    }
+    return false;
+}
+
+// Writes the line to each file given; standard error gets it when one of
+// them could not take it.
+void AppendToFiles(std::initializer_list<const std::string*> paths, const char* caller, const char* line,
+                   std::size_t length, std::vector<std::string>& failing)
+{
+    bool lost = false;
+    for (const std::string* path : paths)
+        if (!path->empty() && !AppendLine(*path, caller, line, length, failing))
+            lost = true;
+    if (lost)
+    {
+        std::fwrite(line, 1, length, stderr);
+        std::fflush(stderr);
+    }
 }
 } // namespace
 
@@ -198,14 +236,13 @@ void logit(int destination, bool showBox, int severity, int id, const char* sour
         std::fflush(stderr);
         break;
     case LOG_TO_ERROR:
-        AppendLine(state.errorLog, fn, buffer, used);
-        AppendLine(state.programLog, fn, buffer, used);
+        AppendToFiles({&state.errorLog, &state.programLog}, fn, buffer, used, state.failing);
         break;
     case LOG_TO_PROGRAM:
-        AppendLine(state.programLog, fn, buffer, used);
+        AppendToFiles({&state.programLog}, fn, buffer, used, state.failing);
         break;
     case LOG_TO_AI:
-        AppendLine(state.aiLog, fn, buffer, used);
+        AppendToFiles({&state.aiLog}, fn, buffer, used, state.failing);
         break;
     default:
         break;

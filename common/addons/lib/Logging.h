@@ -86,6 +86,9 @@ void SetPromptFunction(PromptFunction prompt);
 using LogClock = std::function<std::tm()>;
 void SetLogClock(LogClock clock);
 
+// Writes one line to the destination and shows it in a box when asked. A
+// log file that cannot be written never ends the program: the line goes to
+// standard error instead, after the reason the first time that file fails.
 void logit(int destination, bool showBox, int severity, int id, const char* sourceFile, int line,
            const char* function, const char* format, va_list args);
 void LogMessage(int destination, bool showBox, int severity, int id, const char* sourceFile, int line,

@@ -262,8 +262,7 @@ bool XCWindow::ReadNamedFile(const char* name)
     file.close();
     if (!ok)
     {
-        LogMessage(LOG_TO_ERROR, true, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, function,
-                   "%s file data error, at or before line %d", name, counting.LineNumber());
+        OnReadError(name, counting.LineNumber());
         return false;
     }
     SetFileName(name);
@@ -319,7 +318,16 @@ bool XCWindow::WriteFile()
         return false;
     }
     m_modified = false;
+    OnFileWritten();
     return true;
+}
+
+void XCWindow::OnFileWritten() {}
+
+void XCWindow::OnReadError(const char* name, int line)
+{
+    LogMessage(LOG_TO_ERROR, true, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
+               "%s file data error, at or before line %d", name, line);
 }
 
 void XCWindow::SetFileName(const char* name)

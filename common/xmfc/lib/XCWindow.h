@@ -63,6 +63,11 @@ protected:
     // Whether the game folder (the current folder) is read-only: then no
     // change can be saved and closing never asks.
     virtual bool GameFolderIsReadOnly() const;
+    // Runs when a save has put the whole new file in place: nothing here.
+    virtual void OnFileWritten();
+    // Reports a file whose data Read refused, with the line it reached: an
+    // ERROR line in the error and program logs, shown in a box.
+    virtual void OnReadError(const char* name, int line);
 
 private:
     // Reads the named file; on success it becomes the current file.

@@ -32,6 +32,7 @@ public:
 
     void SetMode(int mode) { m_mode = mode; }
     void SetLocalSideForTest(int side) { m_localSide = side; }
+    void SetEncryptionSetting(bool on) { m_pbemEncryption = on; }
     bool OnBattleLoaded() override
     {
         ++loads;
@@ -89,6 +90,12 @@ protected:
     {
         window = std::make_unique<FileWindow>(start, startFile);
         ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        WaitForStart();
+    }
+
+    // Until the window made has run its start-up.
+    void WaitForStart()
+    {
         // The first paint comes when the window system shows the window,
         // which may take a while on a busy machine.
         for (int i = 0; i < 20000 && !window->HasStarted(); ++i)

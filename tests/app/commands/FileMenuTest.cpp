@@ -368,7 +368,7 @@ TEST_F(FileMenuTest, ABadBattleReadThenSaveWritesTheOldBattleToItsOldName)
     const std::string good = SaveAs(0, "good.btl");
     WriteText("bad.btl", "16\nnot a battle\n");
     prompts->expectOpenFile(Path("bad.btl").string());
-    prompts->expectMessageBox("bad.btl file data error", IDOK);
+    prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
     window->command(102);
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(Name(), Path("good.btl").string());

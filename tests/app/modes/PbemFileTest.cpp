@@ -25,11 +25,12 @@ namespace
 class PbemFileTest : public PlayModeFixture
 {
 protected:
-    // The file the window writes.
+    // The file the window writes, and what the save tells once it is in place.
     static std::string Written(PlayModeWindow& window)
     {
         std::ostringstream out;
         EXPECT_TRUE(window.WritePbemBattle(out));
+        window.ShowPbemWrittenNotice();
         return out.str();
     }
     static bool Read(PlayModeWindow& window, const std::string& text)

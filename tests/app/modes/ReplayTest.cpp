@@ -248,6 +248,7 @@ protected:
         prompts->expectMessageBox("ready to be E-Mailed", IDOK);
         std::ostringstream out;
         EXPECT_TRUE(writer->WritePbemBattle(out));
+        writer->ShowPbemWrittenNotice();
         battle = BattleText(*writer);
         return out.str();
     }

@@ -347,6 +347,40 @@ TEST(OrderOfBattle, WriterMatchesTheFileLayout)
     EXPECT_EQ(WriteText(order), text);
 }
 
+TEST(OrderOfBattle, ADataFileThatStopsBeforeItsEndIsNamedWithItsRecordAndLine)
+{
+    struct Row
+    {
+        const char* name;
+        const char* loads;
+        const char* weapons;
+        const char* vehicles;
+        const char* error;
+    };
+    const char* const ball = "1 0 0 0 6 0 -1 -1 -1 0 0 Ball\n";
+    const char* const gun = "0 6 1 0 0 1 Light Machinegun\nBall\n";
+    const Row rows[] = {
+        {"whole files", ball, gun, "", ""},
+        {"blank lines at the end", "1 0 0 0 6 0 -1 -1 -1 0 0 Ball\n\n  \n", gun, "", ""},
+        {"a bad load", "1 0 0 0 6 0 -1 -1 -1 0 0 Ball\nx 0 0\n", gun, "",
+         "data file \"Loads.dat\": record 2 cannot be read (at or before line 2)"},
+        {"a bad weapon", ball, "0 6 1 0 0 1 Light Machinegun\nBall\n0 six\n", "",
+         "data file \"Weapons.dat\": record 2 cannot be read (at or before line 3)"},
+        {"a bad load and its weapon", "x\n", gun, "",
+         "data file \"Loads.dat\": record 1 cannot be read (at or before line 1)"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        OrderOfBattle order(GameFiles(Fixture("data")));
+        std::istringstream loads(row.loads);
+        std::istringstream weapons(row.weapons);
+        std::istringstream vehicles(row.vehicles);
+        order.ReadDataFiles(loads, weapons, vehicles);
+        EXPECT_EQ(order.DataFileError(), row.error);
+    }
+}
+
 TEST(OrderOfBattle, WriteThenReadGivesTheSameTreeAndTheSameBytes)
 {
     for (const char* fixture : {"oob/version2.oob", "oob/version1.oob"})

@@ -1,0 +1,379 @@
+#include "FileMenuFixture.h"
+
+#include "SmallFileSystem.h"
+
+#include "Application.h"
+#include "Logging.h"
+
+#include "system/Profile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+class FileMenuFailureTest : public FileMenuFixture
+{
+protected:
+    // The names in a folder, the logs left out.
+    static std::vector<std::string> Names(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name.find(".log") == std::string::npos)
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // The demo battle saved under the name in the folder, the logs moved
+    // there too, as they lie in the game folder when the game runs.
+    std::string SaveInto(const fs::path& folder, const std::string& name)
+    {
+        const fs::path path = folder / name;
+        prompts->expectSaveFile(path.string());
+        window->command(104);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(Name(), path.string());
+        SetLogPaths((folder / "torvale.log").string(), (folder / "error.log").string(),
+                    (folder / "ai.log").string());
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Tells how the failure was made, in the test's output and its report.
+    static void Say(const std::string& how)
+    {
+        ::testing::Test::RecordProperty("failure", how);
+        std::cout << "the failure is made by: " << how << "\n";
+    }
+
+    // Where no file system can be mounted: the battle's write fails
+    // half-way, and the logs lie where no folder is.
+    std::string InjectFailure(const fs::path& folder, const SmallFileSystem& disk)
+    {
+        fs::create_directories(folder);
+        const std::string old = SaveInto(folder, "battle.btl");
+        SetLogPaths("/nonexistent-folder/torvale.log", "/nonexistent-folder/error.log", "");
+        window->failWrite = true;
+        Say("an injected write failure and logs in a missing folder (mount refused: " + disk.Error() + ")");
+        return old;
+    }
+
+    // The save that must fail: the program, the battle and the old file stay,
+    // and the player is told in the library's box; the log lines that could
+    // not be written reach standard error.
+    void ExpectFailedSave(const fs::path& folder, const std::string& name, const std::string& old,
+                          const std::string& boxText)
+    {
+        const std::string battle = BattleText();
+        const std::vector<std::string> names = Names(folder);
+        window->SetModified(true);
+        prompts->expectMessageBox(boxText, IDOK, "ERROR");
+        ::testing::internal::CaptureStderr();
+        window->command(103);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_TRUE(window->isCreated());
+        EXPECT_TRUE(window->IsModified()) << "the battle is still unsaved";
+        EXPECT_EQ(BattleText(), battle);
+        EXPECT_EQ(Name(), (folder / name).string());
+        std::ifstream in(folder / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), old) << "the old file is whole";
+        EXPECT_EQ(Names(folder), names) << "no partial file is left beside it";
+        EXPECT_NE(err.find(boxText), std::string::npos) << "the error line reaches standard error: " << err;
+
+        // The program goes on: the battle saves elsewhere.
+        SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(),
+                    (m_logs / "ai.log").string());
+        window->failWrite = false;
+        prompts->expectSaveFile(Path("elsewhere.btl").string());
+        window->command(104);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(ReadText("elsewhere.btl"), battle);
+        EXPECT_FALSE(window->IsModified());
+    }
+};
+
+TEST_F(FileMenuFailureTest, ASaveIntoAReadOnlyFolderKeepsTheProgramTheBattleAndTheOldFile)
+{
+    Make();
+    StartDemo();
+    SmallFileSystem disk(Path("readonly"), 4 << 20);
+    if (disk.IsMounted())
+    {
+        const std::string old = SaveInto(Path("readonly"), "battle.btl");
+        ASSERT_TRUE(disk.MakeReadOnly());
+        Say("a read-only mount");
+        ExpectFailedSave(Path("readonly"), "battle.btl", old, "battle.btl file open error");
+    }
+    else
+        ExpectFailedSave(Path("readonly"), "battle.btl", InjectFailure(Path("readonly"), disk),
+                         "battle.btl file write error");
+}
+
+TEST_F(FileMenuFailureTest, ASaveOntoAFullDiskKeepsTheProgramTheBattleAndTheOldFile)
+{
+    Make();
+    StartDemo();
+    SmallFileSystem disk(Path("full"), 1 << 20);
+    if (disk.IsMounted())
+    {
+        const std::string old = SaveInto(Path("full"), "battle.btl");
+        // The logs start afresh on the full disk, where they get no room.
+        for (const char* log : {"torvale.log", "error.log", "ai.log"})
+            fs::remove(Path("full") / log);
+        ASSERT_TRUE(disk.Fill());
+        Say("a full memory file system");
+        // Where the write stops depends on the stream's buffer: on the way or
+        // when the file is closed.
+        ExpectFailedSave(Path("full"), "battle.btl", old, "battle.btl file ");
+    }
+    else
+        ExpectFailedSave(Path("full"), "battle.btl", InjectFailure(Path("full"), disk),
+                         "battle.btl file write error");
+}
+
+TEST_F(FileMenuFailureTest, TheEmailFileIsWholeInPlaceWhenThePlayerIsToldToMailIt)
+{
+    Make();
+    StartDemo();
+    window->SetMode(3);
+    window->ResetPbemLog();
+    // The turn is handed over to the other side.
+    window->SetLocalSideForTest(1 - window->Engine().Side());
+    WriteText("turn.bte", "the file received\n");
+    window->SetFileName(Path("turn.bte").c_str());
+    std::string atBox;
+    std::vector<std::string> namesAtBox;
+    prompts->expectMessageBox("Battle file is ready to be E-Mailed to your opponent", IDOK, "PBEM Message",
+                              [&]
+                              {
+                                  atBox = ReadText("turn.bte");
+                                  namesAtBox = Names(m_folder);
+                              });
+    window->command(103);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_NE(atBox, "the file received\n") << "the box comes after the new file replaced the old one";
+    EXPECT_EQ(atBox, ReadText("turn.bte"));
+    EXPECT_EQ(atBox.rfind("----- PEM Header -----\n1 ", 0), 0u) << "a hand-over file";
+    EXPECT_NE(atBox.find("----- PEM Trailer -----\n"), std::string::npos) << "and a whole one";
+    for (const std::string& name : namesAtBox)
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+
+    // A hand-over file that cannot be put in place is not announced.
+    window->SetFileName(Path("gone/turn.bte").c_str());
+    window->SetModified(true);
+    prompts->expectMessageBox("turn.bte file open error", IDOK, "ERROR");
+    window->command(103);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    window->SetMode(0);
+}
+
+TEST_F(FileMenuFailureTest, AGameFolderReadOnlyFromTheStartStillShowsTheWindow)
+{
+    const fs::path game = Path("game");
+    SmallFileSystem disk(game, 1 << 20);
+    for (const auto& entry : fs::directory_iterator(GameFolder()))
+        fs::create_symlink(fs::absolute(entry.path()), game / entry.path().filename());
+    std::string how;
+    if (disk.MakeReadOnly())
+        how = "a read-only mount";
+    else if (::geteuid() != 0)
+    {
+        fs::permissions(game, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+        how = "a folder without write permission";
+    }
+    else
+        GTEST_SKIP() << "a read-only folder cannot be made here: no mount (" << disk.Error()
+                     << ") and permissions do not stop root";
+    Say(how);
+
+    Application application(Application::Startup{"/usr/games/torvale/torvale", "", game.string()});
+    ::testing::internal::CaptureStderr();
+    const bool made = application.InitInstance(
+        [&](const StartValues& start)
+        {
+            // The settings stay the test's own.
+            platform::Profile::setApplicationName("frame_" + CurrentTestName());
+            window = std::make_unique<FileWindow>(start, nullptr);
+            return window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true);
+        });
+    if (made)
+        WaitForStart();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(made);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isCreated());
+    EXPECT_NE(err.find((game / "torvale.log").string() + " file open error"), std::string::npos) << err;
+    EXPECT_NE(err.find("torvale 4.0 startup"), std::string::npos)
+        << "the start-up lines reach standard error";
+    window->StopAI();
+    window.reset();
+    std::error_code ec;
+    if (!disk.IsMounted())
+        fs::permissions(game, fs::perms::owner_all, fs::perm_options::add, ec);
+    SetGameHomeDirectory("");
+    InitProgramName("test_app");
+}
+
+// A refused battle file gives the same box whichever road opened it: the
+// command line at start-up, or the Open command; the error log says where
+// the reading stopped, the program log why.
+TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandLineAndByOpen)
+{
+    // An e-mail file kept by side 0's key "river7".
+    Make();
+    StartDemo();
+    window->SetMode(3);
+    window->ResetPbemLog();
+    window->SetLocalSideForTest(window->Engine().Side());
+    window->SetEncryptionSetting(true);
+    prompts->expectSaveFile(Path("keyed.bte").string());
+    prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, "river7").ok());
+    window->command(104);
+    ASSERT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(ReadText("keyed.bte").rfind("----- PEMX Header -----\n", 0), 0u);
+    window->SetMode(0);
+    window.reset();
+    WriteText("damaged.btl", "16\nnot a battle\n");
+
+    struct Row
+    {
+        const char* name;
+        const char* file;
+        int startMode;
+        int mode;
+        const char* why; // in the program log
+    };
+    const Row rows[] = {
+        {"damaged battle", "damaged.btl", StartNormal, 0, "the battle cannot be read"},
+        {"wrong side key", "keyed.bte", StartPbem, 3, "encryption key does not match"},
+    };
+    for (const Row& row : rows)
+    {
+        for (const bool commandLine : {true, false})
+        {
+            SCOPED_TRACE(std::string(row.name) + (commandLine ? " by the command line" : " by Open"));
+            SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
+            fs::remove(m_logs / "torvale.log");
+            fs::remove(m_logs / "error.log");
+            const std::size_t boxes = prompts->seen().size();
+            if (commandLine)
+            {
+                StartValues start;
+                start.startMode = row.startMode;
+                start.openAsBattle = true;
+                start.scenarioName = Path(row.file).string().c_str();
+                if (row.mode == 3)
+                    prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, "river8").ok());
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                Make(start);
+            }
+            else
+            {
+                Make();
+                StartDemo();
+                window->SetModified(false);
+                window->SetMode(row.mode);
+                prompts->expectOpenFile(Path(row.file).string());
+                if (row.mode == 3)
+                    prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, "river8").ok());
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                const std::string before = BattleText();
+                window->command(102);
+                EXPECT_EQ(BattleText(), before);
+                EXPECT_EQ(Name(), "");
+            }
+            EXPECT_EQ(prompts->unanswered(), 0);
+            EXPECT_TRUE(window->isCreated());
+            // The box is the one box of the read, with the text alone.
+            for (std::size_t i = boxes; i < prompts->seen().size(); ++i)
+            {
+                if (prompts->seen()[i].kind == "messageBox")
+                {
+                    EXPECT_EQ(prompts->seen()[i].text, "Error reading battle file");
+                }
+            }
+            const std::string where = std::string(row.file) + " file data error, at or before line ";
+            EXPECT_NE(ErrorLog().find(where), std::string::npos) << ErrorLog();
+            EXPECT_NE(ProgramLog().find(row.why), std::string::npos) << ProgramLog();
+            window->SetMode(0);
+            window.reset();
+        }
+    }
+}
+} // namespace
+
+namespace
+{
+std::string ReplacedOnce(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+} // namespace
+
+TEST_F(FileMenuFailureTest, ADamagedDataFileIsNamedInTheLogWhenTheScenarioCannotBeRead)
+{
+    struct Row
+    {
+        const char* file;
+        const char* from; // the start of a record, made unreadable
+        const char* blamed;
+    };
+    const Row rows[] = {
+        {"Loads.dat", "30 8 12 0 5 0 2",
+         "data file \"Loads.dat\": record 2 cannot be read (at or before line 2)"},
+        {"Weapons.dat", "6 5 3 0 2 1 Medium MG",
+         "data file \"Weapons.dat\": record 3 cannot be read (at or before line 5)"},
+        {"Vehicles.dat", "12 3 44 2 5 5 0 3 2 1 Scout Car",
+         "data file \"Vehicles.dat\": record 3 cannot be read (at or before line 3)"},
+    };
+    Make();
+    StartDemo();
+    window->SetFileName(Path("mine.btl").c_str());
+    window->SetModified(false);
+    const std::string before = BattleText();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        const std::string good = ReadText(row.file);
+        const std::string damaged = ReplacedOnce(good, row.from, std::string("x") + row.from);
+        ASSERT_NE(damaged, good);
+        fs::remove(Path(row.file));
+        WriteText(row.file, damaged);
+        prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Error reading scenario file", IDOK, "File Read Error");
+        EXPECT_FALSE(window->ReadScenario("demo.scn"));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(BattleText(), before);
+        const std::string log = ProgramLog();
+        const std::size_t blamed = log.rfind(row.blamed);
+        ASSERT_NE(blamed, std::string::npos) << log;
+        EXPECT_LT(blamed, log.find("demo.oob", blamed)) << "the data file comes before what it broke";
+        WriteText(row.file, good);
+    }
+    // Whole again, the scenario reads.
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+    EXPECT_TRUE(window->ReadScenario("demo.scn"));
+}
