@@ -32,6 +32,8 @@ public:
     // caption, when one is given), answered with answer.
     ScriptedPrompts& expectMessageBox(const std::string& textPart, int answer, const std::string& caption = {});
     // An open or save dialog, answered with the path or cancelled (nullopt).
+    // As the real dialog does, it returns an absolute path: a relative one
+    // is taken in the folder the dialog starts in.
     ScriptedPrompts& expectOpenFile(std::optional<std::string> answer);
     ScriptedPrompts& expectSaveFile(std::optional<std::string> answer);
     // A modal dialog of this template, answered by the script. A script
