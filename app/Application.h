@@ -58,8 +58,10 @@ public:
 
     void SetGameIdentity();
     // Reads the command line into the start values. Every problem (a refused
-    // option, a missing number, a refused file name) is logged as a warning
-    // and kept in CommandLineProblems.
+    // option, a missing number, a name too long or holding a line break) is
+    // logged as a warning and kept in CommandLineProblems; none ends the
+    // program. The file name is kept as given: the window opens it wherever
+    // it is, or says why it cannot.
     void ParseCommandLine(const char* text);
     // Starts the launcher with the campaign results.
     void ReturnToCampaign();

@@ -1,12 +1,10 @@
 #include "Application.h"
 
-#include "GameFiles.h"
 #include "GameNames.h"
 
 #include <istream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace
 {
@@ -125,14 +123,7 @@ void Application::ParseCommandLine(const char* text)
         Problem("the file name holds a line break and is ignored");
         return;
     }
-    if (name.Length() == 0)
-        return;
-    std::vector<std::string> parts;
-    std::string error;
-    if (!GameFiles::Split(name.c_str(), parts, &error))
-    {
-        Problem("the file name is refused: %s", error.c_str());
-        return;
-    }
+    // A name the player gave: the window opens it as given, wherever it is,
+    // and says so when it cannot.
     m_start.scenarioName = name;
 }

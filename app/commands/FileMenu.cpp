@@ -29,25 +29,27 @@ namespace
 constexpr unsigned kOpenFlags = 4108;
 constexpr unsigned kSaveFlags = 14;
 
-// The file a name stands for: a path as the player chose it in a file
-// dialog, or a game-folder name.
-std::optional<fs::path> PathOf(const char* name)
+// The file a name the player chose stands for (the file dialog, the command
+// line, the file selection).
+std::optional<fs::path> PathOf(const char* name, std::string* error = nullptr)
 {
-    if (!name || !*name)
-        return std::nullopt;
-    std::error_code ec;
-    const fs::path given(name);
-    if (given.is_absolute() && fs::is_regular_file(given, ec))
-        return given;
-    return GameFiles::Game().Resolve(name);
+    return GameFiles::Game().ResolveChosen(name ? name : "", error);
 }
 
+// The file opened; a refusal is logged with its reason.
 bool OpenForReading(const char* name, bool binary, std::ifstream& in)
 {
-    const auto path = PathOf(name);
-    if (!path)
-        return false;
-    in.open(*path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+    std::string error;
+    const auto path = PathOf(name, &error);
+    if (path)
+    {
+        in.open(*path, binary ? std::ios::in | std::ios::binary : std::ios::in);
+        if (!in.is_open())
+            error = path->string() + " cannot be opened for reading";
+    }
+    if (!in.is_open())
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "FileMenu::OpenForReading",
+                   "%s cannot be opened: %s", name ? name : "", error.c_str());
     return in.is_open();
 }
 

@@ -1,11 +1,10 @@
 // The program: the application starts up (its command line, settings key,
 // game folder and logs) and opens the main window, which starts the battle
-// the command line names from the game folder (the current directory), or
-// offers the file selection. At exit a campaign battle goes back to the campaign
-// launcher.
+// the command line names (a path as given, the game folder being the
+// current directory), or offers the file selection. At exit a campaign
+// battle goes back to the campaign launcher.
 #include "Application.h"
 #include "EditionIdentity.h"
-#include "GameFiles.h"
 #include "Logging.h"
 #include "MainWindow.h"
 #include "prompt/Prompts.h"
@@ -35,37 +34,22 @@ bool HasDisplay()
     return false;
 }
 
-// Makes the main window. False, with the reason on standard error, when the
-// command line was bad, the start file is not there or there is no display.
+// Makes the main window. A problem of the command line is a warning: the
+// window opens all the same, and a start file it cannot open is refused
+// there with its box. False, with the reason on standard error, only when
+// there is no display or the window cannot be made.
 bool MakeMainWindow(const Application& application, const StartValues& start, bool display,
                     std::unique_ptr<MainWindow>& window)
 {
     const char* program = ProgramFileName();
-    if (!application.CommandLineProblems().empty())
-    {
-        for (const std::string& problem : application.CommandLineProblems())
-            std::fprintf(stderr, "%s: %s\n", program, problem.c_str());
-        return false;
-    }
+    for (const std::string& problem : application.CommandLineProblems())
+        std::fprintf(stderr, "%s: warning: %s\n", program, problem.c_str());
     if (!display)
     {
         std::fprintf(stderr, "%s: no display to show the game window on\n", program);
         return false;
     }
     window = std::make_unique<MainWindow>(start);
-    // A start file the command line names must be there; the window reads it
-    // once it first painted. A caller reads nothing: the host sends the battle.
-    const std::string name = window->StartFile().c_str();
-    if (!name.empty() && start.startMode != StartCaller)
-    {
-        std::string error;
-        if (!GameFiles::Game().Resolve(name, &error))
-        {
-            std::fprintf(stderr, "%s: cannot open %s: %s\n", program, name.c_str(), error.c_str());
-            window.reset();
-            return false;
-        }
-    }
     if (!window->CreateMainWindow(Edition().title))
     {
         std::fprintf(stderr, "%s: the game window cannot be made\n", program);

@@ -22,11 +22,20 @@ bool ModemMenu::StartReplay(const char* fileName)
     if (m_replay.is_open())
         m_replay.close();
     m_replay.clear();
-    const auto path = GameFiles::Game().Resolve(fileName ? fileName : "");
+    // The recording the player chose, or the program's own action log in the
+    // game folder.
+    std::string error;
+    const auto path = GameFiles::Game().ResolveChosen(fileName ? fileName : "", &error);
     if (path)
+    {
         m_replay.open(*path, std::ios::in | std::ios::binary);
+        if (!m_replay.is_open())
+            error = path->string() + " cannot be opened for reading";
+    }
     if (!path || !m_replay.is_open())
     {
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::StartReplay",
+                   "the replay file %s cannot be opened: %s", fileName ? fileName : "", error.c_str());
         m_replay.close();
         m_replay.clear();
         MessageBoxX("Error opening replay file", kReplayErrorCaption, MB_OK);

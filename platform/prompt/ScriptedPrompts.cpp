@@ -6,9 +6,31 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace platform
 {
+
+namespace
+{
+// What the real file dialog gives for the name a script answers with: an
+// absolute path, a relative name being taken in the folder the dialog
+// starts in (the request's folder, or the folder of the name it proposes).
+std::optional<std::string> AsTheDialogReturnsIt(std::optional<std::string> answer, const FileDialogRequest& request)
+{
+    namespace fs = std::filesystem;
+    if (!answer || answer->empty() || fs::path(*answer).is_absolute())
+        return answer;
+    std::error_code ec;
+    fs::path folder(request.initialPath);
+    if (!folder.empty() && !fs::is_directory(folder, ec))
+        folder = folder.parent_path();
+    if (folder.empty() || !folder.is_absolute())
+        folder = fs::absolute(folder, ec);
+    return (folder / *answer).lexically_normal().string();
+}
+} // namespace
 
 ScriptedPrompts::ScriptedPrompts(FailureHandler onFailure) : m_onFailure(std::move(onFailure))
 {
@@ -101,7 +123,7 @@ std::optional<std::string> ScriptedPrompts::openFile(const FileDialogRequest& re
     m_seen.push_back({"openFile", request.title, {}, 0});
     if (!m_expected.empty() && m_expected.front().kind == "openFile")
     {
-        auto path = m_expected.front().path;
+        auto path = AsTheDialogReturnsIt(m_expected.front().path, request);
         m_expected.pop_front();
         return path;
     }
@@ -114,7 +136,7 @@ std::optional<std::string> ScriptedPrompts::saveFile(const FileDialogRequest& re
     m_seen.push_back({"saveFile", request.title, {}, 0});
     if (!m_expected.empty() && m_expected.front().kind == "saveFile")
     {
-        auto path = m_expected.front().path;
+        auto path = AsTheDialogReturnsIt(m_expected.front().path, request);
         m_expected.pop_front();
         return path;
     }

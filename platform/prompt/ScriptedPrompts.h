@@ -36,6 +36,8 @@ public:
     ScriptedPrompts& expectMessageBox(const std::string& textPart, int answer, const std::string& caption,
                                       std::function<void()> whileShown);
     // An open or save dialog, answered with the path or cancelled (nullopt).
+    // As the real dialog does, it returns an absolute path: a relative one
+    // is taken in the folder the dialog starts in.
     ScriptedPrompts& expectOpenFile(std::optional<std::string> answer);
     ScriptedPrompts& expectSaveFile(std::optional<std::string> answer);
     // A modal dialog of this template, answered by the script. A script

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -98,6 +99,54 @@ TEST_F(GameFilesTest, ResolvesOrRefusesNames)
     // The escape attempt really names an existing file outside.
     EXPECT_TRUE(fs::exists(root / ".." / outside.filename()));
     EXPECT_FALSE(files.Resolve("../" + outside.filename().string()).has_value());
+}
+
+TEST_F(GameFilesTest, ANameThePlayerChoseIsTakenAsGivenButMustBeARegularFile)
+{
+    struct Row
+    {
+        std::string name;
+        // The path found; empty when refused.
+        fs::path found;
+        const char* reason;
+    };
+    const std::string outsideName = outside.filename().string();
+    const std::vector<Row> rows = {
+        {outside.string(), outside, nullptr},
+        {"../" + outsideName, root / ".." / outsideName, nullptr},
+        {"map/../demo.scn", root / "map/../demo.scn", nullptr},
+        {(root / "demo.scn").string(), root / "demo.scn", nullptr},
+        {"demo.scn", root / "demo.scn", nullptr},
+        // Not there as given: a game-folder name, "\\" and any case.
+        {"Map\\2DTerrain100.bmp", root / "map/2dterrain100.bmp", nullptr},
+        {"DEMO.SCN", root / "demo.scn", nullptr},
+        {"pipe.scn", {}, "not a regular file"},
+        {(root / "pipe.scn").string(), {}, "not a regular file"},
+        {(root / "folder.map").string(), {}, "not a regular file"},
+        {"device.map", {}, "not a regular file"},
+        {"/dev/null", {}, "not a regular file"},
+        {(root / "missing.scn").string(), {}, "not found"},
+        {"../missing.scn", {}, "not found"},
+        {"missing.scn", {}, "not found"},
+        {"", {}, "empty"},
+    };
+    const GameFiles files(root);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::string error;
+        const auto path = files.ResolveChosen(row.name, &error);
+        if (!row.found.empty())
+        {
+            ASSERT_TRUE(path.has_value()) << error;
+            EXPECT_EQ(*path, row.found);
+        }
+        else
+        {
+            EXPECT_FALSE(path.has_value());
+            EXPECT_NE(error.find(row.reason), std::string::npos) << error;
+        }
+    }
 }
 
 TEST_F(GameFilesTest, ResolveForWriteFindsTheFolderAndKeepsTheNewName)

@@ -62,10 +62,11 @@ TEST_F(CommandLineTest, CommandLinesGiveTheirStartValues)
         // Letters are case-sensitive; unknown ones are ignored.
         {"-H x", "x", 0, false, false, -1, 0, false, -1, false, {"\"H\" is unknown"}},
         {"-hz x", "x", 1, false, false, -1, 0, false, -1, false, {"\"z\" is unknown"}},
-        // Names that cannot stand for a file of the game folder are refused.
-        {"-o ../x.btl", "", 0, true, false, -1, 0, false, -1, false, {"leaves the game folder"}},
-        {"/etc/passwd", "", 0, false, false, -1, 0, false, -1, false, {"absolute name"}},
-        {"C:\\games\\x.scn", "", 0, false, false, -1, 0, false, -1, false, {"absolute name"}},
+        // A name the player gave is kept as given, wherever it points: the
+        // window opens it, or says why it cannot.
+        {"-o ../x.btl", "../x.btl", 0, true, false, -1, 0, false, -1, false, {}},
+        {"/home/me/battles/demo.scn", "/home/me/battles/demo.scn", 0, false, false, -1, 0, false, -1, false, {}},
+        {"C:\\games\\x.scn", "C:\\games\\x.scn", 0, false, false, -1, 0, false, -1, false, {}},
         {"a.scn\nb.scn", "", 0, false, false, -1, 0, false, -1, false, {"line break"}},
     };
     for (const Row& row : rows)

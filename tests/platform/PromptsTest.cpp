@@ -6,6 +6,7 @@
 
 #include "Logging.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,23 @@ TEST(ScriptedPromptsTest, AnswersExpectedPromptsInOrder)
     EXPECT_EQ(prompts.unanswered(), 0);
     ASSERT_EQ(prompts.seen().size(), 3u);
     EXPECT_EQ(prompts.seen()[0].style, static_cast<unsigned>(MB_YESNOCANCEL | MB_ICONQUESTION));
+}
+
+TEST(ScriptedPromptsTest, FileDialogsReturnAbsolutePathsAsTheRealOnesDo)
+{
+    TestPrompts prompts;
+    prompts.expectOpenFile(std::string("a.btl"))
+        .expectSaveFile(std::string("sub/../b.btl"))
+        .expectOpenFile(std::string("c.btr"))
+        .expectOpenFile(std::string("/elsewhere/d.btl"));
+    // In the folder the dialog starts in, or in the folder of the name it proposes.
+    EXPECT_EQ(openFile({"Open", "/games/torvale/*.btl", {}, "btl"}), std::optional<std::string>("/games/torvale/a.btl"));
+    EXPECT_EQ(saveFile({"Save As", "/games/torvale/battle.btl", {}, "btl"}),
+              std::optional<std::string>("/games/torvale/b.btl"));
+    const std::string here = std::filesystem::current_path().string();
+    EXPECT_EQ(openFile({"Open", here, {}, "btr"}), std::optional<std::string>(here + "/c.btr"));
+    EXPECT_EQ(openFile({"Open", here, {}, "btl"}), std::optional<std::string>("/elsewhere/d.btl"));
+    EXPECT_EQ(prompts.unanswered(), 0);
 }
 
 TEST(ScriptedPromptsTest, LoggingBoxesGoThroughTheScript)

@@ -40,6 +40,22 @@ void SetError(std::string* error, std::string_view name, const char* reason)
     error->append(reason);
 }
 
+// A name that can stand for a file at all: not empty, no NUL in it.
+bool UsableName(std::string_view name, std::string* error)
+{
+    if (name.empty())
+    {
+        SetError(error, "an empty file name was given");
+        return false;
+    }
+    if (name.find('\0') != std::string_view::npos)
+    {
+        SetError(error, "the file name holds a NUL character");
+        return false;
+    }
+    return true;
+}
+
 // The entry of a folder that the component names: the exact spelling when it
 // exists, else the first case-insensitive match in name order.
 std::optional<fs::path> FindEntry(const fs::path& folder, const std::string& component)
@@ -90,16 +106,8 @@ void GameFiles::SetGameFolder(const fs::path& root)
 bool GameFiles::Split(std::string_view name, std::vector<std::string>& parts, std::string* error)
 {
     parts.clear();
-    if (name.empty())
-    {
-        SetError(error, "an empty file name was given");
+    if (!UsableName(name, error))
         return false;
-    }
-    if (name.find('\0') != std::string_view::npos)
-    {
-        SetError(error, "the file name holds a NUL character");
-        return false;
-    }
     if (name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':'))
     {
         SetError(error, name, " is an absolute name; only names inside the game folder are allowed");
@@ -187,6 +195,31 @@ std::optional<fs::path> GameFiles::Locate(std::string_view name, std::string* er
 std::optional<fs::path> GameFiles::Resolve(std::string_view name, std::string* error) const
 {
     return Locate(name, error, false);
+}
+
+std::optional<fs::path> GameFiles::ResolveChosen(std::string_view name, std::string* error) const
+{
+    if (!UsableName(name, error))
+        return std::nullopt;
+    const fs::path given{std::string(name)};
+    const fs::path path = given.is_absolute() || m_root.empty() ? given : m_root / given;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::exists(status))
+    {
+        if (!fs::is_regular_file(status))
+        {
+            SetError(error, name, " is not a regular file");
+            return std::nullopt;
+        }
+        return path;
+    }
+    // A game-folder name, with its "\" and its case-insensitive spelling.
+    std::vector<std::string> parts;
+    if (!given.is_absolute() && Split(name, parts, nullptr))
+        return Resolve(name, error);
+    SetError(error, name, " not found");
+    return std::nullopt;
 }
 
 std::optional<fs::path> GameFiles::ResolveForWrite(std::string_view name, std::string* error) const

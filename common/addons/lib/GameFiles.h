@@ -32,6 +32,16 @@ public:
     // file keeps the name's own spelling.
     std::optional<std::filesystem::path> ResolveForWrite(std::string_view name, std::string* error = nullptr) const;
 
+    // The existing regular file a name the player chose stands for (a file
+    // dialog's path, the command line's name): a path the player may read,
+    // taken as given wherever it is, absolute or relative to the game folder;
+    // a relative name that is not there as given is looked up as a
+    // game-folder name. A folder, a FIFO or a device is refused, so that
+    // opening it never waits for a writer or reads without end. What such a
+    // file names inside it is a game-folder name (Resolve). On failure the
+    // reason, naming the file, is put in error.
+    std::optional<std::filesystem::path> ResolveChosen(std::string_view name, std::string* error = nullptr) const;
+
     bool Exists(std::string_view name) const { return Resolve(name).has_value(); }
 
     // File names (without folder) of the regular files matching a pattern

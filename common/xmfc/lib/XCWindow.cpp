@@ -22,19 +22,10 @@ namespace fs = std::filesystem;
 
 namespace
 {
-// Names given as they are (a path the player chose, absolute or relative to
-// the game folder) are used so when they work; otherwise as game-folder
-// names, with their "\" and case-insensitive matching.
+// A name the player chose, as given wherever it is, else a game-folder name.
 std::optional<fs::path> PathForReading(const char* name)
 {
-    std::string given(name);
-    for (char& c : given)
-        if (c == '\\')
-            c = '/';
-    std::error_code ec;
-    if (fs::is_regular_file(given, ec))
-        return fs::path(given);
-    return GameFiles::Game().Resolve(name);
+    return GameFiles::Game().ResolveChosen(name);
 }
 
 std::optional<fs::path> PathForWriting(const char* name)
