@@ -51,8 +51,10 @@ std::string hostText(const QHostAddress& address)
 }
 } // namespace
 
-PeerNetwork::PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application)
-    : m_shared(std::move(shared)), m_application(application), m_guard(std::make_unique<QObject>())
+PeerNetwork::PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application,
+                         const PeerLimits& limits)
+    : m_shared(std::move(shared)), m_application(application), m_limits(limits),
+      m_guard(std::make_unique<QObject>())
 {
     m_clock.start();
     m_tick = std::make_unique<QTimer>();
@@ -74,11 +76,10 @@ PeerNetwork::Link* PeerNetwork::addLink(QTcpSocket* socket, LinkKind kind)
     link->socket = socket;
     link->kind = kind;
     link->lastHeard = now();
-    const bool accepted = kind == LinkKind::Incoming;
-    link->frameAllowance = accepted ? PeerLimits::kPlayerFrameBurst : PeerLimits::kHostFrameBurst;
-    link->byteAllowance = accepted ? PeerLimits::kPlayerByteBurst : PeerLimits::kHostByteBurst;
+    link->frameAllowance = m_limits.playerFrameBurst;
+    link->byteAllowance = m_limits.playerByteBurst;
     link->refilledAt = link->lastHeard;
-    socket->setReadBufferSize(PeerLimits::kReadAheadBytes);
+    socket->setReadBufferSize(m_limits.readAheadBytes);
     Link* raw = link.get();
     m_links.push_back(std::move(link));
     watch(raw);
@@ -221,23 +222,26 @@ void PeerNetwork::reportRepeats(std::map<std::string, unsigned>& repeats, const 
 
 bool PeerNetwork::admit(Link* link, std::size_t bytes)
 {
-    const bool fromHost =
-        link->kind == LinkKind::HostLink || link->kind == LinkKind::Handshake || link->kind == LinkKind::Probe;
-    const double frameBurst = fromHost ? PeerLimits::kHostFrameBurst : PeerLimits::kPlayerFrameBurst;
-    const double frameRate = fromHost ? PeerLimits::kHostFramesPerSecond : PeerLimits::kPlayerFramesPerSecond;
-    const double byteBurst = fromHost ? PeerLimits::kHostByteBurst : PeerLimits::kPlayerByteBurst;
-    const double byteRate = fromHost ? PeerLimits::kHostBytesPerSecond : PeerLimits::kPlayerBytesPerSecond;
+    // A caller takes whatever its host relays: the host holds every player
+    // to its allowance, and a caller that cut its host off for relaying
+    // would let any flooding peer end the session of the honest ones. What
+    // waits from the host untaken is still bounded (queueMessage).
+    if (link->kind == LinkKind::HostLink || link->kind == LinkKind::Handshake || link->kind == LinkKind::Probe)
+        return true;
     const qint64 t = now();
     const double seconds = static_cast<double>(t - link->refilledAt) / 1000.0;
     link->refilledAt = t;
-    link->frameAllowance = std::min(frameBurst, link->frameAllowance + seconds * frameRate) - 1;
-    link->byteAllowance = std::min(byteBurst, link->byteAllowance + seconds * byteRate) - static_cast<double>(bytes);
+    link->frameAllowance =
+        std::min(m_limits.playerFrameBurst, link->frameAllowance + seconds * m_limits.playerFramesPerSecond) - 1;
+    link->byteAllowance = std::min(m_limits.playerByteBurst, link->byteAllowance + seconds * m_limits.playerBytesPerSecond) -
+                          static_cast<double>(bytes);
     if (link->frameAllowance >= 0 && link->byteAllowance >= 0)
         return true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
                "Closed the link from %s: it sent more than %.0f frames or %.0f bytes at once, or %.0f frames or "
                "%.0f bytes a second",
-               describe(link).c_str(), frameBurst, byteBurst, frameRate, byteRate);
+               describe(link).c_str(), m_limits.playerFrameBurst, m_limits.playerByteBurst,
+               m_limits.playerFramesPerSecond, m_limits.playerBytesPerSecond);
     return false;
 }
 
@@ -246,8 +250,8 @@ bool PeerNetwork::queueMessage(Link* link, const std::string& bytes, unsigned se
     const auto [fromSender, all] = m_shared->pushMessage({cutAtNul(bytes), sender});
     const bool fromHost = link->kind == LinkKind::HostLink;
     const PeerSession::Shared::Backlog& waiting = fromHost ? all : fromSender;
-    const std::size_t messages = fromHost ? PeerLimits::kHostQueuedMessages : PeerLimits::kPlayerQueuedMessages;
-    const std::size_t size = fromHost ? PeerLimits::kHostQueuedBytes : PeerLimits::kPlayerQueuedBytes;
+    const std::size_t messages = fromHost ? m_limits.hostQueuedMessages : m_limits.playerQueuedMessages;
+    const std::size_t size = fromHost ? m_limits.hostQueuedBytes : m_limits.playerQueuedBytes;
     if (waiting.messages <= messages && waiting.bytes <= size)
         return true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
@@ -440,7 +444,7 @@ unsigned PeerNetwork::listen(unsigned port, bool anyFreeOnFailure, std::string* 
     if (!m_server)
     {
         m_server = std::make_unique<QTcpServer>();
-        m_server->setMaxPendingConnections(static_cast<int>(PeerLimits::kPendingAccepts));
+        m_server->setMaxPendingConnections(static_cast<int>(m_limits.pendingAccepts));
         QObject::connect(m_server.get(), &QTcpServer::newConnection, m_guard.get(), [this] { onNewConnection(); });
     }
     if (m_server->isListening())
@@ -484,7 +488,7 @@ void PeerNetwork::onNewConnection()
         }
         pushOutWaiting();
         Link* link = addLink(socket, LinkKind::Incoming);
-        setDeadline(link, PeerLimits::kGreetingMs, [this, link] {
+        setDeadline(link, m_limits.greetingMs, [this, link] {
             if (link->kind == LinkKind::Parked)
                 reject(link, "No session to rejoin");
             else if (link->kind == LinkKind::Incoming)
@@ -508,7 +512,7 @@ void PeerNetwork::pushOutWaiting()
                 oldest = l.get();
         }
     // An honest caller greets at once: the link that waited longest goes.
-    if (oldest && waiting >= PeerLimits::kWaitingLinks)
+    if (oldest && waiting >= m_limits.waitingLinks)
         reject(oldest, "Too many connections are waiting to join");
 }
 
@@ -782,7 +786,7 @@ void PeerNetwork::handshake(const QHostAddress& address, unsigned port, unsigned
     m_handshake.hello.rejoinId = rejoinId;
     QObject::connect(socket, &QTcpSocket::connected, m_guard.get(),
                      [this, link] { write(link, encodePeerFrame(m_handshake.hello)); });
-    setDeadline(link, PeerLimits::kWelcomeMs, [this, link] {
+    setDeadline(link, m_limits.welcomeMs, [this, link] {
         dropLink(link);
         finishHandshake(PEER_E_TIMEOUT, "The host did not answer in time", nullptr);
     });

@@ -29,7 +29,7 @@ class PeerNetwork
 public:
     using Done = std::function<void(unsigned code, const std::string& why)>;
 
-    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application);
+    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application, const PeerLimits& limits);
     ~PeerNetwork();
     PeerNetwork(const PeerNetwork&) = delete;
     PeerNetwork& operator=(const PeerNetwork&) = delete;
@@ -158,6 +158,7 @@ private:
 
     std::shared_ptr<PeerSession::Shared> m_shared;
     PeerGuid m_application;
+    PeerLimits m_limits;
     PeerGuid m_instance{};
     std::string m_sessionName;
     std::string m_playerName;

@@ -164,8 +164,8 @@ struct PeerSession::Network
 
 // ----- the session -----
 
-PeerSession::PeerSession(WindowHandle notify, const PeerGuid& application)
-    : m_shared(std::make_shared<Shared>(std::move(notify))), m_application(application)
+PeerSession::PeerSession(WindowHandle notify, const PeerGuid& application, const PeerLimits& limits)
+    : m_shared(std::make_shared<Shared>(std::move(notify))), m_application(application), m_limits(limits)
 {
 }
 
@@ -200,7 +200,8 @@ bool PeerSession::initialize()
     Network* n = network.get();
     auto shared = m_shared;
     const PeerGuid application = m_application;
-    n->run([n, shared, application] { n->worker = new PeerNetwork(shared, application); });
+    const PeerLimits limits = m_limits;
+    n->run([n, shared, application, limits] { n->worker = new PeerNetwork(shared, application, limits); });
     m_network = std::move(network);
     m_stage = Stage::Initialized;
     return true;

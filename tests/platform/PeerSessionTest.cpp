@@ -664,7 +664,7 @@ Bytes repeated(const Bytes& frame, std::size_t times)
 // The most frames of a player a host may have taken in that many milliseconds.
 double playerFramesIn(double ms)
 {
-    return PeerLimits::kPlayerFrameBurst + PeerLimits::kPlayerFramesPerSecond * (ms / 1000.0 + 1);
+    return PeerLimits().playerFrameBurst + PeerLimits().playerFramesPerSecond * (ms / 1000.0 + 1);
 }
 } // namespace
 
@@ -750,7 +750,7 @@ TEST_F(PeerSessionTest, MessagesThatWaitUntakenBeyondTheLimitCloseTheirLink)
     // The host's program takes nothing for a while: a player's texts wait.
     host.window.lazy = true;
     // Each within the link's allowance, together over what may wait.
-    const std::size_t count = PeerLimits::kPlayerQueuedBytes / 1000000 + 1;
+    const std::size_t count = PeerLimits().playerQueuedBytes / 1000000 + 1;
     const std::string big(1000000, 'x');
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -785,13 +785,13 @@ TEST_F(PeerSessionTest, LinksThatNeverGreetTakeNoPlaceOfAPlayerAndAreRefusedWith
     std::map<std::string, int> reasons;
     for (const auto& raw : idle)
     {
-        std::optional<PeerRawFrame> f = raw->next(PeerFrameType::Reject, PeerLimits::kGreetingMs + 10000);
+        std::optional<PeerRawFrame> f = raw->next(PeerFrameType::Reject, PeerLimits().greetingMs + 10000);
         ASSERT_TRUE(f);
         ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject));
         ++reasons[parsePeerReject(f->payload)->reason];
         EXPECT_TRUE(raw->closedWithin());
     }
-    EXPECT_GE(reasons["Too many connections are waiting to join"], 63 - static_cast<int>(PeerLimits::kWaitingLinks));
+    EXPECT_GE(reasons["Too many connections are waiting to join"], 63 - static_cast<int>(PeerLimits().waitingLinks));
     EXPECT_GE(reasons["No greeting came in time"], 1);
     const std::string text = log();
     EXPECT_EQ(occurrences(text, "Too many connections are waiting to join"), 1) << text;

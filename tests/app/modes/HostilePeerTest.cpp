@@ -421,7 +421,7 @@ TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHea
         return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine) != frame->chatLines.end();
     }));
     const double allowance =
-        platform::PeerLimits::kPlayerFrameBurst + platform::PeerLimits::kPlayerFramesPerSecond * (seconds + 1);
+        platform::PeerLimits().playerFrameBurst + platform::PeerLimits().playerFramesPerSecond * (seconds + 1);
     EXPECT_LE(static_cast<double>(frame->chatLines.size()), allowance + 1);
     EXPECT_LE(static_cast<double>(bea.chatLines.size()), allowance);
 
