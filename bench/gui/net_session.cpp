@@ -40,9 +40,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -109,7 +109,8 @@ struct Peer
     explicit Peer(const char* name, const platform::PeerLimits& limits = Unlimited())
     {
         window.create(nullptr, {0, 0, 16, 16}, 0);
-        session = std::make_unique<DirectPlaySession>(window.handle(), DirectPlaySession::ApplicationGuid(), limits);
+        session = std::make_unique<DirectPlaySession>(window.handle(), DirectPlaySession::ApplicationGuid(),
+                                                      limits);
         window.session = session.get();
         ok = session->Initialize() && session->CreateDeviceAddress() && session->SetPlayerName(name);
     }
@@ -333,7 +334,8 @@ void ChatFloodAtTheHost(benchmark::State& state)
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const std::size_t joined = host.window.joined;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0 ||
-            ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(greeting.size()) ||
+            ::send(fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) !=
+                static_cast<ssize_t>(greeting.size()) ||
             !Game::Pump([&] { return host.window.joined > joined; }))
         {
             ::close(fd);
@@ -343,13 +345,13 @@ void ChatFloodAtTheHost(benchmark::State& state)
         host.window.texts.clear();
         const std::string mark = "c 0 0 Anna: line " + std::to_string(++n);
         state.ResumeTiming();
-        std::thread sender([&] {
-            ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
-        });
+        std::thread sender([&] { ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL); });
         anna.session->SendText(0, String(mark.c_str()));
-        const bool heard = Game::Pump([&] {
-            return std::find(host.window.texts.begin(), host.window.texts.end(), mark) != host.window.texts.end();
-        });
+        const bool heard = Game::Pump(
+            [&] {
+                return std::find(host.window.texts.begin(), host.window.texts.end(), mark) !=
+                       host.window.texts.end();
+            });
         state.PauseTiming();
         sender.join();
         ::close(fd);

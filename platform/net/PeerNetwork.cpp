@@ -190,7 +190,8 @@ void PeerNetwork::malformed(Link* link, const char* what, unsigned type)
 
 void PeerNetwork::logOnce(Link* link, const std::string& kind, const std::string& line, int severity)
 {
-    std::map<std::string, unsigned>& repeats = link->kind == LinkKind::Incoming ? m_waitingRepeats : link->repeats;
+    std::map<std::string, unsigned>& repeats =
+        link->kind == LinkKind::Incoming ? m_waitingRepeats : link->repeats;
     auto it = repeats.find(kind);
     if (it != repeats.end())
     {
@@ -215,7 +216,8 @@ void PeerNetwork::reportRepeats(std::map<std::string, unsigned>& repeats, const 
         if (count > 0)
         {
             LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
-                       "%u more like it from %s: %s", count, from.c_str(), kind.empty() ? "other faults" : kind.c_str());
+                       "%u more like it from %s: %s", count, from.c_str(),
+                       kind.empty() ? "other faults" : kind.c_str());
             count = 0;
         }
 }
@@ -226,22 +228,26 @@ bool PeerNetwork::admit(Link* link, std::size_t bytes)
     // to its allowance, and a caller that cut its host off for relaying
     // would let any flooding peer end the session of the honest ones. What
     // waits from the host untaken is still bounded (queueMessage).
-    if (link->kind == LinkKind::HostLink || link->kind == LinkKind::Handshake || link->kind == LinkKind::Probe)
+    if (link->kind == LinkKind::HostLink || link->kind == LinkKind::Handshake ||
+        link->kind == LinkKind::Probe)
         return true;
     const qint64 t = now();
     const double seconds = static_cast<double>(t - link->refilledAt) / 1000.0;
     link->refilledAt = t;
     link->frameAllowance =
-        std::min(m_limits.playerFrameBurst, link->frameAllowance + seconds * m_limits.playerFramesPerSecond) - 1;
-    link->byteAllowance = std::min(m_limits.playerByteBurst, link->byteAllowance + seconds * m_limits.playerBytesPerSecond) -
-                          static_cast<double>(bytes);
+        std::min(m_limits.playerFrameBurst, link->frameAllowance + seconds * m_limits.playerFramesPerSecond) -
+        1;
+    link->byteAllowance =
+        std::min(m_limits.playerByteBurst, link->byteAllowance + seconds * m_limits.playerBytesPerSecond) -
+        static_cast<double>(bytes);
     if (link->frameAllowance >= 0 && link->byteAllowance >= 0)
         return true;
-    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
-               "Closed the link from %s: it sent more than %.0f frames or %.0f bytes at once, or %.0f frames or "
-               "%.0f bytes a second",
-               describe(link).c_str(), m_limits.playerFrameBurst, m_limits.playerByteBurst,
-               m_limits.playerFramesPerSecond, m_limits.playerBytesPerSecond);
+    LogMessage(
+        LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
+        "Closed the link from %s: it sent more than %.0f frames or %.0f bytes at once, or %.0f frames or "
+        "%.0f bytes a second",
+        describe(link).c_str(), m_limits.playerFrameBurst, m_limits.playerByteBurst,
+        m_limits.playerFramesPerSecond, m_limits.playerBytesPerSecond);
     return false;
 }
 
@@ -255,8 +261,8 @@ bool PeerNetwork::queueMessage(Link* link, const std::string& bytes, unsigned se
     if (waiting.messages <= messages && waiting.bytes <= size)
         return true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
-               "Closed the link from %s: %zu of its messages (%zu bytes) wait untaken", describe(link).c_str(),
-               waiting.messages, waiting.bytes);
+               "Closed the link from %s: %zu of its messages (%zu bytes) wait untaken",
+               describe(link).c_str(), waiting.messages, waiting.bytes);
     onLost(link);
     return false;
 }
@@ -488,12 +494,14 @@ void PeerNetwork::onNewConnection()
         }
         pushOutWaiting();
         Link* link = addLink(socket, LinkKind::Incoming);
-        setDeadline(link, m_limits.greetingMs, [this, link] {
-            if (link->kind == LinkKind::Parked)
-                reject(link, "No session to rejoin");
-            else if (link->kind == LinkKind::Incoming)
-                reject(link, "No greeting came in time");
-        });
+        setDeadline(link, m_limits.greetingMs,
+                    [this, link]
+                    {
+                        if (link->kind == LinkKind::Parked)
+                            reject(link, "No session to rejoin");
+                        else if (link->kind == LinkKind::Incoming)
+                            reject(link, "No greeting came in time");
+                    });
         // Bytes that came with the connection.
         if (socket->bytesAvailable() > 0)
             onReadable(link);
@@ -786,10 +794,12 @@ void PeerNetwork::handshake(const QHostAddress& address, unsigned port, unsigned
     m_handshake.hello.rejoinId = rejoinId;
     QObject::connect(socket, &QTcpSocket::connected, m_guard.get(),
                      [this, link] { write(link, encodePeerFrame(m_handshake.hello)); });
-    setDeadline(link, m_limits.welcomeMs, [this, link] {
-        dropLink(link);
-        finishHandshake(PEER_E_TIMEOUT, "The host did not answer in time", nullptr);
-    });
+    setDeadline(link, m_limits.welcomeMs,
+                [this, link]
+                {
+                    dropLink(link);
+                    finishHandshake(PEER_E_TIMEOUT, "The host did not answer in time", nullptr);
+                });
     socket->connectToHost(address, static_cast<quint16>(port));
 }
 

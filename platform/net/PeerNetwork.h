@@ -29,7 +29,8 @@ class PeerNetwork
 public:
     using Done = std::function<void(unsigned code, const std::string& why)>;
 
-    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application, const PeerLimits& limits);
+    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application,
+                const PeerLimits& limits);
     ~PeerNetwork();
     PeerNetwork(const PeerNetwork&) = delete;
     PeerNetwork& operator=(const PeerNetwork&) = delete;

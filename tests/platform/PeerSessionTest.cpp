@@ -791,7 +791,8 @@ TEST_F(PeerSessionTest, LinksThatNeverGreetTakeNoPlaceOfAPlayerAndAreRefusedWith
         ++reasons[parsePeerReject(f->payload)->reason];
         EXPECT_TRUE(raw->closedWithin());
     }
-    EXPECT_GE(reasons["Too many connections are waiting to join"], 63 - static_cast<int>(PeerLimits().waitingLinks));
+    EXPECT_GE(reasons["Too many connections are waiting to join"],
+              63 - static_cast<int>(PeerLimits().waitingLinks));
     EXPECT_GE(reasons["No greeting came in time"], 1);
     const std::string text = log();
     EXPECT_EQ(occurrences(text, "Too many connections are waiting to join"), 1) << text;

@@ -25,8 +25,8 @@
 #include <cstdint>
 #include <memory>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -161,7 +161,8 @@ public:
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     }
     ~IdleLink()
     {
@@ -207,7 +208,8 @@ protected:
         TestModemMenu& bea = Call("Bea", false);
         recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
         EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
-        EXPECT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag() && frame->Roster(bea.LocalSide()).Count() == 1; }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return bea.IsCommanderFlag() && frame->Roster(bea.LocalSide()).Count() == 1; }));
         return bea;
     }
 
@@ -417,11 +419,13 @@ TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHea
     // The host took no more of the flood than a player's allowance, and
     // Bea's line came in among it, never behind a backlog of more.
     const std::string beaLine = "Bea: while the flood runs";
-    ASSERT_TRUE(WaitUntil([&] {
-        return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine) != frame->chatLines.end();
-    }));
-    const double allowance =
-        platform::PeerLimits().playerFrameBurst + platform::PeerLimits().playerFramesPerSecond * (seconds + 1);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine) !=
+                   frame->chatLines.end();
+        }));
+    const double allowance = platform::PeerLimits().playerFrameBurst +
+                             platform::PeerLimits().playerFramesPerSecond * (seconds + 1);
     EXPECT_LE(static_cast<double>(frame->chatLines.size()), allowance + 1);
     EXPECT_LE(static_cast<double>(bea.chatLines.size()), allowance);
 
@@ -468,12 +472,14 @@ TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceA
     const std::string program = ProgramLog();
     EXPECT_LT(program.size() - logBefore, static_cast<std::size_t>(2 * kPeers * 200 + 2048))
         << program.substr(logBefore);
-    EXPECT_EQ(Occurrences(program, "Too many connections are waiting to join"), 1) << program.substr(logBefore);
+    EXPECT_EQ(Occurrences(program, "Too many connections are waiting to join"), 1)
+        << program.substr(logBefore);
 
     // A newcomer still gets the battle, and the players still talk.
     TestModemMenu& cy = Call("Cy", true);
     ASSERT_EQ(cy.Mode(), ModemMenu::Caller);
-    ASSERT_TRUE(WaitUntil([&] { return SharedRecords(StateOf(cy).battle) == SharedRecords(hostBefore.battle); }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return SharedRecords(StateOf(cy).battle) == SharedRecords(hostBefore.battle); }));
     bea.SendChatLine(String("hello Cy"), false);
     EXPECT_TRUE(WaitUntil([&] { return !cy.chatLines.empty() && cy.chatLines.back() == "Bea: hello Cy"; }));
     EXPECT_EQ(recorder->boxes.size(), boxesBefore);
