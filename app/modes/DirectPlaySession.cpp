@@ -24,8 +24,9 @@ const platform::PeerGuid& DirectPlaySession::ApplicationGuid()
     return kApplication;
 }
 
-DirectPlaySession::DirectPlaySession(platform::WindowHandle notify, const platform::PeerGuid& application)
-    : m_peer(std::make_unique<platform::PeerSession>(std::move(notify), application))
+DirectPlaySession::DirectPlaySession(platform::WindowHandle notify, const platform::PeerGuid& application,
+                                     const platform::PeerLimits& limits)
+    : m_peer(std::make_unique<platform::PeerSession>(std::move(notify), application, limits))
 {
 }
 

@@ -3,6 +3,7 @@
 #include "String.h"
 
 #include "net/PeerFrame.h"
+#include "net/PeerLimits.h"
 #include "window/Window.h"
 #include "window/WindowTypes.h"
 
@@ -58,7 +59,8 @@ public:
     static const platform::PeerGuid& ApplicationGuid();
 
     explicit DirectPlaySession(platform::WindowHandle notify,
-                               const platform::PeerGuid& application = ApplicationGuid());
+                               const platform::PeerGuid& application = ApplicationGuid(),
+                               const platform::PeerLimits& limits = platform::PeerLimits());
     ~DirectPlaySession();
     DirectPlaySession(const DirectPlaySession&) = delete;
     DirectPlaySession& operator=(const DirectPlaySession&) = delete;

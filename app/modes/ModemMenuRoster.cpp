@@ -401,9 +401,20 @@ void ModemMenu::OnPlayerLeft()
     const std::uint32_t id = m_session->PopPlayerId();
     if (!name || id == 0)
         return;
+    const std::string text = "Player '" + ShownName(*name) + "' has left the game";
+    bool seen = false;
+    for (List<Player>& roster : m_rosters)
+        seen = seen || FindPlayer(roster, id) != nullptr;
+    if (!seen)
+    {
+        // A peer that left before it joined either side: no player saw it
+        // play, so a box would only interrupt the game.
+        LogMessage(LOG_TO_PROGRAM, false, LOG_NOTICE, ID_INFO, __FILE__, __LINE__, "ModemMenu::OnPlayerLeft",
+                   "%s (player %u, before it joined a side)", text.c_str(), static_cast<unsigned>(id));
+        return;
+    }
     const bool wasCommander = IsCommander(m_localSide);
     RemovePlayer(id);
-    const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     MessageBoxX(text.c_str(), kRosterCaption, MB_OK);
     if (!wasCommander && IsCommander(m_localSide))
     {

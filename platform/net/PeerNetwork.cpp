@@ -15,14 +15,13 @@ namespace platform
 
 namespace
 {
-constexpr int kHandshakeMs = 10000; // a link must say hello, or a host welcome, within this
 constexpr int kProbeMs = 1000;      // one enumeration try
 constexpr int kProbeTries = 4;
 constexpr int kTickMs = 15000;     // a ping on every quiet link
 constexpr qint64 kSilenceMs = 60000; // a link heard nothing from for this long is gone
 constexpr int kRejoinMs = 10000;   // a new host waits this long for the others
 constexpr int kClosingMs = 5000;
-constexpr std::size_t kMaxLinks = 64;
+constexpr std::size_t kDistinctRepeats = 16; // kinds of log line counted per link; the rest share one
 
 const char* const kReceive = "PeerSession::Receive";
 
@@ -52,8 +51,10 @@ std::string hostText(const QHostAddress& address)
 }
 } // namespace
 
-PeerNetwork::PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application)
-    : m_shared(std::move(shared)), m_application(application), m_guard(std::make_unique<QObject>())
+PeerNetwork::PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application,
+                         const PeerLimits& limits)
+    : m_shared(std::move(shared)), m_application(application), m_limits(limits),
+      m_guard(std::make_unique<QObject>())
 {
     m_clock.start();
     m_tick = std::make_unique<QTimer>();
@@ -75,6 +76,10 @@ PeerNetwork::Link* PeerNetwork::addLink(QTcpSocket* socket, LinkKind kind)
     link->socket = socket;
     link->kind = kind;
     link->lastHeard = now();
+    link->frameAllowance = m_limits.playerFrameBurst;
+    link->byteAllowance = m_limits.playerByteBurst;
+    link->refilledAt = link->lastHeard;
+    socket->setReadBufferSize(m_limits.readAheadBytes);
     Link* raw = link.get();
     m_links.push_back(std::move(link));
     watch(raw);
@@ -119,6 +124,7 @@ void PeerNetwork::dropLink(Link* link)
 {
     if (link->dead)
         return;
+    reportRepeats(link->repeats, describe(link));
     link->dead = true;
     if (link->deadline)
         link->deadline->stop();
@@ -177,8 +183,88 @@ std::string PeerNetwork::describe(const Link* link) const
 
 void PeerNetwork::malformed(Link* link, const char* what, unsigned type)
 {
+    char kind[160];
+    std::snprintf(kind, sizeof kind, "%s (type %u)", what, type);
+    logOnce(link, kind, "Dropped a frame from " + describe(link) + ": " + kind, LOG_WARNING);
+}
+
+void PeerNetwork::logOnce(Link* link, const std::string& kind, const std::string& line, int severity)
+{
+    std::map<std::string, unsigned>& repeats =
+        link->kind == LinkKind::Incoming ? m_waitingRepeats : link->repeats;
+    auto it = repeats.find(kind);
+    if (it != repeats.end())
+    {
+        ++it->second;
+        return;
+    }
+    // A peer that varies what it sends fills no more than a few kinds; the
+    // rest are counted together (the empty kind).
+    if (repeats.size() >= kDistinctRepeats)
+    {
+        ++repeats[std::string()];
+        return;
+    }
+    repeats.emplace(kind, 0u);
+    LogMessage(LOG_TO_PROGRAM, false, severity, severity == LOG_NOTICE ? ID_INFO : ID_DATA_ERROR, __FILE__,
+               __LINE__, kReceive, "%s", line.c_str());
+}
+
+void PeerNetwork::reportRepeats(std::map<std::string, unsigned>& repeats, const std::string& from)
+{
+    for (auto& [kind, count] : repeats)
+        if (count > 0)
+        {
+            LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
+                       "%u more like it from %s: %s", count, from.c_str(),
+                       kind.empty() ? "other faults" : kind.c_str());
+            count = 0;
+        }
+}
+
+bool PeerNetwork::admit(Link* link, std::size_t bytes)
+{
+    // A caller takes whatever its host relays: the host holds every player
+    // to its allowance, and a caller that cut its host off for relaying
+    // would let any flooding peer end the session of the honest ones. What
+    // waits from the host untaken is still bounded (queueMessage).
+    if (link->kind == LinkKind::HostLink || link->kind == LinkKind::Handshake ||
+        link->kind == LinkKind::Probe)
+        return true;
+    const qint64 t = now();
+    const double seconds = static_cast<double>(t - link->refilledAt) / 1000.0;
+    link->refilledAt = t;
+    link->frameAllowance =
+        std::min(m_limits.playerFrameBurst, link->frameAllowance + seconds * m_limits.playerFramesPerSecond) -
+        1;
+    link->byteAllowance =
+        std::min(m_limits.playerByteBurst, link->byteAllowance + seconds * m_limits.playerBytesPerSecond) -
+        static_cast<double>(bytes);
+    if (link->frameAllowance >= 0 && link->byteAllowance >= 0)
+        return true;
+    LogMessage(
+        LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
+        "Closed the link from %s: it sent more than %.0f frames or %.0f bytes at once, or %.0f frames or "
+        "%.0f bytes a second",
+        describe(link).c_str(), m_limits.playerFrameBurst, m_limits.playerByteBurst,
+        m_limits.playerFramesPerSecond, m_limits.playerBytesPerSecond);
+    return false;
+}
+
+bool PeerNetwork::queueMessage(Link* link, const std::string& bytes, unsigned sender)
+{
+    const auto [fromSender, all] = m_shared->pushMessage({cutAtNul(bytes), sender});
+    const bool fromHost = link->kind == LinkKind::HostLink;
+    const PeerSession::Shared::Backlog& waiting = fromHost ? all : fromSender;
+    const std::size_t messages = fromHost ? m_limits.hostQueuedMessages : m_limits.playerQueuedMessages;
+    const std::size_t size = fromHost ? m_limits.hostQueuedBytes : m_limits.playerQueuedBytes;
+    if (waiting.messages <= messages && waiting.bytes <= size)
+        return true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
-               "Dropped a frame from %s: %s (type %u)", describe(link).c_str(), what, type);
+               "Closed the link from %s: %zu of its messages (%zu bytes) wait untaken",
+               describe(link).c_str(), waiting.messages, waiting.bytes);
+    onLost(link);
+    return false;
 }
 
 void PeerNetwork::onReadable(Link* link)
@@ -191,9 +277,15 @@ void PeerNetwork::onReadable(Link* link)
     PeerRawFrame frame;
     while (!link->dead && link->kind != LinkKind::Closing)
     {
+        const std::size_t before = link->reader.buffered();
         const PeerFrameReader::Status status = link->reader.next(frame);
         if (status == PeerFrameReader::Status::NeedMore)
             return;
+        if (status != PeerFrameReader::Status::Oversize && !admit(link, before - link->reader.buffered()))
+        {
+            onLost(link);
+            return;
+        }
         if (status == PeerFrameReader::Status::Oversize)
         {
             LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
@@ -203,6 +295,12 @@ void PeerNetwork::onReadable(Link* link)
         }
         if (status == PeerFrameReader::Status::Empty)
         {
+            if (link->kind == LinkKind::Incoming)
+            {
+                malformed(link, "no greeting first", 0);
+                dropLink(link);
+                return;
+            }
             malformed(link, "empty frame", 0);
             continue;
         }
@@ -352,7 +450,7 @@ unsigned PeerNetwork::listen(unsigned port, bool anyFreeOnFailure, std::string* 
     if (!m_server)
     {
         m_server = std::make_unique<QTcpServer>();
-        m_server->setMaxPendingConnections(static_cast<int>(kMaxLinks));
+        m_server->setMaxPendingConnections(static_cast<int>(m_limits.pendingAccepts));
         QObject::connect(m_server.get(), &QTcpServer::newConnection, m_guard.get(), [this] { onNewConnection(); });
     }
     if (m_server->isListening())
@@ -388,27 +486,42 @@ void PeerNetwork::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection())
     {
-        std::size_t open = 0;
-        for (const auto& l : m_links)
-            if (l->kind == LinkKind::Incoming || l->kind == LinkKind::Parked || l->kind == LinkKind::Player)
-                ++open;
-        if (m_closing || open >= kMaxLinks)
+        if (m_closing)
         {
             socket->abort();
             socket->deleteLater();
             continue;
         }
+        pushOutWaiting();
         Link* link = addLink(socket, LinkKind::Incoming);
-        setDeadline(link, kHandshakeMs, [this, link] {
-            if (link->kind == LinkKind::Parked)
-                reject(link, "No session to rejoin");
-            else if (link->kind == LinkKind::Incoming)
-                dropLink(link);
-        });
+        setDeadline(link, m_limits.greetingMs,
+                    [this, link]
+                    {
+                        if (link->kind == LinkKind::Parked)
+                            reject(link, "No session to rejoin");
+                        else if (link->kind == LinkKind::Incoming)
+                            reject(link, "No greeting came in time");
+                    });
         // Bytes that came with the connection.
         if (socket->bytesAvailable() > 0)
             onReadable(link);
     }
+}
+
+void PeerNetwork::pushOutWaiting()
+{
+    std::size_t waiting = 0;
+    Link* oldest = nullptr;
+    for (const auto& l : m_links)
+        if (l->kind == LinkKind::Incoming)
+        {
+            ++waiting;
+            if (!oldest)
+                oldest = l.get();
+        }
+    // An honest caller greets at once: the link that waited longest goes.
+    if (oldest && waiting >= m_limits.waitingLinks)
+        reject(oldest, "Too many connections are waiting to join");
 }
 
 void PeerNetwork::onEnumQuery(Link* link, const PeerRawFrame& frame)
@@ -436,8 +549,7 @@ void PeerNetwork::onEnumQuery(Link* link, const PeerRawFrame& frame)
 
 void PeerNetwork::reject(Link* link, const std::string& reason)
 {
-    LogMessage(LOG_TO_PROGRAM, false, LOG_NOTICE, ID_INFO, __FILE__, __LINE__, kReceive, "Refused %s: %s",
-               describe(link).c_str(), reason.c_str());
+    logOnce(link, "refused: " + reason, "Refused " + describe(link) + ": " + reason, LOG_NOTICE);
     PeerReject refusal;
     refusal.reason = reason;
     write(link, encodePeerFrame(refusal));
@@ -640,10 +752,10 @@ void PeerNetwork::onPlayerFrame(Link* link, const PeerRawFrame& frame)
             for (auto& [id, player] : m_players)
                 if (id != sender)
                     deliver(player, out);
-            m_shared->pushMessage({cutAtNul(data->bytes), sender});
+            queueMessage(link, data->bytes, sender);
         }
         else if (data->to == m_localId)
-            m_shared->pushMessage({cutAtNul(data->bytes), sender});
+            queueMessage(link, data->bytes, sender);
         else if (data->to != sender && m_players.count(data->to))
             deliver(m_players[data->to], encodePeerFrame(relay));
         else
@@ -682,10 +794,12 @@ void PeerNetwork::handshake(const QHostAddress& address, unsigned port, unsigned
     m_handshake.hello.rejoinId = rejoinId;
     QObject::connect(socket, &QTcpSocket::connected, m_guard.get(),
                      [this, link] { write(link, encodePeerFrame(m_handshake.hello)); });
-    setDeadline(link, kHandshakeMs, [this, link] {
-        dropLink(link);
-        finishHandshake(PEER_E_TIMEOUT, "The host did not answer in time", nullptr);
-    });
+    setDeadline(link, m_limits.welcomeMs,
+                [this, link]
+                {
+                    dropLink(link);
+                    finishHandshake(PEER_E_TIMEOUT, "The host did not answer in time", nullptr);
+                });
     socket->connectToHost(address, static_cast<quint16>(port));
 }
 
@@ -761,7 +875,7 @@ void PeerNetwork::onHostFrame(Link* link, const PeerRawFrame& frame)
             malformed(link, "data from or to no such player", frame.type);
             return;
         }
-        m_shared->pushMessage({cutAtNul(data->bytes), data->from});
+        queueMessage(link, data->bytes, data->from);
         return;
     }
     case PeerFrameType::Joined:
@@ -1047,6 +1161,9 @@ void PeerNetwork::finishEnumeration(unsigned code)
 void PeerNetwork::onTick()
 {
     const qint64 t = now();
+    reportRepeats(m_waitingRepeats, "links that had not greeted");
+    for (const auto& l : m_links)
+        reportRepeats(l->repeats, describe(l.get()));
     std::vector<Link*> silent;
     for (const auto& l : m_links)
     {

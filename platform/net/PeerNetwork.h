@@ -5,6 +5,7 @@
 // only through the shared queues and notices.
 
 #include "net/PeerFrame.h"
+#include "net/PeerLimits.h"
 #include "net/PeerShared.h"
 
 #include <QElapsedTimer>
@@ -28,7 +29,8 @@ class PeerNetwork
 public:
     using Done = std::function<void(unsigned code, const std::string& why)>;
 
-    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application);
+    PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const PeerGuid& application,
+                const PeerLimits& limits);
     ~PeerNetwork();
     PeerNetwork(const PeerNetwork&) = delete;
     PeerNetwork& operator=(const PeerNetwork&) = delete;
@@ -65,6 +67,12 @@ private:
         std::unique_ptr<QTimer> deadline;
         PeerHello parked;
         bool dead = false;
+        // What the link may still send now (see PeerLimits), refilled with time.
+        double frameAllowance = 0;
+        double byteAllowance = 0;
+        qint64 refilledAt = 0;
+        // Log lines said once and then only counted, with how often they came since.
+        std::map<std::string, unsigned> repeats;
     };
     struct Player
     {
@@ -101,6 +109,20 @@ private:
     void onLost(Link* link);
     void handleFrame(Link* link, const PeerRawFrame& frame);
     void malformed(Link* link, const char* what, unsigned type);
+    // Logs a line about a link: the first of its kind at once, the rest as a count later.
+    // The kind is what the line says without the link's address: links that
+    // have not greeted share one count per kind, so that a stream of new
+    // connections logs no more than one link does.
+    void logOnce(Link* link, const std::string& kind, const std::string& line, int severity);
+    void reportRepeats(std::map<std::string, unsigned>& repeats, const std::string& from);
+    // Takes a frame of that many bytes out of the link's allowance; false
+    // (logged) when the link sent more than it may.
+    bool admit(Link* link, std::size_t bytes);
+    // Queues a received message for the program; false (logged) when the
+    // link's messages wait untaken beyond the limit.
+    bool queueMessage(Link* link, const std::string& bytes, unsigned sender);
+    // Makes room for one more link that has not greeted.
+    void pushOutWaiting();
     std::string describe(const Link* link) const;
     std::string addressOf(const Link* link) const;
 
@@ -137,6 +159,7 @@ private:
 
     std::shared_ptr<PeerSession::Shared> m_shared;
     PeerGuid m_application;
+    PeerLimits m_limits;
     PeerGuid m_instance{};
     std::string m_sessionName;
     std::string m_playerName;
@@ -157,6 +180,7 @@ private:
     std::vector<Outgoing> m_outbox;      // sent while the session moves to a new host
     std::vector<std::pair<unsigned, std::string>> m_lost; // players gone during a move, in order
     bool m_closing = false;
+    std::map<std::string, unsigned> m_waitingRepeats; // log lines about links that had not greeted
 
     struct Handshake
     {

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <future>
@@ -50,14 +51,42 @@ void PeerSession::Shared::clearNotify()
     notify = WindowHandle();
 }
 
-void PeerSession::Shared::pushMessage(PeerMessage message)
+std::pair<PeerSession::Shared::Backlog, PeerSession::Shared::Backlog>
+PeerSession::Shared::pushMessage(PeerMessage message)
 {
     const unsigned sender = message.sender;
+    std::pair<Backlog, Backlog> now;
     {
         std::lock_guard lock(messageMutex);
+        Backlog& from = waitingFrom[sender];
+        ++from.messages;
+        from.bytes += message.text.size();
+        ++waiting.messages;
+        waiting.bytes += message.text.size();
+        now = {from, waiting};
         messages.Push(std::move(message));
     }
     post(PEER_NOTICE_MESSAGE, sender);
+    return now;
+}
+
+std::optional<PeerMessage> PeerSession::Shared::popMessage()
+{
+    std::lock_guard lock(messageMutex);
+    if (messages.IsEmpty())
+        return std::nullopt;
+    PeerMessage message = messages.Pop();
+    auto from = waitingFrom.find(message.sender);
+    if (from != waitingFrom.end())
+    {
+        from->second.messages -= std::min<std::size_t>(from->second.messages, 1);
+        from->second.bytes -= std::min(from->second.bytes, message.text.size());
+        if (from->second.messages == 0)
+            waitingFrom.erase(from);
+    }
+    waiting.messages -= std::min<std::size_t>(waiting.messages, 1);
+    waiting.bytes -= std::min(waiting.bytes, message.text.size());
+    return message;
 }
 
 void PeerSession::Shared::pushPlayer(const std::string& name, unsigned id, unsigned notice)
@@ -95,6 +124,8 @@ void PeerSession::Shared::drain()
     {
         std::lock_guard lock(messageMutex);
         messages.Clear();
+        waitingFrom.clear();
+        waiting = Backlog();
     }
     std::lock_guard lock(playerMutex);
     names.Clear();
@@ -133,8 +164,8 @@ struct PeerSession::Network
 
 // ----- the session -----
 
-PeerSession::PeerSession(WindowHandle notify, const PeerGuid& application)
-    : m_shared(std::make_shared<Shared>(std::move(notify))), m_application(application)
+PeerSession::PeerSession(WindowHandle notify, const PeerGuid& application, const PeerLimits& limits)
+    : m_shared(std::make_shared<Shared>(std::move(notify))), m_application(application), m_limits(limits)
 {
 }
 
@@ -169,7 +200,8 @@ bool PeerSession::initialize()
     Network* n = network.get();
     auto shared = m_shared;
     const PeerGuid application = m_application;
-    n->run([n, shared, application] { n->worker = new PeerNetwork(shared, application); });
+    const PeerLimits limits = m_limits;
+    n->run([n, shared, application, limits] { n->worker = new PeerNetwork(shared, application, limits); });
     m_network = std::move(network);
     m_stage = Stage::Initialized;
     return true;
@@ -292,10 +324,7 @@ bool PeerSession::sendText(unsigned playerId, const std::string& text)
 
 std::optional<PeerMessage> PeerSession::popMessage()
 {
-    std::lock_guard lock(m_shared->messageMutex);
-    if (m_shared->messages.IsEmpty())
-        return std::nullopt;
-    return m_shared->messages.Pop();
+    return m_shared->popMessage();
 }
 
 std::optional<std::string> PeerSession::popPlayerName()

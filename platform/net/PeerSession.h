@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/PeerFrame.h"
+#include "net/PeerLimits.h"
 #include "window/Window.h"
 
 #include <memory>
@@ -66,7 +67,7 @@ struct PeerHost
 class PeerSession
 {
 public:
-    PeerSession(WindowHandle notify, const PeerGuid& application);
+    PeerSession(WindowHandle notify, const PeerGuid& application, const PeerLimits& limits = PeerLimits());
     ~PeerSession();
     PeerSession(const PeerSession&) = delete;
     PeerSession& operator=(const PeerSession&) = delete;
@@ -127,6 +128,7 @@ private:
     struct Network;
     std::unique_ptr<Network> m_network;
     PeerGuid m_application;
+    PeerLimits m_limits;
     std::string m_name;
     Stage m_stage = Stage::Created;
     unsigned m_port = 0;

@@ -8,7 +8,11 @@
 #include "net/PeerSession.h"
 
 #include <atomic>
+#include <cstddef>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace platform
 {
@@ -23,7 +27,15 @@ struct PeerSession::Shared
     void post(unsigned id, unsigned player);
     void clearNotify();
 
-    void pushMessage(PeerMessage message);
+    // What waits in the message queue, untaken.
+    struct Backlog
+    {
+        std::size_t messages = 0;
+        std::size_t bytes = 0;
+    };
+    // Queues a message and announces it; what then waits from its sender and in all.
+    std::pair<Backlog, Backlog> pushMessage(PeerMessage message);
+    std::optional<PeerMessage> popMessage();
     void pushPlayer(const std::string& name, unsigned id, unsigned notice);
     void addHost(const PeerHost& host);
     void setError(unsigned code, const std::string& text);
@@ -34,6 +46,8 @@ struct PeerSession::Shared
 
     std::mutex messageMutex;
     Queue<PeerMessage> messages;
+    std::map<unsigned, Backlog> waitingFrom; // by sender
+    Backlog waiting;
 
     std::mutex playerMutex;
     Queue<std::string> names;

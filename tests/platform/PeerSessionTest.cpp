@@ -5,6 +5,7 @@
 
 #include "Logging.h"
 #include "net/PeerFrame.h"
+#include "net/PeerLimits.h"
 #include "net/PeerSession.h"
 #include "system/Profile.h"
 #include "window/Application.h"
@@ -22,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -636,6 +638,168 @@ TEST_F(PeerSessionTest, MalformedFramesFromAPlayerAreDroppedAndLoggedAndTheLinkL
     EXPECT_NE(text.find("(type 119)"), std::string::npos) << text;
     EXPECT_NE(text.find("unreadable data"), std::string::npos) << text;
     EXPECT_NE(text.find("data for no other player"), std::string::npos) << text;
+}
+
+namespace
+{
+// How many times the text occurs in the log.
+int occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// Frames all sent at once, as a flood is.
+Bytes repeated(const Bytes& frame, std::size_t times)
+{
+    Bytes out;
+    out.reserve(frame.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+// The most frames of a player a host may have taken in that many milliseconds.
+double playerFramesIn(double ms)
+{
+    return PeerLimits().playerFrameBurst + PeerLimits().playerFramesPerSecond * (ms / 1000.0 + 1);
+}
+} // namespace
+
+TEST_F(PeerSessionTest, AFloodOfEmptyFramesFromALinkThatNeverGreetedClosesItWithOneLogLine)
+{
+    Peer host("Host");
+    ASSERT_TRUE(host.host());
+    RawPeer raw(host.session->listenPort());
+    ASSERT_TRUE(raw.connected());
+    raw.send(repeated({0, 0, 0, 0}, 200000));
+    EXPECT_TRUE(raw.closedWithin());
+    processEvents();
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "no greeting first"), 1) << text;
+    EXPECT_LT(text.size(), 2048u) << text;
+
+    Peer a("Anna");
+    ASSERT_TRUE(a.join(host));
+    EXPECT_TRUE(waitUntil([&] { return host.window.joined.size() == 1; }));
+}
+
+TEST_F(PeerSessionTest, AFloodFromAJoinedPlayerClosesItsLinkLogsItOnceAndTheOthersTalkOn)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes frame;
+        std::size_t times;
+    };
+    const std::vector<Case> cases = {
+        {"empty frames", {0, 0, 0, 0}, 400000},
+        {"chat lines", dataFrame(0, 0, "c 0 0 Mallory: spam spam spam"), 50000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_log);
+        Peer host("Host"), a("Anna");
+        ASSERT_TRUE(host.host());
+        ASSERT_TRUE(a.join(host));
+        RawPeer raw(host.session->listenPort());
+        const unsigned rawId = raw.hello("Mallory");
+        ASSERT_NE(rawId, 0u);
+        ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 2; }));
+        const std::size_t logBefore = log().size();
+
+        const auto start = Clock::now();
+        std::thread flood([&] { raw.send(repeated(c.frame, c.times)); });
+        ASSERT_TRUE(a.session->sendText(1, "still here"));
+        ASSERT_TRUE(waitUntil([&] { return host.window.left.size() == 1 && a.window.left.size() == 1; }));
+        flood.join();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        ASSERT_TRUE(waitUntil([&] { return host.window.has("still here"); }));
+        EXPECT_EQ(host.window.left[0], (Joined{"Mallory", rawId}));
+        EXPECT_TRUE(raw.closedWithin());
+
+        // The host took no more than the link's allowance and passed on no more.
+        int fromMallory = 0;
+        for (const PeerMessage& m : host.window.messages)
+            fromMallory += m.sender == rawId;
+        EXPECT_LE(fromMallory, playerFramesIn(ms));
+        EXPECT_LE(static_cast<double>(a.window.messages.size()), playerFramesIn(ms));
+        processEvents();
+        const std::string text = log();
+        EXPECT_LT(text.size() - logBefore, 2048u) << text;
+        EXPECT_EQ(occurrences(text, "Closed the link from"), 1) << text;
+        EXPECT_LE(occurrences(text, "empty frame"), 2) << text;
+
+        ASSERT_TRUE(a.session->sendText(0, "after the flood"));
+        ASSERT_TRUE(waitUntil([&] { return host.window.has("after the flood"); }));
+    }
+}
+
+TEST_F(PeerSessionTest, MessagesThatWaitUntakenBeyondTheLimitCloseTheirLink)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    RawPeer raw(host.session->listenPort());
+    const unsigned rawId = raw.hello("Mallory");
+    ASSERT_NE(rawId, 0u);
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 2; }));
+    // The host's program takes nothing for a while: a player's texts wait.
+    host.window.lazy = true;
+    // Each within the link's allowance, together over what may wait.
+    const std::size_t count = PeerLimits().playerQueuedBytes / 1000000 + 1;
+    const std::string big(1000000, 'x');
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        raw.send(dataFrame(rawId, 1, big));
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    ASSERT_TRUE(a.session->sendText(1, "still here"));
+    EXPECT_TRUE(raw.closedWithin(20000));
+    host.window.lazy = false;
+    for (const auto& [id, w] : host.window.held)
+        host.window.OnMessage(id, w, 0);
+    EXPECT_TRUE(waitUntil([&] { return host.window.has("still here"); }));
+    EXPECT_LE(host.window.messages.size(), count + 1);
+    EXPECT_EQ(occurrences(log(), "wait untaken"), 1) << log();
+}
+
+TEST_F(PeerSessionTest, LinksThatNeverGreetTakeNoPlaceOfAPlayerAndAreRefusedWithTheirReason)
+{
+    Peer host("Host");
+    ASSERT_TRUE(host.host());
+    std::vector<std::unique_ptr<RawPeer>> idle;
+    for (int i = 0; i < 63; ++i)
+    {
+        idle.push_back(std::make_unique<RawPeer>(host.session->listenPort()));
+        ASSERT_TRUE(idle.back()->connected());
+    }
+    Peer a("Anna");
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 1; }));
+    // Every idle link is told why it goes: the oldest make room for the
+    // newer, the last few run out of time.
+    std::map<std::string, int> reasons;
+    for (const auto& raw : idle)
+    {
+        std::optional<PeerRawFrame> f = raw->next(PeerFrameType::Reject, PeerLimits().greetingMs + 10000);
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject));
+        ++reasons[parsePeerReject(f->payload)->reason];
+        EXPECT_TRUE(raw->closedWithin());
+    }
+    EXPECT_GE(reasons["Too many connections are waiting to join"],
+              63 - static_cast<int>(PeerLimits().waitingLinks));
+    EXPECT_GE(reasons["No greeting came in time"], 1);
+    const std::string text = log();
+    EXPECT_EQ(occurrences(text, "Too many connections are waiting to join"), 1) << text;
+    EXPECT_LE(occurrences(text, "No greeting came in time"), 1) << text;
+    EXPECT_LT(text.size(), 2048u) << text;
+    ASSERT_TRUE(a.session->sendText(1, "still here"));
+    EXPECT_TRUE(waitUntil([&] { return host.window.has("still here"); }));
 }
 
 TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)

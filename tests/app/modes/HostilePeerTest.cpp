@@ -15,17 +15,22 @@
 #include "UnitItem.h"
 
 #include "net/PeerFrame.h"
+#include "net/PeerLimits.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
-#include <utility>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,6 +68,15 @@ public:
     {
         return m_fd >= 0 &&
                ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Sends the frame that many times in one go, as a flood does; false once the host closed the link.
+    bool Flood(const std::vector<std::uint8_t>& frame, std::size_t times)
+    {
+        std::vector<std::uint8_t> all;
+        all.reserve(frame.size() * times);
+        for (std::size_t i = 0; i < times; ++i)
+            all.insert(all.end(), frame.begin(), frame.end());
+        return Send(all);
     }
     // A text as a data frame that says it comes from `from` (the host knows better).
     bool SendText(const std::string& text, std::uint32_t from, std::uint32_t to = 0)
@@ -140,17 +154,56 @@ WindowState StateOf(TestModemMenu& w)
     return WindowState{battle.str(), RosterText(w), w.LocalSide(), w.Mode(), w.TimerMinutes()};
 }
 
+// A plain connection that never says a word.
+class IdleLink
+{
+public:
+    explicit IdleLink(unsigned port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected =
+            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~IdleLink()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    IdleLink(const IdleLink&) = delete;
+    IdleLink& operator=(const IdleLink&) = delete;
+    bool Connected() const { return m_connected; }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+// A battle's text up to the "0" that ends its records: what follows is the
+// automatic opponent's, which each machine keeps for itself.
+std::string SharedRecords(const std::string& battle)
+{
+    std::istringstream in(battle);
+    std::string out, line;
+    while (std::getline(in, line) && line != "0")
+        out += line + '\n';
+    return out;
+}
+
+int Occurrences(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
 class HostilePeerTest : public ModemMenuNetworkTest
 {
 protected:
-    // The text of a hex's contents as the "g" message carries it.
-    static std::string HexContents(const Control& engine, int x, int y)
-    {
-        std::ostringstream out;
-        engine.WriteHexContents(out, x, y);
-        return out.str();
-    }
-
     // The host with the demo battle open before anyone joins (the callers
     // get it), and Bea, who commands the other side than the host's (she
     // declines to choose a key).
@@ -161,8 +214,17 @@ protected:
         TestModemMenu& bea = Call("Bea", false);
         recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
         EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
-        EXPECT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag(); }));
+        EXPECT_TRUE(
+            WaitUntil([&] { return bea.IsCommanderFlag() && frame->Roster(bea.LocalSide()).Count() == 1; }));
         return bea;
+    }
+
+    // The text of a hex's contents as the "g" message carries it.
+    static std::string HexContents(const Control& engine, int x, int y)
+    {
+        std::ostringstream out;
+        engine.WriteHexContents(out, x, y);
+        return out.str();
     }
 };
 
@@ -460,6 +522,96 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     }));
     bea.SendChatLine("still here", false);
     EXPECT_TRUE(WaitUntil([&] { return heard(*frame, "Bea: still here"); }));
+TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHeardBeforeItsBacklog)
+{
+    TestModemMenu& bea = HostWithBea();
+    RawPeer mallory(frame->Session()->ListenPort(), "Mallory");
+    ASSERT_TRUE(mallory.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return mallory.Welcomed(); }));
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+    const std::size_t boxesBefore = recorder->boxes.size();
+    const std::size_t logBefore = ProgramLog().size();
+
+    const auto start = std::chrono::steady_clock::now();
+    platform::PeerData chat;
+    chat.from = mallory.Id();
+    chat.bytes = std::string("c 0 0 Mallory: flood") + '\0';
+    std::thread flood([&] { mallory.Flood(platform::encodePeerFrame(chat), 50000); });
+    bea.SendChatLine(String("while the flood runs"), false);
+    const std::string left = "Player 'Mallory' has left the game";
+    const bool cut = WaitUntil([&] { return Occurrences(ProgramLog(), left) == 2; });
+    flood.join();
+    ASSERT_TRUE(cut);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    // The host took no more of the flood than a player's allowance, and
+    // Bea's line came in among it, never behind a backlog of more.
+    const std::string beaLine = "Bea: while the flood runs";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine) !=
+                   frame->chatLines.end();
+        }));
+    const double allowance = platform::PeerLimits().playerFrameBurst +
+                             platform::PeerLimits().playerFramesPerSecond * (seconds + 1);
+    EXPECT_LE(static_cast<double>(frame->chatLines.size()), allowance + 1);
+    EXPECT_LE(static_cast<double>(bea.chatLines.size()), allowance);
+
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+    EXPECT_EQ(recorder->boxes.size(), boxesBefore);
+    const std::string program = ProgramLog();
+    EXPECT_LT(program.size() - logBefore, 4096u) << program.substr(logBefore);
+    EXPECT_EQ(Occurrences(program, "Closed the link from"), 1) << program.substr(logBefore);
+
+    bea.SendChatLine(String("after the flood"), false);
+    EXPECT_TRUE(WaitUntil([&] { return frame->chatLines.back() == "Bea: after the flood"; }));
+}
+
+TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
+{
+    TestModemMenu& bea = HostWithBea();
+    const unsigned port = frame->Session()->ListenPort();
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+    const std::size_t boxesBefore = recorder->boxes.size();
+    const std::size_t logBefore = ProgramLog().size();
+
+    constexpr int kPeers = 63;
+    std::vector<std::unique_ptr<IdleLink>> idle;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        idle.push_back(std::make_unique<IdleLink>(port));
+        ASSERT_TRUE(idle.back()->Connected());
+    }
+    // Peers that greet and go again before they join a side.
+    for (int i = 0; i < kPeers; ++i)
+    {
+        RawPeer passing(port, "Passer " + std::to_string(i));
+        ASSERT_TRUE(passing.Connected());
+        ASSERT_TRUE(WaitUntil([&] { return passing.Welcomed(); }));
+    }
+    const std::string left = "has left the game (player";
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(ProgramLog(), left) == 2 * kPeers; }));
+    EXPECT_EQ(recorder->boxes.size(), boxesBefore);
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+    // One line for each peer that went on each machine, and the refused idle links once.
+    const std::string program = ProgramLog();
+    EXPECT_LT(program.size() - logBefore, static_cast<std::size_t>(2 * kPeers * 200 + 2048))
+        << program.substr(logBefore);
+    EXPECT_EQ(Occurrences(program, "Too many connections are waiting to join"), 1)
+        << program.substr(logBefore);
+
+    // A newcomer still gets the battle, and the players still talk.
+    TestModemMenu& cy = Call("Cy", true);
+    ASSERT_EQ(cy.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(
+        WaitUntil([&] { return SharedRecords(StateOf(cy).battle) == SharedRecords(hostBefore.battle); }));
+    bea.SendChatLine(String("hello Cy"), false);
+    EXPECT_TRUE(WaitUntil([&] { return !cy.chatLines.empty() && cy.chatLines.back() == "Bea: hello Cy"; }));
+    EXPECT_EQ(recorder->boxes.size(), boxesBefore);
 }
 
 } // namespace

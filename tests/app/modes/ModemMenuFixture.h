@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The layer with its state in reach of the tests.
 class TestModemMenu : public ModemMenu
@@ -37,8 +38,15 @@ public:
         return ModemMenu::NextPhase(forced);
     }
 
+    void OnChatLine(const String& line) override
+    {
+        chatLines.emplace_back(line.c_str());
+        ModemMenu::OnChatLine(line);
+    }
+
     int nextPhases = 0;
     bool lastForced = false;
+    std::vector<std::string> chatLines; // every chat line that reached this player, in order
 };
 
 class ModemMenuFixture : public FrameFixture

@@ -1,0 +1,49 @@
+#pragma once
+
+// What one peer may cost another: every limit and deadline of the session's
+// links, in one place. Honest play stays far below each of them (a caller
+// sends a few messages at a time; a host relays a phase start's burst or a
+// whole battle at once); a link over a limit is closed, and logged once.
+// A session takes the defaults below unless it is given others (a
+// benchmark that measures how fast the links carry more than any player
+// sends).
+
+#include <cstddef>
+
+namespace platform
+{
+
+struct PeerLimits
+{
+    // An accepted link must greet (or ask for the session) within this.
+    int greetingMs = 5000;
+    // Accepted links that have not greeted yet, at most: they never take the
+    // places of players. A newcomer over it pushes out the oldest, which is
+    // told why.
+    std::size_t waitingLinks = 8;
+    // Connections the listening socket holds before they are taken.
+    int pendingAccepts = 64;
+    // A caller's wait for the host's welcome.
+    int welcomeMs = 10000;
+
+    // What a host takes from one player's link (or a parked rejoin): frames and
+    // bytes, a burst and then a sustained rate per second. A caller takes
+    // whatever its host relays; only what waits from it untaken is bounded.
+    double playerFrameBurst = 600;
+    double playerFramesPerSecond = 300;
+    double playerByteBurst = 8.0 * 1024 * 1024;
+    double playerBytesPerSecond = 2.0 * 1024 * 1024;
+
+    // Received messages the program has not taken yet: from one player (on a
+    // host), or from the host link as a whole (on a caller).
+    std::size_t playerQueuedMessages = 4096;
+    std::size_t playerQueuedBytes = 8 * 1024 * 1024;
+    std::size_t hostQueuedMessages = 65536;
+    std::size_t hostQueuedBytes = 128 * 1024 * 1024;
+
+    // What the socket reads ahead of the frames taken: the rest waits in the
+    // system's buffers.
+    long long readAheadBytes = 256 * 1024;
+};
+
+} // namespace platform
