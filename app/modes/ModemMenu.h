@@ -6,6 +6,7 @@
 #include "List.h"
 #include "PbemCipher.h"
 #include "Player.h"
+#include "SenderLogLimit.h"
 #include "String.h"
 #include "Units.h"
 
@@ -236,6 +237,14 @@ private:
     // replayed record), and whether a receiver has logged why it refused it.
     std::uint32_t m_remoteSender = 0;
     bool m_remoteRefusalLogged = false;
+    // Repeated refusal lines of one sender are collapsed into a count.
+    SenderLogLimit m_refusalLog;
+    // True when the line refusing a message of this letter for this reason
+    // may be written now; says first how many like it were held back before
+    // it (sender 0, a replayed record: always).
+    bool MayLogRefusal(std::uint32_t sender, char letter, const char* why);
+    // Says how many refusal lines of a sender that left were held back.
+    void ForgetRefusals(std::uint32_t sender);
 
 public:
 

@@ -580,15 +580,38 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
 
 // --- Dispatch ----------------------------------------------------------------------------------------
 
+bool ModemMenu::MayLogRefusal(std::uint32_t sender, char letter, const char* why)
+{
+    if (sender == 0)
+        return true;
+    const std::string kind = std::string(1, letter ? letter : '?') + ": " + why;
+    unsigned counted = 0;
+    const bool admitted = m_refusalLog.Admit(sender, kind, platform::tickCount(), counted);
+    if (counted > 0)
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::MayLogRefusal",
+                   "%u more '%s' refusals of messages from player %u", counted, kind.c_str(),
+                   static_cast<unsigned>(sender));
+    return admitted;
+}
+
+void ModemMenu::ForgetRefusals(std::uint32_t sender)
+{
+    for (const auto& [kind, counted] : m_refusalLog.Forget(sender))
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::ForgetRefusals",
+                   "%u more '%s' refusals of messages from player %u", counted, kind.c_str(),
+                   static_cast<unsigned>(sender));
+}
+
 void ModemMenu::DispatchRemoteMessage(const String& text, std::uint32_t sender)
 {
     const char* reason = nullptr;
     if (!IsSenderAllowed(text, sender, &reason))
     {
         // The payload is not logged: a key or a whole battle may be in it.
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
-                   "ModemMenu::DispatchRemoteMessage", "a '%c' message from player %u was dropped: %s",
-                   text.c_str()[0], static_cast<unsigned>(sender), reason);
+        if (MayLogRefusal(sender, text.c_str()[0], reason))
+            LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                       "ModemMenu::DispatchRemoteMessage", "a '%c' message from player %u was dropped: %s",
+                       text.c_str()[0], static_cast<unsigned>(sender), reason);
         return;
     }
     // The receivers check what the message changes against its sender, and
@@ -614,7 +637,8 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     }
     if (!applied)
     {
-        if (!IsReplaying() && !m_remoteRefusalLogged)
+        if (!IsReplaying() && !m_remoteRefusalLogged &&
+            MayLogRefusal(m_remoteSender, letter, "could not be applied"))
         {
             if (m_remoteSender != 0)
                 LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,

@@ -144,6 +144,8 @@ void ModemMenu::RemoteReceivers::Refuse(ModemMenu& w, char letter, const char* w
     if (w.m_remoteRefusalLogged)
         return;
     w.m_remoteRefusalLogged = true;
+    if (!w.MayLogRefusal(w.m_remoteSender, letter, why))
+        return;
     if (w.m_remoteSender != 0)
         LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::RemoteReceivers",
                    "a '%c' message from player %u was dropped: %s", letter, static_cast<unsigned>(w.m_remoteSender),

@@ -401,6 +401,7 @@ void ModemMenu::OnPlayerLeft()
     const std::uint32_t id = m_session->PopPlayerId();
     if (!name || id == 0)
         return;
+    ForgetRefusals(id);
     const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     bool seen = false;
     for (List<Player>& roster : m_rosters)

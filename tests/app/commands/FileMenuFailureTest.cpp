@@ -190,8 +190,11 @@ TEST_F(FileMenuFailureTest, AGameFolderReadOnlyFromTheStartStillShowsTheWindow)
 {
     const fs::path game = Path("game");
     SmallFileSystem disk(game, 1 << 20);
+    // Logs another program left in the build's game folder stay out: a link
+    // to them would be a writable log.
     for (const auto& entry : fs::directory_iterator(GameFolder()))
-        fs::create_symlink(fs::absolute(entry.path()), game / entry.path().filename());
+        if (entry.path().extension() != ".log")
+            fs::create_symlink(fs::absolute(entry.path()), game / entry.path().filename());
     std::string how;
     if (disk.MakeReadOnly())
         how = "a read-only mount";

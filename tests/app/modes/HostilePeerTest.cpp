@@ -56,10 +56,12 @@ public:
         hello.name = name;
         m_connected = Send(platform::encodePeerFrame(hello));
     }
-    ~RawPeer()
+    ~RawPeer() { Close(); }
+    void Close()
     {
         if (m_fd >= 0)
             ::close(m_fd);
+        m_fd = -1;
     }
     RawPeer(const RawPeer&) = delete;
     RawPeer& operator=(const RawPeer&) = delete;
@@ -191,14 +193,6 @@ std::string SharedRecords(const std::string& battle)
     while (std::getline(in, line) && line != "0")
         out += line + '\n';
     return out;
-}
-
-int Occurrences(const std::string& text, const std::string& what)
-{
-    int n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
 }
 
 class HostilePeerTest : public ModemMenuNetworkTest
@@ -483,6 +477,9 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     };
     for (const std::string& text : attacks)
         ASSERT_TRUE(trudy.SendText(text));
+    // The same forbidden move again and again: one line, and a count.
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(trudy.SendText(steal));
     // A chat line in Bea's name, then one in her own that says all is in.
     ASSERT_TRUE(trudy.SendText("c 0 0 Bea: I resign, take my side"));
     ASSERT_TRUE(trudy.SendText("c 0 0 Trudy: done"));
@@ -507,7 +504,9 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     const std::string errors = ErrorLog().substr(errorsBefore.size());
     const std::string from = " message from player " + std::to_string(t) + " was dropped";
     EXPECT_EQ(Occurrences(errors, "a 'x'" + from + ": it changes counters of the other side"), 2u) << errors;
-    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2 * (attacks.size() - 1)) << errors;
+    // The two strengths are refused for the same reason: one line for both.
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2 * (attacks.size() - 2)) << errors;
+    EXPECT_LT(errors.size(), 4096u) << errors;
     EXPECT_EQ(Occurrences(errors, "could not be applied"), 0u) << errors;
     EXPECT_EQ(Occurrences(errors, "2000000000"), 0u);
 
@@ -522,6 +521,22 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     }));
     bea.SendChatLine("still here", false);
     EXPECT_TRUE(WaitUntil([&] { return heard(*frame, "Bea: still here"); }));
+
+    // Once Trudy leaves, each window says in one line how many of each
+    // refusal it held back.
+    const std::size_t errorsKept = ErrorLog().size();
+    trudy.Close();
+    const std::string stolen = "300 more 'x: it changes counters of the other side' refusals of messages from player " +
+                               std::to_string(t);
+    const std::string strong =
+        "1 more 'g: a counter's strength lies outside what its unit holds' refusals of messages from player " +
+        std::to_string(t);
+    EXPECT_TRUE(WaitUntil([&] {
+        const std::string later = ErrorLog().substr(errorsKept);
+        return Occurrences(later, stolen) == 2 && Occurrences(later, strong) == 2;
+    })) << ErrorLog().substr(errorsKept);
+}
+
 TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHeardBeforeItsBacklog)
 {
     TestModemMenu& bea = HostWithBea();
