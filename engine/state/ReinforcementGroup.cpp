@@ -29,8 +29,8 @@ bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int 
     for (int i = 0; i < count; ++i)
     {
         Counter counter;
-        // A unit arrives once in its group.
-        if (!counter.Read(in, order, version) || !units.insert(counter.GetItem()).second)
+        // A team, leader or vehicle arrives once in its group.
+        if (!counter.Read(in, order, version) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
             return false;
         counters.Append(counter);
     }

@@ -460,7 +460,8 @@ protected:
     bool ReadRecords(std::istream& in);
     bool ReadScripts(std::istream& in);
     // placed: the hexes (x * height + y) and units the file has put there
-    // so far; a unit stands in a hex once.
+    // so far; a team, leader or vehicle stands in a hex once (the pieces of
+    // a weapon may lie there in several counters).
     bool ReadRecord(std::istream& in, int number, std::set<std::pair<int, const UnitItem*>>& placed);
     void SeparateEqualSlots();
     bool Fail(const std::string& text);

@@ -228,7 +228,7 @@ bool Units::ReadRecord(std::istream& in, int number, std::set<std::pair<int, con
         Counter counter;
         if (!(in >> x >> y) || !CheckHex(number, x, y) || !counter.Read(in, m_order, m_version))
             return false;
-        if (!placed.emplace(x * Height() + y, counter.GetItem()).second)
+        if (!counter.IsWeapon() && !placed.emplace(x * Height() + y, counter.GetItem()).second)
             return Fail("record 1 (counter): unit " + std::to_string(counter.GetItem()->Id()) +
                         " is already in hex (" + std::to_string(x) + ", " + std::to_string(y) + ")");
         StackAt(x, y).Append(counter);

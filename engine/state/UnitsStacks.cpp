@@ -357,8 +357,9 @@ bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
     for (int i = 0; i < count; ++i)
     {
         Counter counter;
-        // A unit stands in a hex once.
-        if (!counter.Read(in, m_order, m_version) || !units.insert(counter.GetItem()).second)
+        // A team, leader or vehicle stands in a hex once; the pieces of a
+        // weapon may lie there in several counters.
+        if (!counter.Read(in, m_order, m_version) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
             return false;
         counters.Append(counter);
     }

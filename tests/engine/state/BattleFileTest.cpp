@@ -568,6 +568,17 @@ TEST_F(BattleFileTest, MalformedScenariosFail)
     }
 }
 
+// The pieces of a weapon may lie in one hex in several counters (a dropped
+// piece is a counter of its own).
+TEST_F(BattleFileTest, PiecesOfOneWeaponShareAHex)
+{
+    const std::string text = Replaced(Fixture("full.scn"), "1 1 1 15 1 1 1 100 0 1 0 0\n",
+                                      "1 1 1 15 1 1 1 100 0 1 0 0\n1 1 1 15 1 1 1 100 0 1 0 0\n");
+    Units units;
+    ASSERT_TRUE(Read(units, text)) << units.ReadError();
+    EXPECT_EQ(units.StackAt(1, 1).Count(), 4);
+}
+
 // The largest and smallest values a battle holds are written back exactly as
 // they were read.
 TEST_F(BattleFileTest, ExtremeValuesAreWrittenBackAsRead)
