@@ -429,6 +429,9 @@ bool ModemMenu::StartLogMode(int mode)
     if (!LeaveMode())
         return false;
     std::string error;
+    CloseActionLog();
+    m_memoryLog.clear();
+    m_logInMemory = false;
     const auto path = GameFiles::Game().ResolveForWrite(kPbemLogFile, &error);
     std::error_code ec;
     if (path && std::filesystem::is_symlink(std::filesystem::symlink_status(*path, ec)))
@@ -454,6 +457,9 @@ bool ModemMenu::StartLogMode(int mode)
     m_mode = mode;
     m_localSide = 0;
     m_sameSide = false;
+    // With e-mail files enciphered the log moves to memory at once.
+    if (IsEncryptedPbem())
+        OpenActionLog(false);
     ResetView();
     if (mode == Pbem)
         UpdateControlIndicator();
@@ -538,6 +544,12 @@ void ModemMenu::CloseMode()
         }
         m_commanderFlag = false;
         ResetView();
+    }
+    else if (m_logInMemory)
+    {
+        CloseActionLog();
+        m_memoryLog.clear();
+        m_logInMemory = false;
     }
     else if (m_actionLog.is_open())
     {

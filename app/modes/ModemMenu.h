@@ -19,6 +19,7 @@
 #include <deque>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 class CommDialog;
@@ -57,7 +58,7 @@ public:
     bool SendsInitialState() const { return m_mode == Host || m_mode == Pbem || m_mode == Record || m_mode == HotSeat; }
     bool IsPlainMode() const { return m_mode == Normal || m_mode == Record; }
     bool IsPbemOrHotSeat() const { return m_mode == Pbem || m_mode == HotSeat; }
-    bool IsReplaying() const { return m_replay.is_open(); }
+    bool IsReplaying() const { return m_replay.is_open() || m_replayFromMemory; }
     bool IsEncryptedPbem() const;
     bool IsCompleted() const { return m_completed; }
     void SetCompleted(bool completed) { m_completed = completed; }
@@ -261,8 +262,12 @@ public:
     static constexpr int kReplayTimer = 5;
     static constexpr int kReplayPause = 500;
     // The action log of the turn in play by e-mail and hot seat, and the
-    // replay source after a file was read.
+    // replay source after a file was read. While e-mail files are enciphered
+    // the log is kept in memory instead: it holds the whole battle and every
+    // move, which the enciphered file is there to hide.
     static constexpr const char* kPbemLog = "pbemail.yyy";
+    bool IsActionLogOpen() const { return m_actionLog.is_open() || m_memoryLogOpen; }
+    bool IsActionLogInMemory() const { return m_logInMemory; }
 
     // The e-mail and hot-seat battle file: the head, the battle and the
     // turn's action log, enciphered with the e-mail file key when
@@ -332,7 +337,19 @@ protected:
     virtual void DispatchReplayRecord(const String& record);
 
 private:
+    // Opens the action log, in memory while IsEncryptedPbem holds, else the
+    // file; a log that changes its place takes its records along.
     bool OpenActionLog(bool append);
+    void CloseActionLog();
+    void RemoveLogFile();
+    // Writes one record as it stands; false when the file cannot take it.
+    bool WriteActionLog(const std::string& record);
+    // The records of the action log, which is closed to read them.
+    bool ReadActionLog(std::string& text);
+    // The log replaced by the text and left closed, in the place
+    // OpenActionLog would put it; false when the file cannot be written.
+    bool ReplaceActionLog(const std::string& text);
+    void CloseReplay();
     void EndReplay();
     void RestoreReplayCursor();
     void SetCampaignMailReady();
@@ -378,6 +395,12 @@ protected:
     String m_sessionKey;
     std::ofstream m_actionLog;
     std::ifstream m_replay;
+    // The action log and the replay when the log is kept in memory.
+    std::string m_memoryLog;
+    bool m_logInMemory = false;
+    bool m_memoryLogOpen = false;
+    std::istringstream m_memoryReplay;
+    bool m_replayFromMemory = false;
     std::array<String, 2> m_sideKeys;
     PbemCipher m_cipher;
     bool m_sameSide = false;

@@ -12,6 +12,8 @@
 
 #include "system/Profile.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -75,12 +77,43 @@ bool ModemMenu::AskKey(const String& label, String& typed)
 
 bool ModemMenu::OpenActionLog(bool append)
 {
-    m_actionLog.close();
-    m_actionLog.clear();
+    CloseActionLog();
+    if (IsEncryptedPbem())
+    {
+        if (!m_logInMemory)
+        {
+            // The records so far come along; the file that held them goes.
+            std::string text;
+            if (append)
+                ReadWholeFile(kPbemLog, text);
+            m_memoryLog = std::move(text);
+            RemoveLogFile();
+            m_logInMemory = true;
+        }
+        else if (!append)
+        {
+            m_memoryLog.clear();
+        }
+        m_memoryLogOpen = true;
+        return true;
+    }
+    const bool fromMemory = m_logInMemory;
+    std::string records;
+    if (fromMemory)
+    {
+        records.swap(m_memoryLog);
+        m_logInMemory = false;
+    }
     std::string error;
     const auto path = GameFiles::Game().ResolveForWrite(kPbemLog, &error);
     if (path)
-        m_actionLog.open(*path, append ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+    {
+        const bool keep = append && !fromMemory;
+        m_actionLog.open(*path, keep ? std::ios::out | std::ios::app : std::ios::out | std::ios::trunc);
+        if (append && fromMemory)
+            m_actionLog << records;
+        m_actionLog.flush();
+    }
     if (!path || !m_actionLog)
     {
         LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::OpenActionLog",
@@ -90,16 +123,81 @@ bool ModemMenu::OpenActionLog(bool append)
     return true;
 }
 
+void ModemMenu::CloseActionLog()
+{
+    m_actionLog.close();
+    m_actionLog.clear();
+    m_memoryLogOpen = false;
+}
+
+void ModemMenu::RemoveLogFile()
+{
+    if (const auto path = GameFiles::Game().ResolveForWrite(kPbemLog))
+    {
+        std::error_code ec;
+        std::filesystem::remove(*path, ec);
+    }
+}
+
+bool ModemMenu::WriteActionLog(const std::string& record)
+{
+    if (m_memoryLogOpen)
+    {
+        m_memoryLog += record;
+        return true;
+    }
+    if (!m_actionLog.is_open())
+        return false;
+    m_actionLog.write(record.data(), static_cast<std::streamsize>(record.size()));
+    m_actionLog.flush();
+    return static_cast<bool>(m_actionLog);
+}
+
+bool ModemMenu::ReadActionLog(std::string& text)
+{
+    CloseActionLog();
+    if (m_logInMemory)
+    {
+        text = m_memoryLog;
+        return true;
+    }
+    return ReadWholeFile(kPbemLog, text);
+}
+
+bool ModemMenu::ReplaceActionLog(const std::string& text)
+{
+    CloseActionLog();
+    if (IsEncryptedPbem())
+    {
+        if (!m_logInMemory)
+            RemoveLogFile();
+        m_logInMemory = true;
+        m_memoryLog = text;
+        return true;
+    }
+    std::string writeError;
+    const auto path = GameFiles::Game().ResolveForWrite(kPbemLog, &writeError);
+    std::ofstream log;
+    if (path)
+        log.open(*path, std::ios::out | std::ios::trunc | std::ios::binary);
+    if (path && log)
+        log << text;
+    if (!path || !log)
+        return false;
+    m_logInMemory = false;
+    m_memoryLog.clear();
+    return true;
+}
+
 void ModemMenu::AppendLogRecord(const String& message)
 {
-    if (!m_actionLog.is_open())
+    if (!IsActionLogOpen())
         return;
     std::string text = message.c_str();
     for (char& c : text)
         if (c == '|')
             c = ' ';
-    m_actionLog << text << "|\n";
-    m_actionLog.flush();
+    WriteActionLog(text + "|\n");
 }
 
 void ModemMenu::ResetPbemLog()
@@ -147,8 +245,7 @@ bool ModemMenu::WritePbemBattle(std::ostream& out)
     file.battle = battle.str();
 
     // The turn's log goes into the file; the log goes on afterwards.
-    m_actionLog.close();
-    const bool logRead = ReadWholeFile(kPbemLog, file.log);
+    const bool logRead = ReadActionLog(file.log);
     OpenActionLog(true);
     if (!logRead)
     {
@@ -252,26 +349,19 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         }
     }
 
-    // The previous player's log becomes the replay source.
-    m_actionLog.close();
+    // The previous player's log becomes the replay source: kept in memory
+    // when the file came enciphered or the next one will be.
+    const bool wasEnciphered = m_encipheredFile;
+    m_encipheredFile = file.enciphered;
+    if (!ReplaceActionLog(file.log))
     {
-        std::string writeError;
-        const auto path = GameFiles::Game().ResolveForWrite(kPbemLog, &writeError);
-        std::ofstream log;
-        if (path)
-            log.open(*path, std::ios::out | std::ios::trunc | std::ios::binary);
-        if (path && log)
-            log << file.log;
-        if (!path || !log)
-        {
-            LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, __FILE__, __LINE__, function,
-                       "the action log %s cannot be written", kPbemLog);
-            OpenActionLog(true);
-            return false;
-        }
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, __FILE__, __LINE__, function,
+                   "the action log %s cannot be written", kPbemLog);
+        m_encipheredFile = wasEnciphered;
+        OpenActionLog(true);
+        return false;
     }
 
-    m_encipheredFile = file.enciphered;
     m_sideKeys = file.sideKeys;
     m_completed = false;
     m_cipher.SetKey(file.enciphered ? PbemFileKey().c_str() : "");

@@ -90,7 +90,7 @@ void ModemMenu::SendRemoteMessage(const String& text)
     }
     // The session key travels only to the players of a session: it never
     // reaches a file.
-    if (!m_actionLog.is_open() || (text.Length() > 0 && text.c_str()[0] == 'k'))
+    if (!IsActionLogOpen() || (text.Length() > 0 && text.c_str()[0] == 'k'))
         return;
     // A "|" ends a record in the log: inside a message it is written as a blank.
     std::string record(text.c_str());
@@ -98,9 +98,7 @@ void ModemMenu::SendRemoteMessage(const String& text)
         if (c == '|')
             c = ' ';
     record += "|\n";
-    m_actionLog.write(record.data(), static_cast<std::streamsize>(record.size()));
-    m_actionLog.flush();
-    if (!m_actionLog)
+    if (!WriteActionLog(record))
         LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, __FILE__, __LINE__, "ModemMenu::SendRemoteMessage",
                    "the action log could not be written");
 }

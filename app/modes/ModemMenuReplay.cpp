@@ -17,11 +17,27 @@ constexpr unsigned kIconStop = 0x10;
 constexpr unsigned kRepeatedKey = 0x4000;
 } // namespace
 
+void ModemMenu::CloseReplay()
+{
+    m_replay.close();
+    m_replay.clear();
+    m_memoryReplay.str(std::string());
+    m_memoryReplay.clear();
+    m_replayFromMemory = false;
+}
+
 bool ModemMenu::StartReplay(const char* fileName)
 {
-    if (m_replay.is_open())
-        m_replay.close();
-    m_replay.clear();
+    CloseReplay();
+    if (m_logInMemory && fileName && std::string(fileName) == kPbemLog)
+    {
+        // The log kept in memory is replayed from a copy: the next turn's
+        // log may start while the replay runs.
+        m_memoryReplay.str(m_memoryLog);
+        m_replayFromMemory = true;
+        setTimer(kReplayTimer, 0);
+        return true;
+    }
     // The recording the player chose, or the program's own action log in the
     // game folder.
     std::string error;
@@ -36,8 +52,7 @@ bool ModemMenu::StartReplay(const char* fileName)
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::StartReplay",
                    "the replay file %s cannot be opened: %s", fileName ? fileName : "", error.c_str());
-        m_replay.close();
-        m_replay.clear();
+        CloseReplay();
         MessageBoxX("Error opening replay file", kReplayErrorCaption, MB_OK);
         return false;
     }
@@ -76,7 +91,9 @@ void ModemMenu::ReplayStep()
     {
         std::string record;
         const ReplayRecordReader::Result result =
-            IsReplaying() ? ReplayRecordReader::Next(m_replay, record) : ReplayRecordReader::End;
+            !IsReplaying()      ? ReplayRecordReader::End
+            : m_replayFromMemory ? ReplayRecordReader::Next(m_memoryReplay, record)
+                                 : ReplayRecordReader::Next(m_replay, record);
         if (result == ReplayRecordReader::Unreadable)
         {
             m_inReplayStep = false;
@@ -103,8 +120,7 @@ void ModemMenu::EndReplay()
         MessageBoxX("End of Battle Replay", "Replay Message", MB_OK);
     View().RedrawAll();
     UpdateStatusText();
-    m_replay.close();
-    m_replay.clear();
+    CloseReplay();
     if (IsPbemOrHotSeat())
         LoadPbemBody(true, false);
 }
@@ -132,8 +148,7 @@ void ModemMenu::OnReplayReadError()
 {
     if (IsHostOrCaller())
         return;
-    m_replay.close();
-    m_replay.clear();
+    CloseReplay();
     MessageBoxX("Error reading from replay file", kReplayErrorCaption, MB_OK | kIconStop);
     setTimer(kReplayTimer, 0);
 }
@@ -156,8 +171,7 @@ void ModemMenu::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
     killTimer(kReplayTimer);
     if (IsPbemOrHotSeat())
     {
-        m_replay.close();
-        m_replay.clear();
+        CloseReplay();
         LoadPbemBody(true, false);
     }
 }

@@ -3,6 +3,7 @@
 #include "Item.h"
 #include "OrderOfBattle.h"
 #include "UnitItem.h"
+#include "UnsignedField.h"
 #include "VehicleType.h"
 
 #include <istream>
@@ -120,10 +121,13 @@ bool Counter::Read(std::istream& in, const OrderOfBattle& order, int version)
         return false;
     if (version > 1 && !(in >> slot))
         return false;
-    in >> counter.m_strength >> counter.m_condition >> counter.m_spent >> counter.m_status;
+    in >> counter.m_strength >> counter.m_condition >> counter.m_spent >> UnsignedField(counter.m_status);
     if (version > 13)
-        in >> counter.m_status2 >> counter.m_timer;
+        in >> UnsignedField(counter.m_status2) >> counter.m_timer;
     if (!in || !Direction::IsDirectionValue(facing) || !Direction::IsDirectionValue(slot))
+        return false;
+    // Men, pieces, per cent, spent allowance and a count down: none below 0.
+    if (counter.m_strength < 0 || counter.m_condition < 0 || counter.m_spent < 0 || counter.m_timer < 0)
         return false;
     counter.m_facing = facing;
     counter.m_slot = slot;

@@ -1,6 +1,7 @@
 #include "LoadType.h"
 
 #include "RecordText.h"
+#include "UnsignedField.h"
 
 #include <istream>
 
@@ -8,9 +9,15 @@ bool LoadType::Read(std::istream& in)
 {
     LoadType load;
     in >> load.lethality >> load.penetration >> load.effectiveRange >> load.minimumRange >> load.reliability >>
-        load.flags >> load.weaponSound >> load.explosionSound >> load.explosionPicture >> load.explosionRadius >>
-        load.explosionLength;
+        UnsignedField(load.flags) >> load.weaponSound >> load.explosionSound >> load.explosionPicture >>
+        load.explosionRadius >> load.explosionLength;
     if (!in || !RecordText::ReadName(in, load.name))
+        return false;
+    // Values, ranges and sizes are never negative; a sound or picture is -1
+    // for none.
+    if (load.lethality < 0 || load.penetration < 0 || load.effectiveRange < 0 || load.minimumRange < 0 ||
+        load.reliability < 0 || load.explosionRadius < 0 || load.explosionLength < 0 || load.weaponSound < -1 ||
+        load.explosionSound < -1 || load.explosionPicture < -1)
         return false;
     *this = std::move(load);
     return true;

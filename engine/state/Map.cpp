@@ -349,6 +349,12 @@ bool Map::ReadFull(std::istream& in, std::string& error)
     int metres = 0;
     while (in >> metres && metres != -1)
     {
+        if (metres < 0)
+        {
+            error = "map file: the height " + std::to_string(metres) + " of level " + std::to_string(level) +
+                    " is below 0";
+            return false;
+        }
         if (level < LevelCount)
             m_metres[static_cast<std::size_t>(level)] = metres;
         ++level;

@@ -138,6 +138,8 @@ bool Parameters::Read(std::istream& in)
             return false;
     }
     const int version = v[Version];
+    if (version < 0)
+        return false;
     if (version > 7 && !ReadSpan(in, v, CrateredProtection, 1))
         return false;
     if (!ReadSpan(in, v, ImprovedProtection, 4) || !ReadSpan(in, v, ImmobileProbability, 4))
@@ -165,6 +167,14 @@ bool Parameters::Read(std::istream& in)
     // The rules divide by these (the turn length also drives the clock).
     if (v[TurnDelta] < 1 || v[MoveImmobileFactor] < 1)
         return false;
+    // Limits, costs, heights, protections and shares are never below 0; a
+    // hexside cost of -1 closes the side.
+    for (int i = 0; i < ValueCount; ++i)
+    {
+        const bool hexsideCost = i >= InfantryFeatureCost && i < TrackedFeatureCost + HexsideFeatureCount;
+        if (v[i] < (hexsideCost ? -1 : 0))
+            return false;
+    }
 
     m_values = v;
     g_captureFactor = version > 6 ? v[CaptureFactor] : DefaultCaptureFactor;

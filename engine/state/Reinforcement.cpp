@@ -36,7 +36,8 @@ bool Reinforcement::Read(std::istream& in, const OrderOfBattle& order, int versi
         for (int i = 0; i < count; ++i)
         {
             AlternativeEntry alternative;
-            if (!(in >> alternative.x >> alternative.y >> alternative.weight))
+            // A weight is a share of the draw: never below 0.
+            if (!(in >> alternative.x >> alternative.y >> alternative.weight) || alternative.weight < 0)
                 return false;
             alternatives.Append(alternative);
         }

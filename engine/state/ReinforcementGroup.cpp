@@ -2,9 +2,11 @@
 
 #include <istream>
 #include <ostream>
+#include <unordered_set>
 
 #include "GameNames.h"
 #include "UnitItem.h"
+#include "UnsignedField.h"
 
 int ReinforcementGroup::Side() const
 {
@@ -18,15 +20,17 @@ bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int 
 {
     int count = 0;
     HexPos at;
-    if (!(in >> radius >> drift >> flags) || !at.Read(in) || !(in >> count))
+    if (!(in >> radius >> drift >> UnsignedField(flags)) || !at.Read(in) || !(in >> count))
         return false;
     entry = at;
     counters.Clear();
+    std::unordered_set<const UnitItem*> units;
     // The count only bounds the loop: a file cannot make us reserve memory.
     for (int i = 0; i < count; ++i)
     {
         Counter counter;
-        if (!counter.Read(in, order, version))
+        // A team, leader or vehicle arrives once in its group.
+        if (!counter.Read(in, order, version) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
             return false;
         counters.Append(counter);
     }

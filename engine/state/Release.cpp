@@ -15,14 +15,14 @@ bool Release::Read(std::istream& in, const OrderOfBattle& order)
     if (!when.Read(in) || !(in >> percent >> id))
         return false;
     Item* item = order.FindById(id);
-    if (!item)
+    // A triggered release is stored negated: the most negative number has no
+    // negation and could not be written back as it was read.
+    if (!item || percent == INT_MIN)
         return false;
     date = when;
     organisation = item;
     triggered = percent < 1;
-    // Negating the most negative int would overflow; such a chance means
-    // "always" as much as any other above 100.
-    chance = !triggered ? percent : (percent == INT_MIN ? INT_MAX : -percent);
+    chance = triggered ? -percent : percent;
     return true;
 }
 

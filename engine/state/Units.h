@@ -5,7 +5,9 @@
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AIScript.h"
@@ -457,7 +459,10 @@ protected:
     bool ReadHeader(std::istream& in);
     bool ReadRecords(std::istream& in);
     bool ReadScripts(std::istream& in);
-    bool ReadRecord(std::istream& in, int number);
+    // placed: the hexes (x * height + y) and units the file has put there
+    // so far; a team, leader or vehicle stands in a hex once (the pieces of
+    // a weapon may lie there in several counters).
+    bool ReadRecord(std::istream& in, int number, std::set<std::pair<int, const UnitItem*>>& placed);
     void SeparateEqualSlots();
     bool Fail(const std::string& text);
     bool CheckHex(int number, int x, int y);

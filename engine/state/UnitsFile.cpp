@@ -9,6 +9,7 @@
 #include "HexStack.h"
 #include "NamedFile.h"
 #include "UnitItem.h"
+#include "UnsignedField.h"
 
 // The scenario and battle file: a header naming the map, order-of-battle and
 // parameter files, numbered records up to a "0", then the automatic
@@ -147,7 +148,7 @@ bool Units::ReadHeader(std::istream& in)
                 in >> m_scoredLossPoints[row][side];
         }
     }
-    if (!(in >> m_firstSide >> m_ruleFlags))
+    if (!(in >> m_firstSide >> UnsignedField(m_ruleFlags)))
         return Fail("the victory, loss or first-side line is incomplete");
     in >> m_visibility >> m_ground;
     if (m_version >= 3)
@@ -192,6 +193,7 @@ bool Units::ReadHeader(std::istream& in)
 bool Units::ReadRecords(std::istream& in)
 {
     int count = 0;
+    std::set<std::pair<int, const UnitItem*>> placed;
     for (;;)
     {
         int number = 0;
@@ -205,7 +207,7 @@ bool Units::ReadRecords(std::istream& in)
             return Fail("record number " + std::to_string(number) + " (record " + std::to_string(count) +
                         ") is not one of 1 to 18");
         }
-        if (!ReadRecord(in, number))
+        if (!ReadRecord(in, number, placed))
         {
             std::ostringstream text;
             text << "record " << number << " (" << RecordName(number) << "), the " << count
@@ -215,7 +217,7 @@ bool Units::ReadRecords(std::istream& in)
     }
 }
 
-bool Units::ReadRecord(std::istream& in, int number)
+bool Units::ReadRecord(std::istream& in, int number, std::set<std::pair<int, const UnitItem*>>& placed)
 {
     int x = 0;
     int y = 0;
@@ -226,6 +228,9 @@ bool Units::ReadRecord(std::istream& in, int number)
         Counter counter;
         if (!(in >> x >> y) || !CheckHex(number, x, y) || !counter.Read(in, m_order, m_version))
             return false;
+        if (!counter.IsWeapon() && !placed.emplace(x * Height() + y, counter.GetItem()).second)
+            return Fail("record 1 (counter): unit " + std::to_string(counter.GetItem()->Id()) +
+                        " is already in hex (" + std::to_string(x) + ", " + std::to_string(y) + ")");
         StackAt(x, y).Append(counter);
         return true;
     }
@@ -270,7 +275,7 @@ bool Units::ReadRecord(std::istream& in, int number)
     case RecordHexFlags:
     {
         std::uint32_t flags = 0;
-        if (!(in >> x >> y) || !CheckHex(number, x, y) || !(in >> flags))
+        if (!(in >> x >> y) || !CheckHex(number, x, y) || !(in >> UnsignedField(flags)))
             return false;
         if ((m_hexFlags(x, y) ^ flags) & HexDestroyedTerrain)
             NoteHexChange(x, y);

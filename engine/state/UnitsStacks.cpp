@@ -3,12 +3,14 @@
 #include <cmath>
 #include <istream>
 #include <ostream>
+#include <unordered_set>
 
 #include "GameNames.h"
 #include "HexGeometry.h"
 #include "HexStack.h"
 #include "Random.h"
 #include "UnitItem.h"
+#include "UnsignedField.h"
 #include "VehicleType.h"
 #include "WeaponType.h"
 
@@ -351,10 +353,13 @@ bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
     // The count only bounds the loop; the counters are collected apart from
     // the hex so that a malformed payload leaves it untouched.
     List<Counter> counters;
+    std::unordered_set<const UnitItem*> units;
     for (int i = 0; i < count; ++i)
     {
         Counter counter;
-        if (!counter.Read(in, m_order, m_version))
+        // A team, leader or vehicle stands in a hex once; the pieces of a
+        // weapon may lie there in several counters.
+        if (!counter.Read(in, m_order, m_version) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
             return false;
         counters.Append(counter);
     }
@@ -367,7 +372,7 @@ bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
         return false;
     if (m_version > 5 && !(in >> points))
         return false;
-    if (!(in >> flags))
+    if (!(in >> UnsignedField(flags)))
         return false;
     if (m_version >= 4 && !(in >> smoke))
         return false;

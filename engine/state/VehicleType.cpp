@@ -1,6 +1,7 @@
 #include "VehicleType.h"
 
 #include "RecordText.h"
+#include "UnsignedField.h"
 
 #include <istream>
 
@@ -9,8 +10,11 @@ bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList)
     VehicleType vehicle;
     int count = 0;
     in >> vehicle.armor >> vehicle.crew >> vehicle.speed >> vehicle.capacity >> vehicle.stacking >>
-        vehicle.reliability >> vehicle.flags >> vehicle.soundClass >> vehicle.picture >> count;
+        vehicle.reliability >> UnsignedField(vehicle.flags) >> vehicle.soundClass >> vehicle.picture >> count;
     if (!in || count < 0 || count > kMaxWeapons || !RecordText::ReadName(in, vehicle.name))
+        return false;
+    if (vehicle.armor < 0 || vehicle.crew < 0 || vehicle.speed < 0 || vehicle.capacity < 0 || vehicle.stacking < 0 ||
+        vehicle.reliability < 0 || vehicle.soundClass < 0 || vehicle.picture < 0)
         return false;
     for (int i = 0; i < count; ++i)
     {

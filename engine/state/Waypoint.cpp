@@ -5,6 +5,7 @@
 
 #include "Item.h"
 #include "OrderOfBattle.h"
+#include "UnsignedField.h"
 
 bool Waypoint::Read(std::istream& in, const OrderOfBattle& order, int version)
 {
@@ -16,7 +17,7 @@ bool Waypoint::Read(std::istream& in, const OrderOfBattle& order, int version)
     std::uint32_t bits = 0;
     if (version >= 13)
     {
-        if (!(in >> bits))
+        if (!(in >> UnsignedField(bits)))
             return false;
     }
     else

@@ -1,6 +1,7 @@
 #include "WeaponType.h"
 
 #include "RecordText.h"
+#include "UnsignedField.h"
 
 #include <istream>
 
@@ -8,8 +9,11 @@ bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList)
 {
     WeaponType weapon;
     int count = 0;
-    in >> weapon.assault >> weapon.reliability >> weapon.crew >> weapon.flags >> weapon.picture >> count;
+    in >> weapon.assault >> weapon.reliability >> weapon.crew >> UnsignedField(weapon.flags) >> weapon.picture >>
+        count;
     if (!in || !RecordText::ReadName(in, weapon.name))
+        return false;
+    if (weapon.assault < 0 || weapon.reliability < 0 || weapon.crew < 0 || weapon.picture < 0)
         return false;
     // The count only bounds the loop: a false count runs into a failing line.
     for (int i = 0; i < count; ++i)

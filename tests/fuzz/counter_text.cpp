@@ -1,7 +1,7 @@
 // The counter text form on arbitrary bytes (the first byte picks the file
 // version): no read beyond a buffer, every counter read stands for a unit of
 // the order of battle with a facing and slot that are directions and a
-// vehicle strength within its crew, a failed read changes nothing, and a
+// vehicle strength within its crew and no value below 0, a failed read changes nothing, and a
 // counter written and read again is the same counter with the same text.
 #include "Counter.h"
 #include "GameFiles.h"
@@ -65,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (item->GetVehicleType() && counter.Strength() > item->GetVehicleType()->crew)
             std::abort();
         if (!counter.IsWeapon() && counter.HasStatus(Counter::Assaulting))
+            std::abort();
+        if (counter.Strength() < 0 || counter.Condition() < 0 || counter.Spent() < 0 || counter.Timer() < 0)
             std::abort();
 
         const std::string first = Text(counter);

@@ -14,8 +14,10 @@
 #include "controls/Edit.h"
 #include "controls/Static.h"
 #include "prompt/DialogScript.h"
+#include "system/Clock.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -309,6 +311,143 @@ TEST_F(PbemFileTest, TwoComputersHandTheBattleBackAndForthForThreeTurns)
         EXPECT_TRUE(reader.IsLocalControl());
         EXPECT_FALSE(reader.IsCompleted());
         EXPECT_EQ(reader.text(), std::string(reader.Engine().Title().c_str()));
+    }
+}
+
+// Keeps every replayed record instead of applying it, and goes on at once.
+class RecordingReplayWindow : public PlayModeWindow
+{
+public:
+    std::vector<std::string> replayed;
+
+protected:
+    void DispatchReplayRecord(const String& record) override
+    {
+        replayed.push_back(record.c_str());
+        ContinueReplay(0);
+    }
+};
+
+// The files the program wrote into a game folder (the linked game files
+// left out) that hold any of the texts.
+std::vector<std::string> FilesHolding(const std::filesystem::path& folder, const std::vector<std::string>& texts)
+{
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (entry.is_symlink() || !entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        for (const std::string& wanted : texts)
+            if (text.str().find(wanted) != std::string::npos)
+                found.push_back(entry.path().filename().string() + " holds \"" + wanted + "\"");
+    }
+    return found;
+}
+
+TEST_F(PbemFileTest, WithEncryptionOnNoFileHoldsTheBattleOrTheMovesAfterAHandOverOrAReplay)
+{
+    platform::ManualClock clock;
+    for (const bool encrypt : {true, false})
+    {
+        SCOPED_TRACE(encrypt ? "encryption on" : "encryption off");
+        UseFolder("a");
+        std::filesystem::remove(Folder("a") / "pbemail.yyy");
+        std::filesystem::remove(Folder("b") / "pbemail.yyy");
+        auto first = MakeWindow<RecordingReplayWindow>(ModemMenu::Pbem);
+        first->SetEncryptionSetting(encrypt);
+        first->ResetPbemLog();
+        EXPECT_EQ(first->IsActionLogInMemory(), encrypt);
+        first->SendFullState();
+        first->AppendLogRecord("D 3 4");
+        first->AppendLogRecord("c Flank them at the mill");
+        const std::string title = first->Engine().Title().c_str();
+        const std::vector<std::string> secrets = {title, "D 3 4|", "Flank them at the mill"};
+
+        ASSERT_TRUE(first->Engine().AdvancePhase());
+        if (encrypt)
+            ExpectKeyDialog("river7");
+        prompts->expectMessageBox("Battle file is ready to be E-Mailed to your opponent", IDOK, "PBEM Message");
+        const std::string handOver = Written(*first);
+        WriteText(Folder("a") / "turn.bte", handOver);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        if (encrypt)
+        {
+            EXPECT_EQ(FilesHolding(Folder("a"), secrets), std::vector<std::string>{}) << "after the hand-over";
+        }
+        else
+        {
+            EXPECT_NE(ReadText(Folder("a") / "pbemail.yyy").find("D 3 4|"), std::string::npos)
+                << "a plain log stays a file and goes on after the hand-over";
+        }
+
+        // The other computer replays the turn from the file.
+        UseFolder("b");
+        auto second = MakeWindow<RecordingReplayWindow>(ModemMenu::Pbem);
+        // An enciphered file enciphers the next one without the setting.
+        second->SetEncryptionSetting(false);
+        second->SetLocalSide(1);
+        WriteText(Folder("b") / "turn.bte", handOver);
+        prompts->expectMessageBox("battle replay?", IDYES, "Replay Message");
+        ASSERT_TRUE(Read(*second, ReadText(Folder("b") / "turn.bte")));
+        ASSERT_TRUE(second->IsReplaying());
+        EXPECT_EQ(second->IsActionLogInMemory(), encrypt);
+        if (encrypt)
+        {
+            EXPECT_EQ(FilesHolding(Folder("b"), secrets), std::vector<std::string>{}) << "while the replay runs";
+        }
+        else
+        {
+            EXPECT_NE(ReadText(Folder("b") / "pbemail.yyy").find("D 3 4|\nc Flank them at the mill|\n"),
+                      std::string::npos)
+                << "a plain replay runs from the log file";
+        }
+
+        prompts->expectMessageBox("End of Battle Replay", IDOK, "Replay Message");
+        clock.advance(1);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_FALSE(second->IsReplaying());
+        ASSERT_EQ(second->replayed.size(), 3u) << "the opponent's moves are replayed";
+        EXPECT_EQ(second->replayed[0].substr(0, 1), "s");
+        EXPECT_NE(second->replayed[0].find(title), std::string::npos) << "the full state comes first";
+        EXPECT_EQ(second->replayed[1], "D 3 4");
+        EXPECT_EQ(second->replayed[2], "c Flank them at the mill");
+        EXPECT_EQ(BattleText(*second), BattleText(*first));
+        EXPECT_TRUE(second->IsLocalControl()) << "the turn passed to the second player";
+        second->AppendLogRecord("D 5 6");
+        if (encrypt)
+        {
+            EXPECT_EQ(FilesHolding(Folder("b"), {title, "D 3 4|", "D 5 6|", "Flank them"}),
+                      std::vector<std::string>{})
+                << "after the replay";
+        }
+        else
+        {
+            EXPECT_NE(ReadText(Folder("b") / "pbemail.yyy").find("D 5 6|\n"), std::string::npos);
+        }
+
+        // The second player hands back; the first reads it as before.
+        ASSERT_TRUE(second->Engine().AdvancePhase());
+        if (encrypt)
+            ExpectKeyDialog("lake9");
+        prompts->expectMessageBox("Battle file is ready to be E-Mailed to your opponent", IDOK, "PBEM Message");
+        const std::string back = Written(*second);
+        EXPECT_EQ(back.rfind(encrypt ? PbemFile::kEncipheredHeader : PbemFile::kHeader, 0), 0u);
+        EXPECT_EQ(back.find("D 5 6|") == std::string::npos, encrypt);
+        UseFolder("a");
+        if (encrypt)
+            ExpectKeyDialog("river7");
+        prompts->expectMessageBox("battle replay?", IDNO, "Replay Message");
+        ASSERT_TRUE(Read(*first, back));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(BattleText(*first), BattleText(*second));
+        EXPECT_TRUE(first->IsLocalControl());
+        if (encrypt)
+        {
+            EXPECT_EQ(FilesHolding(Folder("a"), {title, "D 5 6|"}), std::vector<std::string>{});
+        }
     }
 }
 

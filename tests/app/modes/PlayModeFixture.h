@@ -28,7 +28,7 @@ public:
     void SetEncryptionSetting(bool on) { m_pbemEncryption = on; }
     void SetSessionKey(const char* key) { m_sessionKey = key; }
     void SetCompleted(bool completed) { m_completed = completed; }
-    bool HasActionLog() const { return m_actionLog.is_open(); }
+    bool HasActionLog() const { return IsActionLogOpen(); }
     bool EncipheredFileRead() const { return m_encipheredFile; }
 
     // The phase-start work and the turn banner and report after a load are the
@@ -78,9 +78,10 @@ protected:
     std::filesystem::path Folder(const char* computer) const { return m_root / computer; }
 
     // A window in the mode with the demo battle read, local side 0.
-    std::unique_ptr<PlayModeWindow> MakeWindow(int mode)
+    template <class Window = PlayModeWindow>
+    std::unique_ptr<Window> MakeWindow(int mode)
     {
-        auto window = std::make_unique<PlayModeWindow>();
+        auto window = std::make_unique<Window>();
         EXPECT_TRUE(window->ReadStartBattle()) << window->StartError();
         Resave(*window);
         EXPECT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));

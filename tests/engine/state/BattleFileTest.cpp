@@ -526,10 +526,34 @@ TEST_F(BattleFileTest, MalformedScenariosFail)
         {"script section missing", "0\n2 1\n", "0\n"},
         {"script waypoints cut", "21 1 2 2 0\n", ""},
         {"header cut after line 7", "test.map\ntest.oob\ntest.par\n", ""},
+        {"rule flags negative", "0 21 30 3 2", "0 -21 30 3 2"},
+        {"rule flags most negative", "0 21 30 3 2", "0 -2147483648 30 3 2"},
+        {"rule flags past 32 bits", "0 21 30 3 2", "0 4294967296 30 3 2"},
+        {"the same unit twice in a hex", "1 1 1 12 2 2", "1 1 1 13 2 2"},
+        {"counter strength negative", "1 0 0 17 8 8 2 70", "1 0 0 17 8 8 -2 70"},
+        {"counter condition negative", "1 0 0 17 8 8 2 70", "1 0 0 17 8 8 2 -70"},
+        {"counter spent negative", "1 0 0 17 8 8 2 70 3", "1 0 0 17 8 8 2 70 -3"},
+        {"counter status negative", "1 1 1 13 1 1 8 100 0 1024", "1 1 1 13 1 1 8 100 0 -1024"},
+        {"counter status2 negative", "1 4 3 25 16 16 2 100 0 0 1 3", "1 4 3 25 16 16 2 100 0 0 -1 3"},
+        {"counter timer negative", "1 4 3 25 16 16 2 100 0 0 1 3", "1 4 3 25 16 16 2 100 0 0 1 -3"},
+        {"weapon load negative", "1 2 3 -290 4 4 1 100 0 0", "1 2 3 -290 4 4 1 100 0 -1"},
+        {"hex flags negative", "4 3 2 96", "4 3 2 -96"},
+        {"hex flags most negative", "4 3 2 96", "4 3 2 -2147483648"},
+        {"eliminated counter status negative", "5 24 8 8 5 100 0 0", "5 24 8 8 5 100 0 -1"},
+        {"reinforcement flags most negative", "60 1 2 5 5 0 2", "60 1 2 -2147483648 5 0 2"},
+        {"reinforcement flags past 32 bits", "60 1 2 5 5 0 2", "60 1 2 4294967296 5 0 2"},
+        {"reinforcement counter twice", "    24 32 32 5", "    27 32 32 5"},
+        {"reinforcement alternative weight negative", "    5 1 30\n", "    5 1 -30\n"},
+        {"arrived group flags negative", "8 1 0 1 0 5 0 1", "8 1 0 1 -1 5 0 1"},
+        {"release chance most negative", "7 1944 6 3 7 30 -50 21", "7 1944 6 3 7 30 -2147483648 21"},
+        {"script waypoint flags negative", "11 1 3 1 3\n", "11 1 3 1 -3\n"},
     };
     folder.Write("broken.oob", "2 100\nRepublican B 10 Battalion\nBegin\nZ 11 Nothing\n");
     std::filesystem::create_directories(folder.Root() / "maps");
     ASSERT_EQ(::mkfifo((folder.Root() / "pipe.map").c_str(), 0600), 0);
+    Units live;
+    ASSERT_TRUE(Read(live, good)) << live.ReadError();
+    const std::string before = Written(live);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
@@ -538,7 +562,54 @@ TEST_F(BattleFileTest, MalformedScenariosFail)
         Units units;
         EXPECT_FALSE(Read(units, text));
         EXPECT_GT(units.ReadError().Length(), 0);
+        std::istringstream in(text);
+        EXPECT_FALSE(ReadIntoFreshEngine(live, [&](Units& fresh) { return fresh.ReadScenarioFile(in, true); }));
+        EXPECT_EQ(Written(live), before);
     }
+}
+
+// The pieces of a weapon may lie in one hex in several counters (a dropped
+// piece is a counter of its own).
+TEST_F(BattleFileTest, PiecesOfOneWeaponShareAHex)
+{
+    const std::string text = Replaced(Fixture("full.scn"), "1 1 1 15 1 1 1 100 0 1 0 0\n",
+                                      "1 1 1 15 1 1 1 100 0 1 0 0\n1 1 1 15 1 1 1 100 0 1 0 0\n");
+    Units units;
+    ASSERT_TRUE(Read(units, text)) << units.ReadError();
+    EXPECT_EQ(units.StackAt(1, 1).Count(), 4);
+}
+
+// The largest and smallest values a battle holds are written back exactly as
+// they were read.
+TEST_F(BattleFileTest, ExtremeValuesAreWrittenBackAsRead)
+{
+    struct Row
+    {
+        const char* from;
+        const char* to;
+    };
+    const Row rows[] = {
+        {"0 21 30 3 2", "0 4294967295 30 3 2"},
+        {"1 1 1 13 1 1 8 100 0 1024 0 0", "1 1 1 13 1 1 0 0 2147483647 4294967279 4294967295 2147483647"},
+        {"4 3 2 96", "4 3 2 4294967295"},
+        {"60 1 2 5 5 0 2", "60 0 0 4294967295 5 0 2"},
+        {"    5 1 30\n", "    5 1 2147483647\n"},
+        {"7 1944 6 3 7 30 -50 21", "7 1944 6 3 7 30 -2147483647 21"},
+        {"7 1944 6 3 8 0 100 22", "7 1944 6 3 8 0 2147483647 22"},
+        {"13 8 50 11", "13 2147483647 0 11"},
+        {"11 1 3 1 3\n", "11 1 3 1 4294967295\n"},
+    };
+    std::string text = Fixture("full.scn");
+    for (const Row& row : rows)
+        text = Replaced(text, row.from, row.to);
+    Units units;
+    ASSERT_TRUE(Read(units, text)) << units.ReadError();
+    const std::string written = Written(units);
+    for (const Row& row : rows)
+        EXPECT_NE(written.find(row.to), std::string::npos) << row.to << " in\n" << written;
+    Units again;
+    ASSERT_TRUE(Read(again, written)) << again.ReadError();
+    EXPECT_EQ(Written(again), written);
 }
 
 TEST_F(BattleFileTest, OffMapScriptWaypointsAreDropped)

@@ -214,6 +214,15 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCounter{"CutBeforeTimer", "13 1 1 1 100 0 0 0", 16},
                     BadCounter{"CutBeforeStatusInVersion13", "13 1 1 1 100 0", 13},
                     BadCounter{"BadNumber", "13 1 1 x 100 0 0 0 0", 16},
+                    BadCounter{"StrengthNegative", "13 1 1 -1 100 0 0 0 0", 16},
+                    BadCounter{"ConditionNegative", "13 1 1 1 -100 0 0 0 0", 16},
+                    BadCounter{"SpentMostNegative", "13 1 1 1 100 -2147483648 0 0 0", 16},
+                    BadCounter{"TimerNegative", "13 1 1 1 100 0 0 0 -1", 16},
+                    BadCounter{"StatusNegative", "13 1 1 1 100 0 -1 0 0", 16},
+                    BadCounter{"StatusMostNegative", "13 1 1 1 100 0 -2147483648 0 0", 16},
+                    BadCounter{"StatusPast32Bits", "13 1 1 1 100 0 4294967296 0 0", 16},
+                    BadCounter{"WeaponLoadNegative", "-290 1 1 1 100 0 -1 0 0", 16},
+                    BadCounter{"Status2Negative", "13 1 1 1 100 0 0 -2 0", 16},
                     BadCounter{"Empty", "", 16}),
     [](const testing::TestParamInfo<BadCounter>& info) { return std::string(info.param.name); });
 

@@ -239,6 +239,17 @@ TEST_F(ParametersTest, MalformedFilesFailAndChangeNothing)
         {"move immobile factor 0", WithValue(Parameters::MoveImmobileFactor, "0")},
         {"move immobile factor negative", WithValue(Parameters::MoveImmobileFactor, "-600")},
         {"word in place of a number", WithValue(Parameters::TerrainProtection + 3, "Trees")},
+        {"negative version", WithValue(Parameters::Version, "-8")},
+        {"negative stacking limit", WithValue(Parameters::MaximumStacking, "-40")},
+        {"negative terrain elevation", WithValue(Parameters::TerrainElevations + 4, "-10")},
+        {"negative terrain cost", WithValue(Parameters::WheeledTerrainCost + 21, "-1")},
+        {"hexside cost below -1", WithValue(Parameters::TrackedFeatureCost + 19, "-2")},
+        {"most negative hexside cost", WithValue(Parameters::InfantryFeatureCost, "-2147483648")},
+        {"negative movement modifier", WithValue(Parameters::TrackedMoveModifier + 4, "-100")},
+        {"negative loss value", WithValue(Parameters::DefendHighLoss, "-120")},
+        {"negative protection", WithValue(Parameters::FeatureProtection + 19, "-4")},
+        {"negative rest", WithValue(Parameters::Rest + 1, "-1")},
+        {"most negative capture factor", WithValue(Parameters::CaptureFactor, "-2147483648")},
         {"number too large for an integer", WithValue(Parameters::InfantryAllowance, "99999999999")},
         {"decimal point in a number", WithValue(Parameters::SmokeHeight, "2.5")},
         {"cut after the version", cut(1)},
@@ -280,6 +291,20 @@ TEST_F(ParametersTest, TurnLengthAndImmobileFactorOfOneAreAccepted)
     std::istringstream in2(Join(words));
     ASSERT_TRUE(p.Read(in2));
     EXPECT_EQ(p[Parameters::TurnDelta], 1);
+}
+
+// A hexside cost of -1 closes the side to that kind of mover.
+TEST_F(ParametersTest, HexsideCostOfMinusOneIsAccepted)
+{
+    for (const int index : {Parameters::InfantryFeatureCost + 0, Parameters::WheeledFeatureCost + 7,
+                            Parameters::TrackedFeatureCost + 19})
+    {
+        SCOPED_TRACE(index);
+        std::istringstream in(WithValue(index, "-1"));
+        Parameters p;
+        ASSERT_TRUE(p.Read(in));
+        EXPECT_EQ(p[index], -1);
+    }
 }
 
 TEST_F(ParametersTest, ReadOfAnOldVersionResetsTheProgramCaptureFactor)

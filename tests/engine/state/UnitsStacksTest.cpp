@@ -267,6 +267,17 @@ TEST_F(UnitsStacksTest, MalformedHexContentsChangeNothing)
         {"smoke 2", Replaced(good, " 64 1", " 64 2")},
         {"smoke -2", Replaced(good, " 64 1", " 64 -2")},
         {"not a number", Replaced(good, " 7 64", " seven 64")},
+        {"the same unit twice", Replaced(good, " 25 16 16 2", " 23 16 16 2")},
+        {"the same unit 51 times", [&] {
+             std::string text = "51";
+             for (int i = 0; i < 51; ++i)
+                 text += " 23 16 16 7 100 0 0 0 0";
+             return text + " 1 2 40 7 64 1";
+         }()},
+        {"negative hex flags", Replaced(good, " 7 64 1", " 7 -64 1")},
+        {"most negative hex flags", Replaced(good, " 7 64 1", " 7 -2147483648 1")},
+        {"hex flags past 32 bits", Replaced(good, " 7 64 1", " 7 4294967296 1")},
+        {"negative counter status", Replaced(good, " 2 100 0 0 0 0", " 2 100 0 -16 0 0")},
     };
     for (const Row& row : rows)
     {
