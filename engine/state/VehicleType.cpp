@@ -13,8 +13,9 @@ bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList)
         vehicle.reliability >> UnsignedField(vehicle.flags) >> vehicle.soundClass >> vehicle.picture >> count;
     if (!in || count < 0 || count > kMaxWeapons || !RecordText::ReadName(in, vehicle.name))
         return false;
+    // Values are never negative; a picture is -1 for none.
     if (vehicle.armor < 0 || vehicle.crew < 0 || vehicle.speed < 0 || vehicle.capacity < 0 || vehicle.stacking < 0 ||
-        vehicle.reliability < 0 || vehicle.soundClass < 0 || vehicle.picture < 0)
+        vehicle.reliability < 0 || vehicle.soundClass < 0 || vehicle.picture < -1)
         return false;
     for (int i = 0; i < count; ++i)
     {

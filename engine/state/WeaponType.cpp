@@ -13,7 +13,8 @@ bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList)
         count;
     if (!in || !RecordText::ReadName(in, weapon.name))
         return false;
-    if (weapon.assault < 0 || weapon.reliability < 0 || weapon.crew < 0 || weapon.picture < 0)
+    // Values are never negative; a picture is -1 for none.
+    if (weapon.assault < 0 || weapon.reliability < 0 || weapon.crew < 0 || weapon.picture < -1)
         return false;
     // The count only bounds the loop: a false count runs into a failing line.
     for (int i = 0; i < count; ++i)

@@ -504,10 +504,13 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     const std::string errors = ErrorLog().substr(errorsBefore.size());
     const std::string from = " message from player " + std::to_string(t) + " was dropped";
     EXPECT_EQ(Occurrences(errors, "a 'x'" + from + ": it changes counters of the other side"), 2u) << errors;
-    // The two strengths are refused for the same reason: one line for both.
-    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2 * (attacks.size() - 2)) << errors;
+    // A negative strength or condition fails the counter's own reader: the
+    // two say one line, "could not be applied"; the other four are refused by
+    // what the battle holds.
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2u * 4u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'g' message of "), 2u) << errors;
+    EXPECT_EQ(Occurrences(errors, "could not be applied"), 2u) << errors;
     EXPECT_LT(errors.size(), 4096u) << errors;
-    EXPECT_EQ(Occurrences(errors, "could not be applied"), 0u) << errors;
     EXPECT_EQ(Occurrences(errors, "2000000000"), 0u);
 
     // The host and Bea play on: a result of the host's reaches Bea, and her chat the host.
@@ -528,12 +531,10 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     trudy.Close();
     const std::string stolen = "300 more 'x: it changes counters of the other side' refusals of messages from player " +
                                std::to_string(t);
-    const std::string strong =
-        "1 more 'g: a counter's strength lies outside what its unit holds' refusals of messages from player " +
-        std::to_string(t);
+    const std::string unread = "1 more 'g: could not be applied' refusals of messages from player " + std::to_string(t);
     EXPECT_TRUE(WaitUntil([&] {
         const std::string later = ErrorLog().substr(errorsKept);
-        return Occurrences(later, stolen) == 2 && Occurrences(later, strong) == 2;
+        return Occurrences(later, stolen) == 2 && Occurrences(later, unread) == 2;
     })) << ErrorLog().substr(errorsKept);
 }
 

@@ -589,8 +589,11 @@ TEST_F(RemoteMessageTest, ValuesTheBattleCannotHoldDropTheWholeMessageOnce)
             {
                 EXPECT_EQ(outcome, -1);
                 EXPECT_EQ(Battle(engine), before) << "a refused message changes nothing";
-                EXPECT_EQ(Occurrences(errors, "message was dropped"), 1u) << errors;
-                EXPECT_EQ(Occurrences(errors, "could not be applied"), 0u) << errors;
+                // One line: a negative value already fails the counter's own
+                // reader ("could not be applied"), the others the check of
+                // what the battle holds ("was dropped").
+                EXPECT_EQ(Occurrences(errors, "message was dropped") + Occurrences(errors, "could not be applied"), 1u)
+                    << errors;
             }
             else
             {

@@ -237,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "", "", "A;", "", ""},
         DropCase{"NegativeWeaponValuesEndTheWeapons", kTwoLoads,
                  "0 6 1 0 0 1 G1\nA\n0 6 -1 0 0 1 G2\nA\n0 6 1 0 0 1 G3\nB\n", "", "A;B;", "G1;", ""},
+        DropCase{"APictureOfMinusOneIsNone", kTwoLoads, "0 6 1 0 -1 1 G1\nA\n0 6 1 0 -2 1 G2\nA\n",
+                 "0 1 1 0 0 6 0 0 -1 0 V1\n0 1 1 0 0 6 0 0 -2 0 V2\n", "A;B;", "G1;", "V1;"},
         DropCase{"NegativeWeaponFlagsEndTheWeapons", kTwoLoads, "0 6 1 0 0 1 G1\nA\n0 6 1 -1 0 1 G2\nA\n", "",
                  "A;B;", "G1;", ""},
         DropCase{"NegativeVehicleValuesEndTheVehicles", kTwoLoads, "0 6 1 0 0 1 G\nA\n",
