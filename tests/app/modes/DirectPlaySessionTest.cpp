@@ -3,6 +3,7 @@
 // sockets, each notifying a window that takes the queued items as the main
 // window does. Every wait runs the event loop until a condition holds, bounded.
 #include "DirectPlaySession.h"
+#include "LoopbackConnect.h"
 
 #include "GameFiles.h"
 #include "Logging.h"
@@ -15,8 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -169,13 +168,8 @@ class RawCaller
 public:
     explicit RawCaller(unsigned port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected =
-            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        m_fd = ConnectToLoopback(port);
+        m_connected = m_fd >= 0;
     }
     ~RawCaller()
     {

@@ -7,6 +7,7 @@
 // and each is logged.
 
 #include "HexContentsText.h"
+#include "LoopbackConnect.h"
 #include "ModemMenuNetworkFixture.h"
 
 #include "KeyDialog.h"
@@ -17,8 +18,6 @@
 #include "net/PeerFrame.h"
 #include "net/PeerLimits.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,12 +43,8 @@ class RawPeer
 public:
     RawPeer(unsigned port, const std::string& name)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        m_fd = ConnectToLoopback(port);
+        if (m_fd < 0)
             return;
         platform::PeerHello hello;
         hello.application = DirectPlaySession::ApplicationGuid();
@@ -162,13 +157,8 @@ class IdleLink
 public:
     explicit IdleLink(unsigned port)
     {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected =
-            m_fd >= 0 && ::connect(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        m_fd = ConnectToLoopback(port);
+        m_connected = m_fd >= 0;
     }
     ~IdleLink()
     {
