@@ -22,6 +22,7 @@ public:
         u16(static_cast<std::uint16_t>(v >> 16));
     }
     void guid(const PeerGuid& g) { m_bytes.insert(m_bytes.end(), g.begin(), g.end()); }
+    void key(const PeerRejoinKey& k) { m_bytes.insert(m_bytes.end(), k.begin(), k.end()); }
     // A string cut to the limit it is read back with.
     void str(const std::string& s, std::size_t limit)
     {
@@ -64,14 +65,17 @@ public:
         v = static_cast<std::uint32_t>(lo) | (static_cast<std::uint32_t>(hi) << 16);
         return true;
     }
-    bool guid(PeerGuid& g)
+    template <std::size_t N>
+    bool fixed(std::array<std::uint8_t, N>& out)
     {
-        if (m_pos + g.size() > m_bytes.size())
+        if (m_pos + N > m_bytes.size())
             return fail();
-        for (auto& b : g)
+        for (auto& b : out)
             b = m_bytes[m_pos++];
         return true;
     }
+    bool guid(PeerGuid& g) { return fixed(g); }
+    bool key(PeerRejoinKey& k) { return fixed(k); }
     bool str(std::string& s, std::size_t limit)
     {
         std::uint16_t n = 0;
@@ -108,12 +112,13 @@ void writePlayer(Writer& w, const PeerPlayerInfo& p)
     w.str(p.name, kPeerMaxNameBytes);
     w.str(p.address, kPeerMaxAddressBytes);
     w.u16(p.port);
+    w.key(p.rejoinDigest);
 }
 
 bool readPlayer(Reader& r, PeerPlayerInfo& p)
 {
     return r.u32(p.id) && p.id != 0 && r.str(p.name, kPeerMaxNameBytes) && r.str(p.address, kPeerMaxAddressBytes) &&
-           r.u16(p.port);
+           r.u16(p.port) && r.key(p.rejoinDigest);
 }
 } // namespace
 
@@ -205,6 +210,7 @@ std::vector<std::uint8_t> encodePeerFrame(const PeerHello& h)
     w.str(h.name, kPeerMaxNameBytes);
     w.u16(h.listenPort);
     w.u32(h.rejoinId);
+    w.key(h.rejoinKey);
     return frame(PeerFrameType::Hello, w);
 }
 
@@ -275,7 +281,7 @@ std::optional<PeerHello> parsePeerHello(const std::vector<std::uint8_t>& payload
     Reader r(payload);
     PeerHello h;
     if (!(r.u32(h.magic) && r.u16(h.version) && r.guid(h.application) && r.str(h.name, kPeerMaxNameBytes) &&
-          r.u16(h.listenPort) && r.u32(h.rejoinId)) ||
+          r.u16(h.listenPort) && r.u32(h.rejoinId) && r.key(h.rejoinKey)) ||
         !r.done())
         return std::nullopt;
     return h;

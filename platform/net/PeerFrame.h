@@ -19,9 +19,12 @@ namespace platform
 {
 
 using PeerGuid = std::array<std::uint8_t, 16>;
+// A player's rejoin secret, or its SHA-256 digest: both are 32 bytes.
+inline constexpr std::size_t kPeerRejoinKeyBytes = 32;
+using PeerRejoinKey = std::array<std::uint8_t, kPeerRejoinKeyBytes>;
 
 inline constexpr std::uint32_t kPeerMagic = 0x53505654; // "TVPS" on the wire
-inline constexpr std::uint16_t kPeerProtocolVersion = 1;
+inline constexpr std::uint16_t kPeerProtocolVersion = 2;
 // The longest body a link accepts; a longer one closes the link.
 inline constexpr std::size_t kPeerMaxFrameBody = std::size_t{1} << 20;
 inline constexpr std::size_t kPeerFrameHeader = 4;
@@ -101,6 +104,9 @@ struct PeerHello
     std::string name;
     std::uint16_t listenPort = 0;
     std::uint32_t rejoinId = 0; // 0: a new player
+    // A new player sends the digest of the rejoin secret it made; a rejoin
+    // sends the secret itself, which the new host checks against that digest.
+    PeerRejoinKey rejoinKey{};
 };
 
 struct PeerPlayerInfo
@@ -109,6 +115,9 @@ struct PeerPlayerInfo
     std::string name;
     std::string address; // empty for the host itself: the address the caller reached
     std::uint16_t port = 0;
+    // The digest of the player's rejoin secret, so that whoever hosts next
+    // can check the player's rejoin.
+    PeerRejoinKey rejoinDigest{};
 };
 
 struct PeerWelcome

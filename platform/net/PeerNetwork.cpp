@@ -2,6 +2,9 @@
 
 #include "Logging.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 #include <QUuid>
 
 #include <algorithm>
@@ -29,6 +32,34 @@ std::string cutAtNul(const std::string& bytes)
 {
     const std::size_t nul = bytes.find('\0');
     return nul == std::string::npos ? bytes : bytes.substr(0, nul);
+}
+
+PeerRejoinKey newRejoinSecret()
+{
+    std::array<quint32, kPeerRejoinKeyBytes / sizeof(quint32)> words{};
+    QRandomGenerator::system()->generate(words.begin(), words.end());
+    PeerRejoinKey out{};
+    std::memcpy(out.data(), words.data(), out.size());
+    return out;
+}
+
+PeerRejoinKey digestOf(const PeerRejoinKey& secret)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(secret.data()), static_cast<qsizetype>(secret.size()));
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    PeerRejoinKey out{};
+    std::memcpy(out.data(), digest.constData(), std::min(out.size(), static_cast<std::size_t>(digest.size())));
+    return out;
+}
+
+// Compares every byte whatever the first difference, so that the time taken
+// says nothing about how much of a guess was right.
+bool sameKey(const PeerRejoinKey& a, const PeerRejoinKey& b)
+{
+    unsigned diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned>(a[i] ^ b[i]);
+    return diff == 0;
 }
 
 PeerGuid newInstance()
@@ -473,6 +504,7 @@ void PeerNetwork::startHosting(const std::string& sessionName, const std::string
     m_sessionName = sessionName;
     m_playerName = playerName;
     m_instance = newInstance();
+    m_rejoinSecret = newRejoinSecret();
     m_state = State::Hosting;
     m_localId = 1;
     m_hostId = 1;
@@ -597,6 +629,7 @@ void PeerNetwork::onHello(Link* link, const PeerHello& hello)
     player.name = hello.name;
     player.address = addressOf(link);
     player.port = hello.listenPort;
+    player.rejoinDigest = hello.rejoinKey;
     player.link = link;
     link->kind = LinkKind::Player;
     link->playerId = player.id;
@@ -626,6 +659,13 @@ void PeerNetwork::onRejoin(Link* link, const PeerHello& hello)
         if (it == m_players.end() || !it->second.expected)
         {
             reject(link, "No such player in this session");
+            return;
+        }
+        // The id is public: only the secret behind the digest the player
+        // greeted with shows that this is that player.
+        if (!sameKey(digestOf(hello.rejoinKey), it->second.rejoinDigest))
+        {
+            reject(link, "The rejoin does not prove it is that player");
             return;
         }
         Player& player = it->second;
@@ -680,6 +720,7 @@ PeerPlayerInfo PeerNetwork::infoOf(const Player& player) const
     info.name = player.name;
     info.address = player.address;
     info.port = static_cast<std::uint16_t>(player.port);
+    info.rejoinDigest = player.rejoinDigest;
     return info;
 }
 
@@ -690,6 +731,7 @@ std::vector<PeerPlayerInfo> PeerNetwork::roster(unsigned except) const
     self.id = m_localId;
     self.name = m_playerName;
     self.port = static_cast<std::uint16_t>(m_shared->listenPort.load());
+    self.rejoinDigest = digestOf(m_rejoinSecret);
     out.push_back(self);
     for (const auto& [id, player] : m_players)
         if (id != except)
@@ -792,6 +834,7 @@ void PeerNetwork::handshake(const QHostAddress& address, unsigned port, unsigned
     m_handshake.hello.name = m_playerName;
     m_handshake.hello.listenPort = static_cast<std::uint16_t>(m_shared->listenPort.load());
     m_handshake.hello.rejoinId = rejoinId;
+    m_handshake.hello.rejoinKey = rejoinId != 0 ? m_rejoinSecret : digestOf(m_rejoinSecret);
     QObject::connect(socket, &QTcpSocket::connected, m_guard.get(),
                      [this, link] { write(link, encodePeerFrame(m_handshake.hello)); });
     setDeadline(link, m_limits.welcomeMs,
@@ -826,6 +869,7 @@ void PeerNetwork::join(const PeerHost& host, const std::string& playerName, Done
     }
     m_instance = host.instance;
     m_sessionName = host.sessionName;
+    m_rejoinSecret = newRejoinSecret();
     handshake(address, host.port,
               0, [this, host, done](unsigned code, const std::string& why, Link* link, const PeerWelcome* welcome) {
                   if (code != 0)
@@ -851,6 +895,7 @@ void PeerNetwork::join(const PeerHost& host, const std::string& playerName, Done
                       p.name = info.name;
                       p.address = info.id == m_hostId ? host.address : info.address;
                       p.port = info.port;
+                      p.rejoinDigest = info.rejoinDigest;
                       m_players.emplace(p.id, p);
                       m_shared->pushPlayer(p.name, p.id, PEER_NOTICE_JOINED);
                   }
@@ -893,6 +938,7 @@ void PeerNetwork::onHostFrame(Link* link, const PeerRawFrame& frame)
         p.name = info->name;
         p.address = info->address;
         p.port = info->port;
+        p.rejoinDigest = info->rejoinDigest;
         m_players.emplace(p.id, p);
         m_shared->pushPlayer(p.name, p.id, PEER_NOTICE_JOINED);
         return;
@@ -988,6 +1034,7 @@ void PeerNetwork::tryNextHost()
                       p.name = info.name;
                       p.address = info.id == candidate ? m_players[candidate].address : info.address;
                       p.port = info.port;
+                      p.rejoinDigest = info.rejoinDigest;
                       if (!m_players.count(info.id))
                           added.push_back(info.id);
                       players.emplace(p.id, p);

@@ -82,6 +82,7 @@ private:
         unsigned port = 0;
         Link* link = nullptr;  // the host's link to it
         bool expected = false; // the host waits for it to rejoin
+        PeerRejoinKey rejoinDigest{}; // what its rejoin secret must hash to
         std::vector<std::vector<std::uint8_t>> pending;
     };
     struct Outgoing
@@ -163,6 +164,9 @@ private:
     PeerGuid m_instance{};
     std::string m_sessionName;
     std::string m_playerName;
+    // Made when this peer greets a host; only its digest goes out until this
+    // peer rejoins a new host, which the secret proves this peer to.
+    PeerRejoinKey m_rejoinSecret{};
     // The context of every connection and timer: when it goes, none of them fires again.
     std::unique_ptr<QObject> m_guard;
     std::unique_ptr<QTcpServer> m_server;

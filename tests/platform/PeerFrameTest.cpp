@@ -122,6 +122,8 @@ TEST(PeerFrameTest, HandshakeFramesRoundTrip)
     hello.name = "Kaarina \xC3\xA5";
     hello.listenPort = 40001;
     hello.rejoinId = 3;
+    for (std::size_t i = 0; i < hello.rejoinKey.size(); ++i)
+        hello.rejoinKey[i] = static_cast<std::uint8_t>(0xA0 + i);
     const std::optional<PeerHello> h = parsePeerHello(payloadOf(encodePeerFrame(hello)));
     ASSERT_TRUE(h);
     EXPECT_EQ(h->magic, kPeerMagic);
@@ -130,12 +132,15 @@ TEST(PeerFrameTest, HandshakeFramesRoundTrip)
     EXPECT_EQ(h->name, hello.name);
     EXPECT_EQ(h->listenPort, 40001);
     EXPECT_EQ(h->rejoinId, 3u);
+    EXPECT_EQ(h->rejoinKey, hello.rejoinKey);
 
     PeerWelcome welcome;
     welcome.instance = guid(40);
     welcome.yourId = 4;
     welcome.hostId = 1;
     welcome.players = {{1, "host", "", 42817}, {2, "two", "10.0.0.2", 5000}, {3, "three", "fe80::1", 5001}};
+    welcome.players[1].rejoinDigest.fill(0x22);
+    welcome.players[2].rejoinDigest.fill(0x33);
     const std::optional<PeerWelcome> w = parsePeerWelcome(payloadOf(encodePeerFrame(welcome)));
     ASSERT_TRUE(w);
     EXPECT_EQ(w->instance, welcome.instance);
@@ -143,6 +148,8 @@ TEST(PeerFrameTest, HandshakeFramesRoundTrip)
     ASSERT_EQ(w->players.size(), 3u);
     EXPECT_EQ(w->players[2].address, "fe80::1");
     EXPECT_EQ(w->players[1].port, 5000);
+    EXPECT_EQ(w->players[1].rejoinDigest, welcome.players[1].rejoinDigest);
+    EXPECT_EQ(w->players[2].rejoinDigest, welcome.players[2].rejoinDigest);
 
     PeerEnumQuery query;
     query.application = guid(1);
@@ -157,9 +164,12 @@ TEST(PeerFrameTest, HandshakeFramesRoundTrip)
     PeerLeft left;
     left.id = 5;
     EXPECT_EQ(parsePeerLeft(payloadOf(encodePeerFrame(left)))->id, 5u);
-    const std::optional<PeerPlayerInfo> joined = parsePeerJoined(payloadOf(encodePeerJoined({6, "six", "::1", 7})));
+    PeerPlayerInfo six{6, "six", "::1", 7};
+    six.rejoinDigest.fill(0x66);
+    const std::optional<PeerPlayerInfo> joined = parsePeerJoined(payloadOf(encodePeerJoined(six)));
     ASSERT_TRUE(joined);
     EXPECT_EQ(joined->name, "six");
+    EXPECT_EQ(joined->rejoinDigest, six.rejoinDigest);
 }
 
 TEST(PeerFrameTest, MalformedPayloadsAreRefused)
@@ -183,7 +193,7 @@ TEST(PeerFrameTest, MalformedPayloadsAreRefused)
         p.push_back(static_cast<std::uint8_t>(name.size()));
         p.push_back(static_cast<std::uint8_t>(name.size() >> 8));
         p.insert(p.end(), name.begin(), name.end());
-        p.insert(p.end(), 6, 0); // port, rejoin id
+        p.insert(p.end(), 6 + kPeerRejoinKeyBytes, 0); // port, rejoin id, rejoin key
         return p;
     };
     ASSERT_TRUE(parsePeerHello(helloNamed(std::string(79, 'n')))) << "the table's baseline";
@@ -196,6 +206,12 @@ TEST(PeerFrameTest, MalformedPayloadsAreRefused)
     Bytes shortHello(goodHello.begin(), goodHello.end() - 1);
     Bytes longHello = goodHello;
     longHello.push_back(0);
+    const Bytes goodJoined = payloadOf(encodePeerJoined({6, "six", "::1", 7}));
+    const Bytes shortDigest(goodJoined.begin(), goodJoined.end() - 1);
+    Bytes longDigest = goodJoined;
+    longDigest.push_back(0);
+    // A welcome whose one player's digest is a byte short: the count and the bytes disagree.
+    Bytes welcomeShortDigest(goodWelcome.begin(), goodWelcome.end() - 1);
     const std::vector<Case> cases = {
         {"hello one byte short", [&] { return bool(parsePeerHello(shortHello)); }},
         {"hello with a trailing byte", [&] { return bool(parsePeerHello(longHello)); }},
@@ -242,6 +258,11 @@ TEST(PeerFrameTest, MalformedPayloadsAreRefused)
         {"left of player 0", [&] { return bool(parsePeerLeft({0, 0, 0, 0})); }},
         {"left with a trailing byte", [&] { return bool(parsePeerLeft({1, 0, 0, 0, 0})); }},
         {"joined of player 0", [&] { return bool(parsePeerJoined(payloadOf(encodePeerJoined({0, "z", "", 1})))); }},
+        {"joined with a digest one byte short", [&] { return bool(parsePeerJoined(shortDigest)); }},
+        {"joined with a digest one byte long", [&] { return bool(parsePeerJoined(longDigest)); }},
+        {"welcome with a player's digest one byte short", [&] { return bool(parsePeerWelcome(welcomeShortDigest)); }},
+        {"hello without a rejoin key",
+         [&] { return bool(parsePeerHello(Bytes(goodHello.begin(), goodHello.end() - kPeerRejoinKeyBytes))); }},
         {"bye with a payload", [&] { return parsePeerEmpty({1}); }},
         {"reject cut short", [&] { return bool(parsePeerReject({5, 0, 'a'})); }},
         {"query one byte short", [&] { return bool(parsePeerEnumQuery(Bytes(21, 0))); }},

@@ -817,6 +817,9 @@ TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)
     PeerHello newer;
     newer.application = kApplication;
     newer.version = kPeerProtocolVersion + 1;
+    PeerHello older;
+    older.application = kApplication;
+    older.version = kPeerProtocolVersion - 1;
     PeerHello foreign;
     foreign.application = other;
     PeerHello rejoin;
@@ -829,7 +832,8 @@ TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)
     cut[0] = static_cast<std::uint8_t>(cut[0] - 2);
     cut.resize(cut.size() - 2);
     const std::vector<Case> cases = {
-        {"another protocol version", encodePeerFrame(newer), "Protocol version 2 is not the host's version 1"},
+        {"a newer protocol version", encodePeerFrame(newer), "Protocol version 3 is not the host's version 2"},
+        {"the protocol before rejoin secrets", encodePeerFrame(older), "Protocol version 1 is not the host's version 2"},
         {"another application", encodePeerFrame(foreign), "The host runs a different application"},
         {"a rejoin of nobody", encodePeerFrame(rejoin), "No such player in this session"},
         {"a greeting cut short", cut, "The greeting could not be read"},
@@ -1222,4 +1226,98 @@ TEST_F(PeerSessionTest, ACallersPortTakesOnlyRejoinsOfItsSessionsPlayers)
     }
     processEvents();
     EXPECT_EQ(a.window.joined.size(), 1u);
+}
+
+TEST_F(PeerSessionTest, ARejoinMustProveItIsThePlayerItNamesAndTheRealOneKeepsItsPlace)
+{
+    // Cai's rejoin secret and its SHA-256 digest, the one it greets with.
+    PeerRejoinKey secret{};
+    for (std::size_t i = 0; i < secret.size(); ++i)
+        secret[i] = static_cast<std::uint8_t>(0xC0 + i);
+    const PeerRejoinKey digest = {0xec, 0x07, 0x1e, 0x0a, 0x01, 0x36, 0xc8, 0x37, 0xc0, 0x51, 0xce,
+                                  0xe6, 0xa7, 0x71, 0x3e, 0xdb, 0xae, 0xa6, 0x93, 0x67, 0x12, 0xd1,
+                                  0xa3, 0xca, 0x37, 0xe8, 0x4f, 0xee, 0x32, 0x26, 0xe6, 0x1d};
+    Peer host("Host"), a("Anna"), b("Bo");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(b.join(host));
+    RawPeer cai(host.session->listenPort());
+    PeerHello greeting;
+    greeting.application = kApplication;
+    greeting.name = "Cai";
+    greeting.rejoinKey = digest;
+    cai.send(encodePeerFrame(greeting));
+    std::optional<PeerRawFrame> f = cai.next(PeerFrameType::Welcome);
+    ASSERT_TRUE(f && f->type == static_cast<std::uint8_t>(PeerFrameType::Welcome));
+    std::optional<PeerWelcome> welcome = parsePeerWelcome(f->payload);
+    ASSERT_TRUE(welcome);
+    const unsigned caiId = welcome->yourId;
+    ASSERT_EQ(caiId, 4u);
+    for (const PeerPlayerInfo& p : welcome->players)
+        EXPECT_NE(p.rejoinDigest, PeerRejoinKey{}) << p.name << ": every player hears the others' digests";
+    ASSERT_TRUE(waitUntil([&] { return a.window.joined.size() == 3 && b.window.joined.size() == 3; }));
+
+    // The host goes; Anna takes over and Bo rejoins her, Cai stays away for now.
+    host.session->close();
+    ASSERT_TRUE(cai.closedWithin());
+    ASSERT_TRUE(waitUntil([&] { return a.session->isHost() && b.session->hostId() == 2u; }));
+
+    // Anyone may know Cai's id and digest; neither takes Cai's place.
+    PeerRejoinKey guessed{};
+    guessed.fill(0x5A);
+    struct Claim
+    {
+        const char* name;
+        PeerRejoinKey key;
+    };
+    const std::vector<Claim> claims = {
+        {"no secret", PeerRejoinKey{}}, {"a guessed secret", guessed}, {"the digest everyone is told", digest}};
+    for (const Claim& c : claims)
+    {
+        RawPeer mallory(a.session->listenPort());
+        PeerHello claim;
+        claim.application = kApplication;
+        claim.name = "Mallory";
+        claim.rejoinId = caiId;
+        claim.rejoinKey = c.key;
+        mallory.send(encodePeerFrame(claim));
+        std::optional<PeerRawFrame> answer = mallory.next(PeerFrameType::Reject);
+        ASSERT_TRUE(answer) << c.name;
+        ASSERT_EQ(answer->type, static_cast<std::uint8_t>(PeerFrameType::Reject)) << c.name;
+        EXPECT_EQ(parsePeerReject(answer->payload)->reason, "The rejoin does not prove it is that player") << c.name;
+        EXPECT_TRUE(mallory.closedWithin()) << c.name;
+    }
+    EXPECT_NE(log().find("The rejoin does not prove it is that player"), std::string::npos) << "Anna says why";
+
+    // Cai's own rejoin still finds its place: its id, the roster, texts both ways.
+    RawPeer back(a.session->listenPort());
+    PeerHello rejoin;
+    rejoin.application = kApplication;
+    rejoin.name = "Cai";
+    rejoin.rejoinId = caiId;
+    rejoin.rejoinKey = secret;
+    back.send(encodePeerFrame(rejoin));
+    f = back.next(PeerFrameType::Welcome);
+    ASSERT_TRUE(f && f->type == static_cast<std::uint8_t>(PeerFrameType::Welcome));
+    welcome = parsePeerWelcome(f->payload);
+    ASSERT_TRUE(welcome);
+    EXPECT_EQ(welcome->yourId, caiId);
+    EXPECT_EQ(welcome->hostId, 2u);
+    std::vector<std::string> names;
+    for (const PeerPlayerInfo& p : welcome->players)
+        names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Bo"}));
+    back.send(dataFrame(caiId, 0, "cai is back"));
+    ASSERT_TRUE(waitUntil([&] { return a.window.has("cai is back") && b.window.has("cai is back"); }));
+    EXPECT_EQ(a.window.senderOf("cai is back"), caiId);
+    EXPECT_EQ(b.window.senderOf("cai is back"), caiId);
+    ASSERT_TRUE(a.session->sendText(caiId, "anna to cai"));
+    f = back.next(PeerFrameType::Data);
+    ASSERT_TRUE(f && f->type == static_cast<std::uint8_t>(PeerFrameType::Data));
+    EXPECT_EQ(parsePeerData(f->payload)->from, 2u);
+    for (Peer* p : {&a, &b})
+    {
+        EXPECT_EQ(p->window.left, (std::vector<Joined>{{"Host", 1}})) << p->name << ": Cai never left";
+        EXPECT_EQ(p->window.joined.size(), 3u) << p->name << ": nobody new took a place";
+    }
 }
