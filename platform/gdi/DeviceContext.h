@@ -240,6 +240,10 @@ public:
     bool rectangle(int l, int t, int r, int b) { return rectangle(Rect{l, t, r, b}); }
     bool ellipse(const Rect& rect);
     bool ellipse(int l, int t, int r, int b) { return ellipse(Rect{l, t, r, b}); }
+    // The same, adding to drawn rows of pixels (logical coordinates, one
+    // pixel high) that together hold every pixel the ellipse drew, before
+    // clipping: for a hollow brush only its outline.
+    bool ellipse(const Rect& rect, std::vector<Rect>& drawn);
     bool fillRegion(const Region& region, const Brush& brush);
 
     // Text with the selected font, the text colour and the background mode.

@@ -263,6 +263,12 @@ bool DeviceContext::rectangle(const Rect& rect)
 
 bool DeviceContext::ellipse(const Rect& rect)
 {
+    std::vector<Rect> drawn;
+    return ellipse(rect, drawn);
+}
+
+bool DeviceContext::ellipse(const Rect& rect, std::vector<Rect>& drawn)
+{
     if (rect.isEmpty())
         return true;
     const std::vector<Span> all = raster::ellipseSpans(rect);
@@ -277,7 +283,10 @@ bool DeviceContext::ellipse(const Rect& rect)
             outline = raster::subtractSpans(
                 all, raster::ellipseSpans({rect.left + w, rect.top + w, rect.right - w, rect.bottom - w}));
     }
-    if (!m_state->brush.isNull())
+    const bool filled = !m_state->brush.isNull();
+    for (const Span& s : filled ? all : outline)
+        drawn.push_back(Rect{s.x0, s.y, s.x1, s.y + 1});
+    if (filled)
         paintSpans(*m_state, offsetSpans(raster::subtractSpans(all, outline), m_state->origin), m_state->brush.color,
                    R2_COPYPEN);
     if (!outline.empty())

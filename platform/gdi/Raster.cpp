@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <map>
 
 namespace platform::raster
 {
@@ -185,41 +184,100 @@ std::vector<Span> ellipseSpans(const Rect& box)
     return spans;
 }
 
+namespace
+{
+// Appends a intersected with b (each sorted, disjoint runs of one row).
+void appendIntersection(const Span* a, const Span* aEnd, const Span* b, const Span* bEnd, std::vector<Span>& out)
+{
+    while (a != aEnd && b != bEnd)
+    {
+        const int x0 = std::max(a->x0, b->x0), x1 = std::min(a->x1, b->x1);
+        if (x0 < x1)
+            out.push_back({a->y, x0, x1});
+        if (a->x1 < b->x1)
+            ++a;
+        else
+            ++b;
+    }
+}
+} // namespace
+
 std::vector<Span> outlineSpans(const std::vector<Span>& spans)
 {
-    std::map<int, std::vector<Span>> rows;
+    // A pixel of the set is inside when its left and right neighbours lie in
+    // the same run of its row and the pixels above and below are in the set:
+    // per row, its runs shrunk by one on each side, cut by the rows above and
+    // below. The outline of a span is the span minus that, run by run.
+    std::vector<Span> sorted;
+    sorted.reserve(spans.size());
     for (const Span& s : spans)
-        rows[s.y].push_back(s);
-    auto inside = [&](int x, int y) {
-        auto it = rows.find(y);
-        if (it == rows.end())
-            return false;
-        for (const Span& s : it->second)
-            if (x >= s.x0 && x < s.x1)
-                return true;
-        return false;
+        if (s.x0 < s.x1)
+            sorted.push_back(s);
+    std::sort(sorted.begin(), sorted.end(),
+              [](const Span& a, const Span& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    // The set's runs per row, touching runs joined: rows[k] holds runs[begin, end).
+    struct Row
+    {
+        int y;
+        std::size_t begin, end;
     };
+    std::vector<Span> runs;
+    std::vector<Row> rows;
+    for (const Span& s : sorted)
+    {
+        if (rows.empty() || rows.back().y != s.y)
+            rows.push_back({s.y, runs.size(), runs.size()});
+        if (rows.back().end > rows.back().begin && s.x0 <= runs.back().x1)
+            runs.back().x1 = std::max(runs.back().x1, s.x1);
+        else
+            runs.push_back(s);
+        rows.back().end = runs.size();
+    }
+    // The inside pixels per row: inner[innerAt[k], innerAt[k + 1]).
+    std::vector<Span> inner, shrunk, cut;
+    std::vector<std::size_t> innerAt{0};
+    for (std::size_t k = 0; k < rows.size(); ++k)
+    {
+        const Row& row = rows[k];
+        if (k > 0 && k + 1 < rows.size() && rows[k - 1].y == row.y - 1 && rows[k + 1].y == row.y + 1)
+        {
+            shrunk.clear();
+            for (std::size_t i = row.begin; i < row.end; ++i)
+                if (runs[i].x0 + 1 < runs[i].x1 - 1)
+                    shrunk.push_back({row.y, runs[i].x0 + 1, runs[i].x1 - 1});
+            cut.clear();
+            const Row& above = rows[k - 1];
+            const Row& below = rows[k + 1];
+            appendIntersection(shrunk.data(), shrunk.data() + shrunk.size(), runs.data() + above.begin,
+                               runs.data() + above.end, cut);
+            appendIntersection(cut.data(), cut.data() + cut.size(), runs.data() + below.begin,
+                               runs.data() + below.end, inner);
+        }
+        innerAt.push_back(inner.size());
+    }
     std::vector<Span> out;
     for (const Span& s : spans)
     {
-        int runStart = 0;
-        bool inRun = false;
-        for (int x = s.x0; x < s.x1; ++x)
+        const auto it =
+            std::lower_bound(rows.begin(), rows.end(), s.y, [](const Row& r, int y) { return r.y < y; });
+        std::size_t from = 0, to = 0;
+        if (it != rows.end() && it->y == s.y)
         {
-            const bool edge = !inside(x - 1, s.y) || !inside(x + 1, s.y) || !inside(x, s.y - 1) || !inside(x, s.y + 1);
-            if (edge && !inRun)
-            {
-                runStart = x;
-                inRun = true;
-            }
-            else if (!edge && inRun)
-            {
-                out.push_back({s.y, runStart, x});
-                inRun = false;
-            }
+            const auto k = static_cast<std::size_t>(it - rows.begin());
+            from = innerAt[k];
+            to = innerAt[k + 1];
         }
-        if (inRun)
-            out.push_back({s.y, runStart, s.x1});
+        int x = s.x0;
+        for (std::size_t i = from; i < to && inner[i].x0 < s.x1; ++i)
+        {
+            if (inner[i].x1 <= x)
+                continue;
+            if (inner[i].x0 > x)
+                out.push_back({s.y, x, inner[i].x0});
+            x = std::max(x, inner[i].x1);
+        }
+        if (x < s.x1)
+            out.push_back({s.y, x, s.x1});
     }
     return out;
 }

@@ -364,6 +364,86 @@ TEST_F(GdiTest, EllipsesStayInsideTheirBoxAndAreSymmetric)
     }
 }
 
+TEST_F(GdiTest, AHollowEllipseIsTheFilledOnesPixelsWithANeighbourOutsideAndSaysWhichItDrew)
+{
+    // Small, flat, tall and screen-sized boxes, some partly off the bitmap.
+    const Rect boxes[] = {{0, 0, 1, 1},     {0, 0, 2, 2},       {3, 4, 5, 12},     {0, 0, 7, 4},
+                          {2, 1, 40, 9},    {5, 5, 6, 40},      {1, 1, 64, 63},    {10, 3, 131, 70},
+                          {-30, -8, 90, 50}, {20, 10, 780, 300}, {-200, -90, 940, 480}};
+    for (const Rect& r : boxes)
+    {
+        SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+                     std::to_string(r.bottom));
+        // The whole ellipse, and its outline worked out pixel by pixel.
+        Bitmap full(800, 320);
+        full.fill(kGrey);
+        DeviceContext f = DeviceContext::forBitmap(full);
+        f.selectBrush(Brush(kBlack));
+        f.selectPen(Pen(PS_SOLID, 1, kBlack));
+        std::vector<Rect> fullRows;
+        f.ellipse(r, fullRows);
+        PixelSet inside;
+        for (int y = std::max(r.top, 0); y < std::min(r.bottom, full.height()); ++y)
+            for (int x = std::max(r.left, 0); x < std::min(r.right, full.width()); ++x)
+                if (full.pixel(x, y) == kBlack)
+                    inside.insert({x, y});
+        auto in = [&](int x, int y)
+        {
+            if (x < 0 || y < 0 || x >= full.width() || y >= full.height())
+            {
+                // Off the bitmap: the ellipse's own test, as the rows say.
+                for (const Rect& row : fullRows)
+                    if (row.top == y && x >= row.left && x < row.right)
+                        return true;
+                return false;
+            }
+            return inside.count({x, y}) == 1;
+        };
+        PixelSet outline;
+        for (const auto& [x, y] : inside)
+            if (!in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1))
+                outline.insert({x, y});
+
+        Bitmap hollow(800, 320);
+        hollow.fill(kGrey);
+        DeviceContext h = DeviceContext::forBitmap(hollow);
+        h.selectBrush(Brush::hollow());
+        std::vector<Rect> rows;
+        h.ellipse(r, rows);
+        EXPECT_EQ(pixelsNot(hollow, kGrey), outline);
+
+        // The rows told are the pixels drawn (before clipping): the outline
+        // for the hollow one, all of it for the filled one.
+        PixelSet told, toldFull;
+        for (const Rect& row : rows)
+        {
+            EXPECT_EQ(row.height(), 1);
+            for (int x = row.left; x < row.right; ++x)
+                if (x >= 0 && row.top >= 0 && x < hollow.width() && row.top < hollow.height())
+                    told.insert({x, row.top});
+        }
+        for (const Rect& row : fullRows)
+            for (int x = row.left; x < row.right; ++x)
+                if (x >= 0 && row.top >= 0 && x < full.width() && row.top < full.height())
+                    toldFull.insert({x, row.top});
+        EXPECT_EQ(told, outline);
+        EXPECT_EQ(toldFull, inside);
+    }
+    // A wide pen: the rows still hold every pixel drawn.
+    Bitmap b(60, 40);
+    b.fill(kGrey);
+    DeviceContext dc = DeviceContext::forBitmap(b);
+    dc.selectBrush(Brush::hollow());
+    dc.selectPen(Pen(PS_SOLID, 3, kBlack));
+    std::vector<Rect> rows;
+    dc.ellipse(Rect{4, 3, 50, 33}, rows);
+    PixelSet told;
+    for (const Rect& row : rows)
+        for (int x = row.left; x < row.right; ++x)
+            told.insert({x, row.top});
+    EXPECT_EQ(pixelsNot(b, kGrey), told);
+}
+
 TEST_F(GdiTest, SourceOutsideTheBitmapDrawsTheOverlapOnly)
 {
     Bitmap sheet(4, 4), dest(6, 6);
