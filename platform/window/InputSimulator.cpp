@@ -16,10 +16,12 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -351,6 +353,29 @@ Bitmap statusBarImage(FrameWindow& frame)
     if (!widget || !widget->statusBar())
         return {};
     const QImage image = widget->statusBar()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    Bitmap bitmap(image.width(), image.height());
+    if (!bitmap.isNull())
+        bitmap.data()->image = image;
+    return bitmap;
+}
+
+Bitmap shownPixels(Window& window)
+{
+    QWidget* widget = widgetOf(window);
+    if (!widget || !widget->isVisible())
+        return {};
+    QWidget* top = widget->window();
+    QScreen* screen = top->screen();
+    if (!screen || !top->windowHandle())
+        return {};
+    const Rect client = window.clientRect();
+    const QPoint at = widget->mapTo(top, QPoint(client.left, client.top));
+    const QImage image = screen->grabWindow(top->windowHandle()->winId(), at.x(), at.y(), client.width(),
+                                            client.height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    if (image.size() != QSize(client.width(), client.height()))
+        return {};
     Bitmap bitmap(image.width(), image.height());
     if (!bitmap.isNull())
         bitmap.data()->image = image;

@@ -63,6 +63,9 @@ bool toolbarButtonChecked(FrameWindow& frame, unsigned id);
 // The status bar as it shows now, pictures over it included; a null bitmap
 // without one.
 Bitmap statusBarImage(FrameWindow& frame);
+// The window's client area as the display shows it now, read back from the
+// screen (not drawn again); a null bitmap when the window is not shown.
+Bitmap shownPixels(Window& window);
 // Whether the command's first menu item is greyed or checked now.
 bool menuItemEnabled(FrameWindow& frame, unsigned id);
 bool menuItemChecked(FrameWindow& frame, unsigned id);

@@ -704,6 +704,37 @@ void Window::present(const Rect& rect)
         d->presenting = false;
 }
 
+void Window::present(const std::vector<Rect>& rects)
+{
+    if (!d->widget)
+        return;
+    const QRect client = d->clientQRect();
+    // Joined pairwise, so that many rectangles cost n log n, not n squared.
+    std::vector<QRegion> parts;
+    parts.reserve(rects.size());
+    for (const Rect& rect : rects)
+    {
+        const QRect r = toQRect(rect).intersected(client);
+        if (!r.isEmpty())
+            parts.emplace_back(r);
+    }
+    if (parts.empty())
+        return;
+    while (parts.size() > 1)
+    {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < parts.size(); i += 2)
+            parts[kept++] = i + 1 < parts.size() ? parts[i].united(parts[i + 1]) : parts[i];
+        parts.resize(kept);
+    }
+    const QRegion area = parts.front();
+    d->presenting = true;
+    QPointer<WindowWidget> guard(d->widget);
+    d->widget->repaint(area);
+    if (guard)
+        d->presenting = false;
+}
+
 Bitmap Window::frontSurface() const { return d->front; }
 
 void Window::scrollWindow(int dx, int dy)

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform
 {
@@ -96,6 +97,8 @@ public:
     // Shows the front surface (or a rectangle of it) now, without OnPaint.
     void present();
     void present(const Rect& rect);
+    // Shows the parts of the front surface the rectangles cover, in one go.
+    void present(const std::vector<Rect>& rects);
     Bitmap frontSurface() const;
     // Moves the front surface's pixels by dx, dy and marks the strip left
     // behind for painting.
