@@ -90,6 +90,46 @@ Rect United(const Rect& a, const Rect& b)
                 std::max(a.bottom, b.bottom)};
 }
 
+// Rows of pixels gathered into bands of this many rows, and runs in a band
+// closer than the gap joined, when a frame's drawing is put back and shown.
+constexpr int kCoverBand = 8;
+constexpr int kCoverGap = 8;
+
+int FloorDiv(int n, int d)
+{
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+// Adds to out few rectangles that together hold every row of pixels given.
+void CoverRows(std::vector<Rect> rows, std::vector<Rect>& out)
+{
+    std::sort(rows.begin(), rows.end(),
+              [](const Rect& a, const Rect& b)
+              {
+                  const int ba = FloorDiv(a.top, kCoverBand), bb = FloorDiv(b.top, kCoverBand);
+                  return ba != bb ? ba < bb : a.left < b.left;
+              });
+    Rect cover;
+    int band = 0;
+    for (const Rect& row : rows)
+    {
+        if (row.isEmpty())
+            continue;
+        const int b = FloorDiv(row.top, kCoverBand);
+        if (!cover.isEmpty() && b == band && row.left <= cover.right + kCoverGap)
+        {
+            cover = United(cover, row);
+            continue;
+        }
+        if (!cover.isEmpty())
+            out.push_back(cover);
+        cover = row;
+        band = b;
+    }
+    if (!cover.isEmpty())
+        out.push_back(cover);
+}
+
 } // namespace
 
 AnimateDraw::AnimateDraw(CheckFire& engine) : ZoomDraw(engine) {}
@@ -262,14 +302,24 @@ void AnimateDraw::ShowSurface(const Rect& mapRect)
         present(r);
 }
 
-Rect AnimateDraw::Ring(DeviceContext& dc, Point centre, int r)
+void AnimateDraw::ShowSurface(const std::vector<Rect>& mapRects)
+{
+    std::vector<Rect> rects;
+    rects.reserve(mapRects.size());
+    for (const Rect& r : mapRects)
+        if (!r.isEmpty())
+            rects.push_back(r.offset(-ScrollOriginX(), -ScrollOriginY()));
+    if (!rects.empty())
+        present(rects);
+}
+
+void AnimateDraw::Ring(DeviceContext& dc, Point centre, int r, std::vector<Rect>& rows)
 {
     // Wider in 3D, where the hexes are.
     const int rx = Is3DMode() ? 2 * r : r;
     const Brush old = dc.selectBrush(Brush::hollow());
-    dc.ellipse(centre.x - rx, centre.y - r, centre.x + rx, centre.y + r);
+    dc.ellipse(Rect{centre.x - rx, centre.y - r, centre.x + rx, centre.y + r}, rows);
     dc.selectBrush(old);
-    return RingBox(centre, r);
 }
 
 Rect AnimateDraw::RingBox(Point centre, int r) const
@@ -277,6 +327,13 @@ Rect AnimateDraw::RingBox(Point centre, int r) const
     const int rx = Is3DMode() ? 2 * r : r;
     // The pen may reach one pixel beyond the box.
     return Rect{centre.x - rx - 1, centre.y - r - 1, centre.x + rx + 2, centre.y + r + 2};
+}
+
+void AnimateDraw::ShowBoth(const std::vector<Rect>& before, const std::vector<Rect>& now)
+{
+    std::vector<Rect> both = before;
+    both.insert(both.end(), now.begin(), now.end());
+    ShowSurface(both);
 }
 
 // --- Animations --------------------------------------------------------------------------
@@ -350,20 +407,26 @@ void AnimateDraw::PlayBeam(const LoadType& load, Point start, Point end, int fro
         return;
     const Rect visible = VisibleMapRect();
     const SavedView saved(dc, visible);
-    // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
-    // Each frame puts back and shows only what the last frame and this one
-    // cover; the pictures are those of a whole-view restore.
-    Rect last;
+    // Puts back parts of the view (map pixels) from the saved picture.
+    auto restore = [&](const std::vector<Rect>& parts)
+    {
+        for (const Rect& part : parts)
+            saved.Restore(dc, part);
+    };
+    // Each frame puts back and shows only the pixels the last frame and this
+    // one drew; the pictures are those of a whole-view restore.
+    std::vector<Rect> last;
     for (int i = 0; i <= beam.steps; ++i)
     {
         restore(last);
         const Point centre{
             start.x + static_cast<int>(static_cast<long long>(end.x - start.x) * i / beam.steps),
             start.y + static_cast<int>(static_cast<long long>(end.y - start.y) * i / beam.steps)};
-        const Rect now = Ring(dc, centre, beam.growth * i);
-        ShowSurface(United(last, now));
-        last = now;
+        std::vector<Rect> rows, now;
+        Ring(dc, centre, beam.growth * i, rows);
+        CoverRows(std::move(rows), now);
+        ShowBoth(last, now);
+        last = std::move(now);
         OnAnimationFrame();
         Sleep(delay);
     }
@@ -432,11 +495,16 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
             touched = United(touched, RingBox({HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)},
                                               g * (kBlastFrames - 1)));
     const SavedView saved(dc, Intersected(VisibleMapRect(), touched));
-    // Puts back part of the view (map pixels) from the saved picture.
-    auto restore = [&](const Rect& part) { saved.Restore(dc, part); };
+    // Puts back parts of the view (map pixels) from the saved picture.
+    auto restore = [&](const std::vector<Rect>& parts)
+    {
+        for (const Rect& part : parts)
+            saved.Restore(dc, part);
+    };
 
     const std::shared_ptr<XCBitmap> sheet = CurrentExplosionSheet();
     std::vector<std::unique_ptr<StripAnimation>> strips;
+    std::vector<Rect> squares;
     for (std::size_t i = 0; i < hexes.size(); ++i)
     {
         // A picture that names no row of the sheet plays no frames; the
@@ -446,25 +514,28 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
             (row + 1) * square > sheet->height())
             continue;
         const Point p = ExplosionPoint(hexes[i].x, hexes[i].y, position);
+        const Rect destination = rectOfSize(p.x - square / 2, p.y - square / 2, square, square);
         auto strip = std::make_unique<StripAnimation>(dc, square, square);
-        strip->Start(dc, rectOfSize(p.x - square / 2, p.y - square / 2, square, square), sheet.get(),
-                     Point{0, static_cast<int>(row * square)}, kBlastFrames);
+        strip->Start(dc, destination, sheet.get(), Point{0, static_cast<int>(row * square)}, kBlastFrames);
         strips.push_back(std::move(strip));
+        squares.push_back(destination);
     }
-    // Each frame puts back and shows only what the last frame and this one
-    // cover; the pictures are those of a whole-view restore.
-    Rect last;
+    // Each frame puts back and shows only the pixels the last frame and this
+    // one drew (the strips' squares and the rings' outlines); the pictures
+    // are those of a whole-view restore.
+    std::vector<Rect> last;
     for (int i = 0; i <= kBlastFrames; ++i)
     {
         restore(last);
         for (auto& strip : strips)
             strip->Step(dc);
-        Rect now = strips.empty() ? Rect() : stripArea;
+        std::vector<Rect> rows, now = squares;
         if (i < kBlastFrames && radius != 0)
             for (const HexPos& hex : hexes)
-                now = United(now, Ring(dc, {HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)}, g * i));
-        ShowSurface(United(last, now));
-        last = now;
+                Ring(dc, {HexPixelX(hex.x, hex.y), HexPixelY(hex.x, hex.y)}, g * i, rows);
+        CoverRows(std::move(rows), now);
+        ShowBoth(last, now);
+        last = std::move(now);
         OnAnimationFrame();
         Sleep(frameDelay);
     }

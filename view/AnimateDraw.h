@@ -111,8 +111,12 @@ private:
     // area saved from it.
     platform::DeviceContext SurfaceDC();
     void ShowSurface(const platform::Rect& mapRect);
-    // A hollow ellipse in the current pen; returns the box it may touch.
-    platform::Rect Ring(platform::DeviceContext& dc, platform::Point centre, int r);
+    void ShowSurface(const std::vector<platform::Rect>& mapRects);
+    // Shows what the last frame and this one drew (map pixels).
+    void ShowBoth(const std::vector<platform::Rect>& before, const std::vector<platform::Rect>& now);
+    // A hollow ellipse in the current pen; adds to rows the rows of pixels it
+    // drew (map pixels).
+    void Ring(platform::DeviceContext& dc, platform::Point centre, int r, std::vector<platform::Rect>& rows);
     // The box such a ring may touch.
     platform::Rect RingBox(platform::Point centre, int r) const;
 
