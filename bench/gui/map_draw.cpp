@@ -59,10 +59,16 @@ struct Scene
     std::unique_ptr<MapDraw> view;
 };
 
+// The scenes live from their first use until main ends them, while Qt is
+// still whole: windows destroyed by static destructors at exit would reach
+// Qt objects already gone.
+std::unique_ptr<Scene> g_scene;
+
 Scene& scene()
 {
-    static Scene s;
-    return s;
+    if (!g_scene)
+        g_scene = std::make_unique<Scene>();
+    return *g_scene;
 }
 
 // The whole map picture of a mode, composed into a map-sized bitmap.
@@ -123,10 +129,13 @@ struct BattleScene
     std::unique_ptr<Draw> view;
 };
 
+std::unique_ptr<BattleScene> g_battle;
+
 BattleScene& battle()
 {
-    static BattleScene s;
-    return s;
+    if (!g_battle)
+        g_battle = std::make_unique<BattleScene>();
+    return *g_battle;
 }
 
 // A full-screen redraw with the units on, centred on the battle.
@@ -167,4 +176,16 @@ BENCHMARK(BM_FullScreenRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BattleRedraw)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExplosionFrame)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // Views before their engines, the battle before the map scene that made
+    // the application.
+    g_battle.reset();
+    g_scene.reset();
+    return 0;
+}
