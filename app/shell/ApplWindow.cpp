@@ -354,6 +354,41 @@ void ApplWindow::RedrawChangedHexes()
             m_view->RedrawHex(n->value.x, n->value.y);
 }
 
+void ApplWindow::ShowFireResult(int fx, int fy, int tx, int ty, int r)
+{
+    Control& engine = *m_engine;
+    if (engine.ImpactFlag())
+        PlayImpactSound();
+    else if (engine.HitFlag())
+        PlayHitSound();
+    engine.SetImpactFlag(false);
+    engine.SetHitFlag(false);
+    // The panel only repaints, so that the counters selected in it stay
+    // selected (showing the hot spot's hex again would clear them).
+    m_panel->Redraw();
+    if (engine.Contains(tx, ty) && engine.HasHexFlags(tx, ty, HexDestroyedTerrain))
+    {
+        m_view->RedrawAll();
+        return;
+    }
+    if (engine.Contains(fx, fy))
+        m_view->RedrawHex(fx, fy);
+    if (engine.Contains(tx, ty))
+        m_view->RedrawHexesInRadius(tx, ty, r);
+}
+
+void ApplWindow::ShowShotImpact(int tx, int ty, int r)
+{
+    Control& engine = *m_engine;
+    if (engine.ImpactFlag())
+        PlayImpactSound();
+    engine.SetImpactFlag(false);
+    engine.SetHitFlag(false);
+    m_panel->Redraw();
+    if (engine.Contains(tx, ty))
+        m_view->RedrawHexesInRadius(tx, ty, r);
+}
+
 void ApplWindow::HighlightOrganization(const Item* item)
 {
     m_view->SetOrganizationHighlight(item);

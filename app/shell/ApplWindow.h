@@ -114,6 +114,17 @@ public:
     void RedrawAround(int x, int y);
     void RefreshAfterChange();
     void RedrawChangedHexes();
+    // The sound and redraws of a fire's result from (fx, fy) at (tx, ty)
+    // with spread r: the impact sound when the engine's impact flag is set,
+    // else the hit sound when its hit flag is set; the panel is redrawn, and
+    // the whole map when the target's terrain was destroyed, else the firing
+    // hex and the hexes within r of the target. The engine's sound flags are
+    // read here and cleared, so the next fire starts without them.
+    void ShowFireResult(int fx, int fy, int tx, int ty, int r);
+    // The same for a support shot at (tx, ty): the impact sound when the
+    // impact flag is set; the panel and the hexes within r of the target are
+    // redrawn; the flags are cleared.
+    void ShowShotImpact(int tx, int ty, int r);
     void HighlightOrganization(const Item* item);
     void HighlightSelectedOrganization();
     void HighlightTargetsOfSelection();
