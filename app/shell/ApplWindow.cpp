@@ -229,12 +229,16 @@ const std::string& ApplWindow::StatusPaneText() const
 void ApplWindow::ShowMessage(const char* text)
 {
     ShowStatusText(text);
+    // The message stays up through the refreshes of the rest of the action
+    // (the panel's redraws) until the next action refreshes the status.
+    m_messageHeld = text && *text;
     if (m_beep)
         platform::beep();
 }
 
 void ApplWindow::ShowStatusText(const char* text)
 {
+    m_messageHeld = false;
     if (m_status)
         m_status->SetPaneText(0, text ? text : "");
 }
@@ -619,7 +623,9 @@ void ApplWindow::OnHexInfoChanged()
     const HexPos hot = m_view->HotSpot();
     if (m_engine->Contains(hot.x, hot.y))
         m_view->RedrawHex(hot.x, hot.y);
-    UpdateStatusText();
+    // A refusal or a warning shown during the action is not overwritten.
+    if (!m_messageHeld)
+        UpdateStatusText();
 }
 
 // --- Toolbar and layout ------------------------------------------------------------------

@@ -146,7 +146,8 @@ public:
     // While off, the panel's selection changes do not refresh the hot spot
     // and the status (a move of many steps refreshes once at its end).
     void SetPanelNotifications(bool on) { m_panelNotifications = on; }
-    // The panel's selection changed: the hot spot and the status follow.
+    // The panel's selection changed: the hot spot and the status follow,
+    // except that a message shown during the action stays up.
     void OnHexInfoChanged();
     bool CampaignCharacterInHex(int x, int y) const;
     bool CampaignCharacterNear(int x, int y, int r) const;
@@ -354,6 +355,9 @@ private:
     bool m_fullScreen = false;
     bool m_minimised = false;
     bool m_panelNotifications = true;
+    // Pane 0 shows a message of ShowMessage that the panel's change
+    // notices leave up; the next status refresh takes it down.
+    bool m_messageHeld = false;
     bool m_started = false;
     // The frame painted while the introduction showed: start-up follows its end.
     bool m_startAfterIntro = false;
