@@ -425,31 +425,6 @@ void AIMenu::PumpMessages()
         platform::pumpMessages();
 }
 
-void AIMenu::ShowFireEffects(HexPos firer, HexPos target, int spread, const String& text)
-{
-    Control& engine = Engine();
-    if (engine.IsHexRevealed(target.x, target.y))
-    {
-        if (IsEffect(text))
-            PlayHitSound();
-        else
-            PlayImpactSound();
-    }
-    // The map redraws what the fire changed; the panel only repaints, so
-    // that the counters selected in it stay selected (showing the hot spot's
-    // hex again would clear them).
-    Panel().Redraw();
-    if (engine.Contains(target.x, target.y) && engine.HasHexFlags(target.x, target.y, HexDestroyedTerrain))
-    {
-        View().RedrawAll();
-        return;
-    }
-    if (engine.Contains(firer.x, firer.y))
-        View().RedrawHex(firer.x, firer.y);
-    if (engine.Contains(target.x, target.y))
-        View().RedrawHexesInRadius(target.x, target.y, spread);
-}
-
 // --- The playback on the map ---------------------------------------------------------------
 
 void AIMenu::FireAnimation(const Selection& firing, HexPos target, bool targetShown)
@@ -471,7 +446,7 @@ void AIMenu::FireResult(HexPos firer, HexPos target, int spread, const String& t
     Panel().SelectCounters(m_savedSelection);
     m_savedSelection.Clear();
     SendFireResult(firer.x, firer.y, target.x, target.y, spread, text);
-    ShowFireEffects(firer, target, spread, text);
+    ShowFireResult(firer.x, firer.y, target.x, target.y, spread);
     RefreshHotSpot();
     CheckCampaignCharacter();
     SetModified(true);
@@ -599,7 +574,7 @@ void AIMenu::TripFireResult(HexPos firer, HexPos target, int spread, const Strin
     m_savedSelection.Clear();
     View().ShowHexMessage(showText ? text : String(), target.x, target.y, false);
     SendFireResult(firer.x, firer.y, target.x, target.y, spread, "");
-    ShowFireEffects(firer, target, spread, text);
+    ShowFireResult(firer.x, firer.y, target.x, target.y, spread);
     RedrawChangedHexes();
     PumpMessages();
 }
@@ -620,7 +595,7 @@ void AIMenu::SupportShot(const UnitItem* item, HexPos hex, const String& text, i
     if (engine.Contains(hex.x, hex.y))
         View().ShowHexMessage(showText ? text : String(), hex.x, hex.y, false);
     SendAreaFireResult(hex.x, hex.y, spread, text);
-    ShowFireEffects(HexPos(-1, -1), hex, spread, text);
+    ShowShotImpact(hex.x, hex.y, spread);
     if (!(text == "0") && text.Length() != 0 && engine.Side() != m_campaignSide &&
         CampaignCharacterNear(hex.x, hex.y, spread))
         ++CampaignScore();

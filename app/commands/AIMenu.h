@@ -109,9 +109,6 @@ protected:
     // Whether the specified waits are skipped: fast playback of an
     // automatic side.
     bool IsFastPlayback();
-    // The fire's effects: the hit or impact sound, the panel and the area
-    // of the spread redrawn.
-    void ShowFireEffects(HexPos firer, HexPos target, int spread, const String& text);
     // Pending messages handled, as far as the busy guard lets them through.
     void PumpMessages();
 

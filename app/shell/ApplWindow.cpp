@@ -229,12 +229,16 @@ const std::string& ApplWindow::StatusPaneText() const
 void ApplWindow::ShowMessage(const char* text)
 {
     ShowStatusText(text);
+    // The message stays up through the refreshes of the rest of the action
+    // (the panel's redraws) until the next action refreshes the status.
+    m_messageHeld = text && *text;
     if (m_beep)
         platform::beep();
 }
 
 void ApplWindow::ShowStatusText(const char* text)
 {
+    m_messageHeld = false;
     if (m_status)
         m_status->SetPaneText(0, text ? text : "");
 }
@@ -352,6 +356,41 @@ void ApplWindow::RedrawChangedHexes()
     for (const ListNode<HexPos>* n = hexes.First(); n; n = n->next)
         if (m_engine->Contains(n->value.x, n->value.y))
             m_view->RedrawHex(n->value.x, n->value.y);
+}
+
+void ApplWindow::ShowFireResult(int fx, int fy, int tx, int ty, int r)
+{
+    Control& engine = *m_engine;
+    if (engine.ImpactFlag())
+        PlayImpactSound();
+    else if (engine.HitFlag())
+        PlayHitSound();
+    engine.SetImpactFlag(false);
+    engine.SetHitFlag(false);
+    // The panel only repaints, so that the counters selected in it stay
+    // selected (showing the hot spot's hex again would clear them).
+    m_panel->Redraw();
+    if (engine.Contains(tx, ty) && engine.HasHexFlags(tx, ty, HexDestroyedTerrain))
+    {
+        m_view->RedrawAll();
+        return;
+    }
+    if (engine.Contains(fx, fy))
+        m_view->RedrawHex(fx, fy);
+    if (engine.Contains(tx, ty))
+        m_view->RedrawHexesInRadius(tx, ty, r);
+}
+
+void ApplWindow::ShowShotImpact(int tx, int ty, int r)
+{
+    Control& engine = *m_engine;
+    if (engine.ImpactFlag())
+        PlayImpactSound();
+    engine.SetImpactFlag(false);
+    engine.SetHitFlag(false);
+    m_panel->Redraw();
+    if (engine.Contains(tx, ty))
+        m_view->RedrawHexesInRadius(tx, ty, r);
 }
 
 void ApplWindow::HighlightOrganization(const Item* item)
@@ -584,7 +623,9 @@ void ApplWindow::OnHexInfoChanged()
     const HexPos hot = m_view->HotSpot();
     if (m_engine->Contains(hot.x, hot.y))
         m_view->RedrawHex(hot.x, hot.y);
-    UpdateStatusText();
+    // A refusal or a warning shown during the action is not overwritten.
+    if (!m_messageHeld)
+        UpdateStatusText();
 }
 
 // --- Toolbar and layout ------------------------------------------------------------------

@@ -114,6 +114,17 @@ public:
     void RedrawAround(int x, int y);
     void RefreshAfterChange();
     void RedrawChangedHexes();
+    // The sound and redraws of a fire's result from (fx, fy) at (tx, ty)
+    // with spread r: the impact sound when the engine's impact flag is set,
+    // else the hit sound when its hit flag is set; the panel is redrawn, and
+    // the whole map when the target's terrain was destroyed, else the firing
+    // hex and the hexes within r of the target. The engine's sound flags are
+    // read here and cleared, so the next fire starts without them.
+    void ShowFireResult(int fx, int fy, int tx, int ty, int r);
+    // The same for a support shot at (tx, ty): the impact sound when the
+    // impact flag is set; the panel and the hexes within r of the target are
+    // redrawn; the flags are cleared.
+    void ShowShotImpact(int tx, int ty, int r);
     void HighlightOrganization(const Item* item);
     void HighlightSelectedOrganization();
     void HighlightTargetsOfSelection();
@@ -135,7 +146,8 @@ public:
     // While off, the panel's selection changes do not refresh the hot spot
     // and the status (a move of many steps refreshes once at its end).
     void SetPanelNotifications(bool on) { m_panelNotifications = on; }
-    // The panel's selection changed: the hot spot and the status follow.
+    // The panel's selection changed: the hot spot and the status follow,
+    // except that a message shown during the action stays up.
     void OnHexInfoChanged();
     bool CampaignCharacterInHex(int x, int y) const;
     bool CampaignCharacterNear(int x, int y, int r) const;
@@ -343,6 +355,9 @@ private:
     bool m_fullScreen = false;
     bool m_minimised = false;
     bool m_panelNotifications = true;
+    // Pane 0 shows a message of ShowMessage that the panel's change
+    // notices leave up; the next status refresh takes it down.
+    bool m_messageHeld = false;
     bool m_started = false;
     // The frame painted while the introduction showed: start-up follows its end.
     bool m_startAfterIntro = false;

@@ -49,6 +49,7 @@ public:
     using AIMenu::FireResult;
     using AIMenu::TripFireAnimation;
     using AIMenu::TripFireResult;
+    using AIMenu::SupportShot;
     int Result() { return BattleResult(); }
     // Runs the function while the window is busy with a playback.
     template <typename F>

@@ -18,6 +18,7 @@
 #include "Random.h"
 #include "SupportEntry.h"
 #include "UnitItem.h"
+#include "VehicleType.h"
 #include "WeaponType.h"
 
 #include "controls/Edit.h"
@@ -1097,6 +1098,77 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
     // The panel's notifications are on again: the selection shows at the
     // hex the units stopped in.
     EXPECT_EQ(static_cast<int>(window->Panel().GetSelectedPositions().size()), count);
+}
+
+TEST_F(UnitsMenuTest, AStepRefusedDuringAPathMoveLeavesItsTextInTheStatusBarUntilTheNextAction)
+{
+    // A tank bogs down on its way: the rest of its path is refused with the
+    // engine's text, and the refresh of the panel at the end of the move
+    // leaves that text up.
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    SelectAll(from);
+    window->ShadeReachableHexes();
+    window->View().SetShadeMode(MapView::ShadeReachable);
+    std::optional<HexPos> last;
+    for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n && !last; n = n->next)
+    {
+        List<HexPos> path;
+        const HexPos t(n->value.x, n->value.y);
+        MinPath::TracePath(path, window->ReachableHexList(), from, t);
+        if (path.Count() == 3 && e.StackAt(t.x, t.y).IsEmpty())
+            last = t;
+    }
+    if (!last)
+        FAIL() << "no hex two steps away is reachable";
+    CounterAt(from, 1).SetStatus(Counter::Immobile);
+    const int count = e.StackAt(from.x, from.y).Count();
+    SelectAll(from);
+    window->DragMoveTo(last->x, last->y);
+    EXPECT_EQ(e.StackAt(from.x, from.y).Count(), count);
+    EXPECT_EQ(Status(), "Immobile unit cannot move");
+    // The panel's own refreshes keep it; the next action on the map takes
+    // it down.
+    SelectAll(from);
+    EXPECT_EQ(Status(), "Immobile unit cannot move");
+    const platform::Point p = PointOf(from);
+    platform::simulateMouse(window->View(), MouseAction::Press, p, platform::MK_LBUTTON);
+    platform::simulateMouse(window->View(), MouseAction::Release, p, platform::MK_LBUTTON);
+    platform::processEvents();
+    EXPECT_EQ(Status(), std::string(window->GetStatusText().c_str()));
+}
+
+TEST_F(UnitsMenuTest, NoSmokeLeftIsSaidAndStaysSaidAfterTheToggleRefreshesThePanel)
+{
+    OpenManual();
+    Control& e = Engine();
+    // A vehicle of the side to move that can make smoke, set down in one of
+    // the side's hexes.
+    UnitItem* smoker = nullptr;
+    for (int id = 1; id <= e.Order().MaxId() && !smoker; ++id)
+    {
+        Item* item = e.Order().FindById(id);
+        if (!item || !item->IsUnit())
+            continue;
+        UnitItem* unit = static_cast<UnitItem*>(item);
+        const VehicleType* vehicle = unit->GetVehicleType();
+        if (vehicle && vehicle->HasFlag(VehicleType::CanSmoke) &&
+            SideOfNationality(unit->Nationality()) == e.Side())
+            smoker = unit;
+    }
+    ASSERT_NE(smoker, nullptr);
+    const std::vector<HexPos> own = HexesOf(e.Side());
+    ASSERT_FALSE(own.empty());
+    const HexPos hex = own.front();
+    e.StackAt(hex.x, hex.y).Append(Counter(smoker));
+    const int position = e.StackAt(hex.x, hex.y).Count();
+    e.SetSmokeAllowance(e.Side(), 0);
+    Select(hex, {position});
+    window->command(308);
+    EXPECT_FALSE(CounterAt(hex, position).HasStatus(Counter::MakingSmoke));
+    EXPECT_EQ(Status(), "No smoke limit available for current side");
 }
 
 TEST_F(UnitsMenuTest, AnAssaultThatTakesTheHexWithTheCampaignCharacterScoresOnlyForTheCampaignSide)
