@@ -184,8 +184,7 @@ void FileMenu::AskSides(SideChoice& choice)
     {
         choice.mask = ReadRuleMask();
         RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
-        if (rules.Show() != -1)
-            choice.mask = rules.Mask();
+        rules.ShowAndTake(choice.mask);
         const int side = m_campaignSide == 1 ? 1 : 0;
         choice.control[side] = 0;
         choice.fog[side] = false;
@@ -212,8 +211,7 @@ void FileMenu::AskSides(SideChoice& choice)
     {
         choice.mask = ReadRuleMask();
         RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
-        if (rules.Show() != -1)
-            choice.mask = rules.Mask();
+        rules.ShowAndTake(choice.mask);
         choice.fog = {true, true};
     }
     else

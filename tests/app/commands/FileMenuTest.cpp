@@ -4,9 +4,11 @@
 #include "ChooseDialog.h"
 #include "FileSelDialog.h"
 #include "GameNames.h"
+#include "RuleDialog.h"
 #include "XCData.h"
 
 #include "controls/ListBox.h"
+#include "system/Beep.h"
 
 #include <algorithm>
 #include <optional>
@@ -218,6 +220,61 @@ TEST_F(FileMenuTest, AskSidesTakesEachModesDialogAndWritesTheRuleMask)
                                                                 : 0x40u;
         EXPECT_EQ(choice.mask, expectedMask);
         EXPECT_EQ(FileMenu::ReadRuleMask(), expectedMask);
+        window.reset();
+    }
+}
+
+TEST_F(FileMenuTest, TheRulesDialogChangesTheRuleMaskOnlyWhenItEndsWithOk)
+{
+    // Every way the editable rules dialog is reached before a scenario
+    // starts: on its own (hot seat, campaign), or through "Rules..." of the
+    // side dialogs. The player ticks "Optional Fire Results" and then ends
+    // the rules dialog with OK or escapes it.
+    struct Row
+    {
+        const char* name;
+        int mode;
+        bool campaign;
+        // The side dialog whose "Rules..." button opens the rules dialog, if any.
+        const char* sidesDialog;
+        int rulesButton;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"hot seat, OK", 5, false, nullptr, 0, true},
+        {"hot seat, escaped", 5, false, nullptr, 0, false},
+        {"campaign, OK", 0, true, nullptr, 0, true},
+        {"campaign, escaped", 0, true, nullptr, 0, false},
+        {"side choice, OK", 0, false, "ChooseDialog", 112, true},
+        {"side choice, escaped", 0, false, "ChooseDialog", 112, false},
+        {"new e-mail scenario, OK", 3, false, "NewModemDialog", 107, true},
+        {"new e-mail scenario, escaped", 3, false, "NewModemDialog", 107, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        FileMenu::WriteRuleMask(0x40);
+        StartValues start;
+        start.campaign = row.campaign;
+        start.campaignSide = row.campaign ? 1 : -1;
+        window = std::make_unique<FileWindow>(start);
+        ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        window->SetMode(row.mode);
+        if (row.sidesDialog)
+            prompts->expectDialog(row.sidesDialog, platform::DialogScript().click(row.rulesButton).ok());
+        platform::DialogScript rules;
+        rules.check(101);
+        if (row.ok)
+            rules.ok();
+        else
+            rules.cancel();
+        prompts->expectDialog(RuleDialog::kTemplate, rules);
+        FileMenu::SideChoice choice;
+        window->AskSides(choice);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        const unsigned expected = row.ok ? 0x41u : 0x40u;
+        EXPECT_EQ(choice.mask, expected);
+        EXPECT_EQ(FileMenu::ReadRuleMask(), expected);
         window.reset();
     }
 }
