@@ -313,6 +313,72 @@ TEST_F(FileMenuTest, AHotSeatScenarioGreetsTheSideToMoveAndHidesTheOtherSide)
     EXPECT_TRUE(window->Engine().IsAIFog(1 - side));
 }
 
+TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnderBeepOnError)
+{
+    int beeps = 0;
+    platform::setBeepHookForTesting([&] { ++beeps; });
+    for (const bool beepOnError : {true, false})
+    {
+        SCOPED_TRACE(beepOnError ? "Beep on Error" : "no beep");
+        SetOption("beep", beepOnError ? "1" : "0");
+        Make();
+        window->SetMode(5);
+        // What the player sees while a greeting is up.
+        struct Seen
+        {
+            std::string status, caption, held;
+            int beeps = -1;
+        };
+        Seen first, second;
+        auto seeing = [&](Seen& seen)
+        {
+            return [&]
+            {
+                seen.status = window->StatusPaneText();
+                seen.caption = window->text();
+                seen.held = window->Engine().Title().c_str();
+                seen.beeps = beeps;
+            };
+        };
+
+        // The first player, once the new scenario is read.
+        beeps = 0;
+        prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(first));
+        ASSERT_TRUE(window->ReadScenario("demo.scn"));
+        ASSERT_EQ(prompts->unanswered(), 0);
+        const std::string title = window->Engine().Title().c_str();
+        const std::string firstStatus = window->GetStatusText().c_str();
+        EXPECT_NE(firstStatus.find(std::string(SideName(0).c_str()) + " Turn, Turn 1 of"), std::string::npos)
+            << firstStatus;
+        EXPECT_EQ(first.status, firstStatus) << "the status bar shows the battle while the greeting is up";
+        EXPECT_EQ(first.caption, title);
+        EXPECT_EQ(first.beeps, beepOnError ? 1 : 0);
+
+        // The phase ends: the hot-seat file is written, the battle closed
+        // and the file opened again for the other player, who declines the
+        // replay of this phase.
+        window->SetFileName(Path("seat.btt").c_str());
+        beeps = 0;
+        prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(second));
+        prompts->expectMessageBox("battle replay?", IDNO, "Replay Message");
+        ASSERT_TRUE(window->NextPhase(false));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        const std::string secondStatus = window->GetStatusText().c_str();
+        EXPECT_NE(secondStatus.find(std::string(SideName(1).c_str()) + " Turn, Turn 1 of"), std::string::npos)
+            << secondStatus;
+        EXPECT_EQ(second.status, secondStatus) << "the status bar shows the side to move, not an empty battle's";
+        EXPECT_EQ(second.caption, title);
+        EXPECT_EQ(second.held, "") << "behind the greeting the map shows no battle";
+        EXPECT_EQ(second.beeps, beepOnError ? 1 : 0);
+        EXPECT_EQ(window->StatusPaneText(), secondStatus);
+        window.reset();
+    }
+    platform::setBeepHookForTesting({});
+}
+
 TEST_F(FileMenuTest, NewStartsTheChosenScenarioAndCancelKeepsTheBattle)
 {
     Make();
