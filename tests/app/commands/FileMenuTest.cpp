@@ -364,6 +364,9 @@ TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnde
         prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK,
                                   "Hot-Seat Play", seeing(second));
         prompts->expectMessageBox("battle replay?", IDNO, "Replay Message");
+        // The second player's phase then opens with its banner and report.
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
         ASSERT_TRUE(window->NextPhase(false));
         EXPECT_EQ(prompts->unanswered(), 0);
         const std::string secondStatus = window->GetStatusText().c_str();
