@@ -184,8 +184,7 @@ void FileMenu::AskSides(SideChoice& choice)
     {
         choice.mask = ReadRuleMask();
         RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
-        if (rules.Show() != -1)
-            choice.mask = rules.Mask();
+        rules.ShowAndTake(choice.mask);
         const int side = m_campaignSide == 1 ? 1 : 0;
         choice.control[side] = 0;
         choice.fog[side] = false;
@@ -212,8 +211,7 @@ void FileMenu::AskSides(SideChoice& choice)
     {
         choice.mask = ReadRuleMask();
         RuleDialog rules(RuleDialog::kTemplate, this, choice.mask, false);
-        if (rules.Show() != -1)
-            choice.mask = rules.Mask();
+        rules.ShowAndTake(choice.mask);
         choice.fog = {true, true};
     }
     else
@@ -292,9 +290,14 @@ bool FileMenu::ReadScenario(const char* fileName)
             platform::beep();
         View().RedrawAll();
         const int side = Engine().Side();
+        // The first player is greeted with the battle's title in the
+        // caption and its date, side to move and turn in the status bar:
+        // the side to move is the side played here from now on.
+        SetLocalSide(side);
+        setText(Engine().Title().c_str());
+        UpdateStatusText();
         const String text = String("Ready for ") + SideName(side) + " player";
         MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
-        SetLocalSide(side);
         Engine().SetAIFog(side, false);
         Engine().SetAIFog(1 - side, true);
     }

@@ -30,8 +30,7 @@ bool NewModemDialog::OnCommand(int id)
     if (id == kRules)
     {
         RuleDialog rules(RuleDialog::kTemplate, this, m_mask, false);
-        if (rules.Show() != -1)
-            m_mask = rules.Mask();
+        rules.ShowAndTake(m_mask);
         return true;
     }
     return platform::Dialog::OnCommand(id);

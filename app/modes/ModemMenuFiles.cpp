@@ -10,6 +10,7 @@
 #include "PbemFile.h"
 #include "Random.h"
 
+#include "system/Beep.h"
 #include "system/Profile.h"
 
 #include <filesystem>
@@ -317,9 +318,9 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     }
 
     // The battle must read before anything is taken from the file.
+    Control trial;
+    trial.TakeSettingsFrom(Engine());
     {
-        Control trial;
-        trial.TakeSettingsFrom(Engine());
         std::istringstream battle(file.battle);
         String readError;
         if (!ReadIntoFreshEngine(trial, [&](Control& fresh) { return fresh.ReadBattleFile(battle); }, &readError))
@@ -332,9 +333,26 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
 
     if (m_mode == HotSeat)
     {
+        // The next player is greeted over a map that shows nobody's units
+        // while the seat changes hands; the caption and the status bar
+        // already show the battle: its title, date, side to move and turn.
+        // (The file was read afresh: nothing is completed; the greeted
+        // player plays the side the file names.)
+        setText(trial.Title().c_str());
+        const String status =
+            trial.StatusText() + (file.side == trial.Side() ? " (Local Control)" : " (Remote Control)");
+        ShowStatusText(status.c_str());
+        if (BeepOnError())
+            platform::beep();
         const String text = String("Ready for ") + SideName(file.side) + " player";
         MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
     }
+    // Until the battle is loaded, what is on the screen stays the battle held.
+    auto showHeldBattle = [&]
+    {
+        setText(Engine().Title().c_str());
+        UpdateStatusText();
+    };
     int answer = IDNO;
     if (file.replayFlag == 1)
     {
@@ -345,6 +363,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         {
             // Nothing is loaded: the battle on the screen stays with its name.
             m_pbemReadCancelled = true;
+            showHeldBattle();
             return false;
         }
     }
@@ -359,6 +378,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
                    "the action log %s cannot be written", kPbemLog);
         m_encipheredFile = wasEnciphered;
         OpenActionLog(true);
+        showHeldBattle();
         return false;
     }
 
@@ -370,13 +390,20 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     // Opening the same file again draws the same results.
     SeedRandom(file.seed);
 
+    bool loaded = false;
     if (file.replayFlag == 0)
-        return LoadPbemBody(false, false);
-    if (answer == IDYES)
-        return StartReplay(kPbemLog);
-    if (answer == IDNO)
-        PlayNextBackground();
-    return LoadPbemBody(true, true);
+        loaded = LoadPbemBody(false, false);
+    else if (answer == IDYES)
+        loaded = StartReplay(kPbemLog);
+    else
+    {
+        if (answer == IDNO)
+            PlayNextBackground();
+        loaded = LoadPbemBody(true, true);
+    }
+    if (!loaded)
+        showHeldBattle();
+    return loaded;
 }
 
 bool ModemMenu::LoadPbemBody(bool newTurn, bool redraw)

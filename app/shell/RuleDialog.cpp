@@ -38,6 +38,14 @@ int RuleDialog::Show()
     return doModal();
 }
 
+bool RuleDialog::ShowAndTake(unsigned& mask)
+{
+    if (Show() != IDOK)
+        return false;
+    mask = m_mask;
+    return true;
+}
+
 bool RuleDialog::HasBox(int id) const
 {
     return id >= kFirstBox && id < kFirstBox + kBoxCount && m_boxes[static_cast<std::size_t>(id - kFirstBox)].exists();

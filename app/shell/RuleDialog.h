@@ -32,6 +32,10 @@ public:
     // Shows the dialog modally; -1, with the error logged, when its layout
     // is missing or the window cannot be made.
     int Show();
+    // Shows the dialog on the mask it was given; the caller's mask becomes
+    // the dialog's only when the player ends it with OK (a dialog closed or
+    // escaped changes nothing). Whether it did.
+    bool ShowAndTake(unsigned& mask);
 
     // The box with the id exists in the dialog's window.
     bool HasBox(int id) const;

@@ -187,7 +187,7 @@ def build():
     s = Scenario("Dawn at the Tollvard Bridge", m, forces.oob, data, params,
                  "demo.map", "demo.oob", "demo.par")
     s.date = START
-    s.side_to_move, s.turn, s.last_turn, s.actual_last_turn = 0, 1, 11, 12
+    s.side_to_move, s.turn, s.last_turn, s.actual_last_turn = 0, 1, 12, 12
     s.thresholds = [40, 90, 140, 200]
     s.scoring_side, s.scored_points = -1, 5
     # The night's skirmish: a Republican patrol of four lost, three Nationalist

@@ -1,9 +1,9 @@
 #include "window/Dialog.h"
 
 #include "gdi/RegionImpl.h"
+#include "prompt/HelpDocuments.h"
 #include "prompt/Prompts.h"
 #include "system/Screen.h"
-#include "system/Shell.h"
 #include "window/DialogQt.h"
 #include "window/MessagePump.h"
 #include "window/WindowQt.h"
@@ -495,7 +495,7 @@ void Dialog::OnHelp()
     const std::string keyword = caption();
     if (const auto path = GameFiles::Game().Resolve("torvale.pdf"))
     {
-        if (!openDocument(path->string()))
+        if (!openDocumentOrTell(path->string(), this))
             LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_INFO, __FILE__, __LINE__, name,
                        "the desktop could not open %s", path->string().c_str());
         return;

@@ -3,9 +3,13 @@
 #include "controls/Button.h"
 #include "controls/Edit.h"
 #include "controls/Static.h"
+#include "prompt/HelpDocuments.h"
+#include "prompt/ScriptedPrompts.h"
 #include "system/Shell.h"
 #include "window/Dialog.h"
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -266,6 +270,31 @@ TEST_F(DialogTemplateTest, HelpOpensTheManualOfTheGameFolder)
     ASSERT_EQ(shell.documents().size(), 1u);
     EXPECT_EQ(std::filesystem::path(shell.documents()[0]).filename(), "torvale.pdf");
     EXPECT_FALSE(dialog.hasEnded());
+}
+
+TEST_F(DialogTemplateTest, HelpNamesAManualTheDesktopCannotOpenInABoxOnce)
+{
+    std::ofstream(m_root / "torvale.pdf") << "%PDF-1.4\n";
+    const std::string manual = (std::filesystem::absolute(m_root).lexically_normal() / "torvale.pdf").string();
+    forgetUnopenedDocuments();
+    ShellRecorder shell;
+    shell.setResult(false);
+    std::vector<std::string> failures;
+    ScriptedPrompts prompts([&](const std::string& message) { failures.push_back(message); });
+    prompts.expectMessageBox("torvale.pdf", IDOK, kUnopenedDocumentCaption);
+    CommandDialog dialog("LOADDIALOG");
+    ASSERT_TRUE(dialog.createModeless());
+    // Help clicked three times: one box, naming the manual and where it is.
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Button(dialog, IDHELP).click());
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(prompts.unanswered(), 0);
+    ASSERT_EQ(prompts.seen().size(), 1u);
+    EXPECT_EQ(prompts.seen()[0].text, unopenedDocumentText(manual));
+    EXPECT_NE(prompts.seen()[0].text.find(manual), std::string::npos) << prompts.seen()[0].text;
+    EXPECT_EQ(shell.documents().size(), 3u);
+    EXPECT_FALSE(dialog.hasEnded());
+    EXPECT_NE(log().find("the desktop could not open"), std::string::npos) << log();
 }
 
 TEST_F(DialogTemplateTest, ADisabledOrHiddenButtonCannotBeClicked)

@@ -2,6 +2,7 @@
 
 #include "GameFiles.h"
 #include "Logging.h"
+#include "prompt/HelpDocuments.h"
 #include "system/Shell.h"
 
 std::string HelpManualName(const char* helpFile)
@@ -15,13 +16,13 @@ std::string HelpManualName(const char* helpFile)
     return name + ".pdf";
 }
 
-void OpenHelp(platform::Window* /*owner*/, const char* helpFile, const char* keyword)
+void OpenHelp(platform::Window* owner, const char* helpFile, const char* keyword)
 {
     static const char* const name = "OpenHelp";
     const std::string manual = HelpManualName(helpFile);
     if (const auto path = GameFiles::Game().Resolve(manual))
     {
-        if (!ShellOpen(path->string().c_str()))
+        if (!platform::openDocumentOrTell(path->string(), owner))
             LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_INFO, __FILE__, __LINE__, name,
                        "in %s(), the desktop could not open %s", name, path->string().c_str());
         return;

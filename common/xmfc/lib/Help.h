@@ -9,7 +9,9 @@
 // name gets ".pdf" added).
 std::string HelpManualName(const char* helpFile);
 
-// Opens the manual of the help file when it is in the game folder. Without
+// Opens the manual of the help file when it is in the game folder; when the
+// desktop cannot open it, a box owned by the window names the document and
+// where it is (once a document in a run) and the program log says so. Without
 // it the keyword (or the contents, without one) would go to the help
 // viewer, which this system does not have: one line in the program log says
 // so and nothing opens. Menu commands pass no keyword; a dialog's Help

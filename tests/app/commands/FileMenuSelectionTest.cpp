@@ -9,6 +9,8 @@
 #include "controls/RadioButton.h"
 
 #include <chrono>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -176,6 +178,30 @@ TEST_F(FileMenuSelectionTest, ThePreviewShowsTheScenarioAndPlaysItsSound)
         << description;
     EXPECT_NE(soundWhileShown, 0) << "demo.wav plays with demo.scn";
     EXPECT_EQ(soundAfterChange, 0) << "and stops when another file without a sound is selected";
+}
+
+TEST_F(FileMenuSelectionTest, TheDemoBattleShowsTheNumberOfTurnsItLastsEverywhere)
+{
+    // File Selection's "Turns", the turn banner's and the status bar's last
+    // turn, and the turn the battle ends at are one number.
+    std::istringstream scenario(ReadText("demo.scn"));
+    const std::string turns = FileSelDialog::ReadPreview(scenario, true, 0).turns;
+    ASSERT_FALSE(turns.empty());
+    Make();
+    StartDemo();
+    Control& engine = window->Engine();
+    EXPECT_EQ(std::to_string(engine.LastTurn()), turns) << "the banner's last turn";
+    EXPECT_NE(window->StatusPaneText().find("Turn 1 of " + turns + ","), std::string::npos)
+        << window->StatusPaneText();
+    // Every phase played: the battle ends at its last turn, shown as such.
+    int phases = 0;
+    while (engine.AdvanceTurn(5) && phases < 1000)
+        ++phases;
+    EXPECT_EQ(std::to_string(engine.TurnNumber()), turns) << "the turn the battle ends at";
+    EXPECT_EQ(std::to_string(engine.LastTurn()), turns) << "the last turn shown at the end";
+    window->UpdateStatusText();
+    EXPECT_NE(window->StatusPaneText().find("Turn " + turns + " of " + turns + ","), std::string::npos)
+        << window->StatusPaneText();
 }
 
 TEST_F(FileMenuSelectionTest, ATruncatedOrHostilePreviewStopsAtTheEndOfTheFile)

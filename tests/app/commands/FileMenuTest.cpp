@@ -4,9 +4,11 @@
 #include "ChooseDialog.h"
 #include "FileSelDialog.h"
 #include "GameNames.h"
+#include "RuleDialog.h"
 #include "XCData.h"
 
 #include "controls/ListBox.h"
+#include "system/Beep.h"
 
 #include <algorithm>
 #include <optional>
@@ -222,6 +224,61 @@ TEST_F(FileMenuTest, AskSidesTakesEachModesDialogAndWritesTheRuleMask)
     }
 }
 
+TEST_F(FileMenuTest, TheRulesDialogChangesTheRuleMaskOnlyWhenItEndsWithOk)
+{
+    // Every way the editable rules dialog is reached before a scenario
+    // starts: on its own (hot seat, campaign), or through "Rules..." of the
+    // side dialogs. The player ticks "Optional Fire Results" and then ends
+    // the rules dialog with OK or escapes it.
+    struct Row
+    {
+        const char* name;
+        int mode;
+        bool campaign;
+        // The side dialog whose "Rules..." button opens the rules dialog, if any.
+        const char* sidesDialog;
+        int rulesButton;
+        bool ok;
+    };
+    const Row rows[] = {
+        {"hot seat, OK", 5, false, nullptr, 0, true},
+        {"hot seat, escaped", 5, false, nullptr, 0, false},
+        {"campaign, OK", 0, true, nullptr, 0, true},
+        {"campaign, escaped", 0, true, nullptr, 0, false},
+        {"side choice, OK", 0, false, "ChooseDialog", 112, true},
+        {"side choice, escaped", 0, false, "ChooseDialog", 112, false},
+        {"new e-mail scenario, OK", 3, false, "NewModemDialog", 107, true},
+        {"new e-mail scenario, escaped", 3, false, "NewModemDialog", 107, false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        FileMenu::WriteRuleMask(0x40);
+        StartValues start;
+        start.campaign = row.campaign;
+        start.campaignSide = row.campaign ? 1 : -1;
+        window = std::make_unique<FileWindow>(start);
+        ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        window->SetMode(row.mode);
+        if (row.sidesDialog)
+            prompts->expectDialog(row.sidesDialog, platform::DialogScript().click(row.rulesButton).ok());
+        platform::DialogScript rules;
+        rules.check(101);
+        if (row.ok)
+            rules.ok();
+        else
+            rules.cancel();
+        prompts->expectDialog(RuleDialog::kTemplate, rules);
+        FileMenu::SideChoice choice;
+        window->AskSides(choice);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        const unsigned expected = row.ok ? 0x41u : 0x40u;
+        EXPECT_EQ(choice.mask, expected);
+        EXPECT_EQ(FileMenu::ReadRuleMask(), expected);
+        window.reset();
+    }
+}
+
 TEST_F(FileMenuTest, ChoosingAnAutomaticSideMakesTheOtherSideManual)
 {
     Make();
@@ -254,6 +311,75 @@ TEST_F(FileMenuTest, AHotSeatScenarioGreetsTheSideToMoveAndHidesTheOtherSide)
     EXPECT_EQ(window->LocalSide(), side);
     EXPECT_FALSE(window->Engine().IsAIFog(side));
     EXPECT_TRUE(window->Engine().IsAIFog(1 - side));
+}
+
+TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnderBeepOnError)
+{
+    int beeps = 0;
+    platform::setBeepHookForTesting([&] { ++beeps; });
+    for (const bool beepOnError : {true, false})
+    {
+        SCOPED_TRACE(beepOnError ? "Beep on Error" : "no beep");
+        SetOption("beep", beepOnError ? "1" : "0");
+        Make();
+        window->SetMode(5);
+        // What the player sees while a greeting is up.
+        struct Seen
+        {
+            std::string status, caption, held;
+            int beeps = -1;
+        };
+        Seen first, second;
+        auto seeing = [&](Seen& seen)
+        {
+            return [&]
+            {
+                seen.status = window->StatusPaneText();
+                seen.caption = window->text();
+                seen.held = window->Engine().Title().c_str();
+                seen.beeps = beeps;
+            };
+        };
+
+        // The first player, once the new scenario is read.
+        beeps = 0;
+        prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(first));
+        ASSERT_TRUE(window->ReadScenario("demo.scn"));
+        ASSERT_EQ(prompts->unanswered(), 0);
+        const std::string title = window->Engine().Title().c_str();
+        const std::string firstStatus = window->GetStatusText().c_str();
+        EXPECT_NE(firstStatus.find(std::string(SideName(0).c_str()) + " Turn, Turn 1 of"), std::string::npos)
+            << firstStatus;
+        EXPECT_EQ(first.status, firstStatus) << "the status bar shows the battle while the greeting is up";
+        EXPECT_EQ(first.caption, title);
+        EXPECT_EQ(first.beeps, beepOnError ? 1 : 0);
+
+        // The phase ends: the hot-seat file is written, the battle closed
+        // and the file opened again for the other player, who declines the
+        // replay of this phase.
+        window->SetFileName(Path("seat.btt").c_str());
+        beeps = 0;
+        prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(second));
+        prompts->expectMessageBox("battle replay?", IDNO, "Replay Message");
+        // The second player's phase then opens with its banner and report.
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+        ASSERT_TRUE(window->NextPhase(false));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        const std::string secondStatus = window->GetStatusText().c_str();
+        EXPECT_NE(secondStatus.find(std::string(SideName(1).c_str()) + " Turn, Turn 1 of"), std::string::npos)
+            << secondStatus;
+        EXPECT_EQ(second.status, secondStatus) << "the status bar shows the side to move, not an empty battle's";
+        EXPECT_EQ(second.caption, title);
+        EXPECT_EQ(second.held, "") << "behind the greeting the map shows no battle";
+        EXPECT_EQ(second.beeps, beepOnError ? 1 : 0);
+        EXPECT_EQ(window->StatusPaneText(), secondStatus);
+        window.reset();
+    }
+    platform::setBeepHookForTesting({});
 }
 
 TEST_F(FileMenuTest, NewStartsTheChosenScenarioAndCancelKeepsTheBattle)

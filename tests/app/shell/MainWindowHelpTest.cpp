@@ -12,6 +12,7 @@
 
 #include "controls/Edit.h"
 #include "gdi/DeviceContext.h"
+#include "prompt/HelpDocuments.h"
 #include "system/Shell.h"
 #include "window/Application.h"
 #include "window/InputSimulator.h"
@@ -62,6 +63,8 @@ protected:
         FrameFixture::SetUp();
         for (const char* key : {"prompt", "save", "song", "background", "ask", "unload"})
             SetOption(key, "0");
+        // Each test starts with a player told about no document.
+        forgetUnopenedDocuments();
     }
 
     void TearDown() override
@@ -141,18 +144,41 @@ TEST_F(MainWindowHelpTest, EachHelpDocumentCommandOpensItsPdfFromTheGameFolder)
     EXPECT_TRUE(HelpLogLines().empty()) << "documents that open leave no log line";
 }
 
-TEST_F(MainWindowHelpTest, ADocumentTheDesktopCannotOpenGivesOneLogLineAndNothingElse)
+TEST_F(MainWindowHelpTest, ADocumentTheDesktopCannotOpenIsNamedInABoxOnceWithWhereItIs)
 {
     Open();
+    // A desktop without a PDF viewer: every document is refused.
     ShellRecorder shell;
     shell.setResult(false);
-    const std::size_t boxes = prompts->seen().size();
+    const std::string user =
+        (std::filesystem::absolute(GameFolder()).lexically_normal() / "user.pdf").string();
+    prompts->expectMessageBox("user.pdf", IDOK, kUnopenedDocumentCaption);
     EXPECT_TRUE(window->command(1405));
-    EXPECT_EQ(shell.documents().size(), 1u);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    const ScriptedPrompts::Seen& box = prompts->seen().back();
+    EXPECT_EQ(box.text, unopenedDocumentText(user));
+    EXPECT_NE(box.text.find(user), std::string::npos) << "the box says where the document is: " << box.text;
+
+    // Asked again, by the menu and by its key pressed three times: the log
+    // says so each time, and no box comes again (an unexpected one fails).
+    EXPECT_TRUE(window->command(1405));
+    for (int i = 0; i < 3; ++i)
+    {
+        simulateKey(*window, VK_F1 + 8, true, false, 0);
+        simulateKey(*window, VK_F1 + 8, false, false, 0);
+        processEvents();
+    }
+    EXPECT_EQ(shell.documents().size(), 5u) << "each request goes to the desktop";
     const std::vector<std::string> lines = HelpLogLines();
-    ASSERT_EQ(lines.size(), 1u) << ProgramLog();
-    EXPECT_NE(lines.front().find("user.pdf"), std::string::npos) << lines.front();
-    EXPECT_EQ(prompts->seen().size(), boxes) << "no box for a missing viewer";
+    ASSERT_EQ(lines.size(), 5u) << ProgramLog();
+    for (const std::string& line : lines)
+        EXPECT_NE(line.find("user.pdf"), std::string::npos) << line;
+
+    // Another document has its own box, once.
+    prompts->expectMessageBox("started.pdf", IDOK, kUnopenedDocumentCaption);
+    EXPECT_TRUE(window->command(1406));
+    EXPECT_TRUE(window->command(1406));
+    EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_TRUE(shell.programs().empty());
 }
 
