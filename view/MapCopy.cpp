@@ -4,6 +4,8 @@
 #include "Map.h"
 #include "Units.h"
 
+#include "window/InputClock.h"
+
 #include <algorithm>
 
 using namespace platform;
@@ -139,8 +141,15 @@ int MapCopy::OnCreate()
     return 0;
 }
 
+bool MapCopy::IsRefusedClick() const
+{
+    return madeBefore(messageTime(), m_refuseClicksBefore);
+}
+
 void MapCopy::OnLButtonDown(unsigned, Point p)
 {
+    if (IsRefusedClick())
+        return;
     m_pressedHere = true;
     const HexPos hex = HexAtClientPoint(p);
     if (hex != HotSpot())
@@ -150,6 +159,11 @@ void MapCopy::OnLButtonDown(unsigned, Point p)
 
 void MapCopy::OnLButtonUp(unsigned, Point p)
 {
+    if (IsRefusedClick())
+    {
+        m_pressedHere = false;
+        return;
+    }
     const HexPos hex = HexAtClientPoint(p);
     SetTarget(hex.x, hex.y);
     const bool drag = m_pressedHere && hex != HotSpot();
@@ -160,12 +174,16 @@ void MapCopy::OnLButtonUp(unsigned, Point p)
 
 void MapCopy::OnLButtonDblClk(unsigned, Point)
 {
+    if (IsRefusedClick())
+        return;
     m_pressedHere = true;
     Invoke(m_doubleClick);
 }
 
 void MapCopy::OnRButtonDown(unsigned, Point p)
 {
+    if (IsRefusedClick())
+        return;
     const HexPos hex = HexAtClientPoint(p);
     SetTarget(hex.x, hex.y);
     Invoke(m_rightDown);

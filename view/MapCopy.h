@@ -8,6 +8,7 @@
 #include "XCBitmap.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 // The map view layer that turns mouse clicks into hexes and reports them
@@ -53,6 +54,11 @@ public:
     bool SmoothScroll() const { return m_smoothScroll; }
     void SetSmoothScroll(bool on) { m_smoothScroll = on; }
     bool PressedHere() const { return m_pressedHere; }
+    // Clicks made before the time (the input clock's, inputClockNow) are
+    // refused when they arrive: the window system held them back while a
+    // playback scrolled the view, so the hex now under their point is not
+    // the one the player aimed at.
+    void RefuseClicksMadeBefore(std::uint64_t inputTime) { m_refuseClicksBefore = inputTime; }
 
     // The hex under a client point.
     HexPos HexAtClientPoint(platform::Point p) const;
@@ -70,10 +76,13 @@ protected:
 
 private:
     static void Invoke(const std::unique_ptr<Callbackk>& callback);
+    // Whether the mouse event being handled is one of the refused clicks.
+    bool IsRefusedClick() const;
 
     bool m_beepOnError = true;
     bool m_smoothScroll = true;
     bool m_pressedHere = false;
+    std::uint64_t m_refuseClicksBefore = 0;
     std::unique_ptr<Callbackk> m_leftDown;
     std::unique_ptr<Callbackk> m_doubleClick;
     std::unique_ptr<Callbackk> m_rightDown;

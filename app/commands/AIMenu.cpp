@@ -12,6 +12,7 @@
 #include "VehicleType.h"
 
 #include "system/Clock.h"
+#include "window/InputClock.h"
 #include "window/MessagePump.h"
 
 #include <algorithm>
@@ -253,6 +254,10 @@ void AIMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
 
 void AIMenu::EndBusy()
 {
+    // Clicks on the map made during the playback arrive only now, and the
+    // playback may have scrolled the view under them: they are refused, as
+    // the commands were while it ran.
+    View().RefuseClicksMadeBefore(platform::inputClockNow());
     // What waited is handed over through the message queue, in the order it
     // came, after the action that held it back.
     std::vector<KeptMessage> messages;
@@ -567,8 +572,10 @@ void AIMenu::TripFireResult(HexPos firer, HexPos target, int spread, const Strin
     Control& engine = Engine();
     if (IsEffect(text) && CampaignCharacterInHex(target.x, target.y))
         ++CampaignScore();
+    // Shading goes off once no active unit is left in the target hex: a
+    // wreck or a lone weapon there does not keep it.
     if (View().CurrentShadeMode() != 0 && engine.Contains(target.x, target.y) &&
-        engine.StackAt(target.x, target.y).IsEmpty())
+        !engine.HexHasActiveUnit(target.x, target.y))
         View().SetShadeMode(0);
     Panel().SelectCounters(m_savedSelection);
     m_savedSelection.Clear();

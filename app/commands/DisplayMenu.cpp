@@ -322,6 +322,7 @@ void DisplayMenu::OnFindUnit()
     View().ScrollToHex(x, y, false);
     Panel().ShowHex(x, y);
     Panel().SelectCounter(position - 1);
+    ShowHotSpotCoordinates();
 }
 
 void DisplayMenu::OnJumpDialog()

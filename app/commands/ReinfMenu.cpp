@@ -159,7 +159,9 @@ bool ReinfMenu::PlaceSelectedGroup()
         for (const ListNode<HexPos>* n = hexes.First(); n; n = n->next)
             if (engine.Contains(n->value.x, n->value.y))
                 RedrawHex(n->value.x, n->value.y);
-        FocusHex(hex.x, hex.y);
+        // The player sees where the group went: the hex is scrolled into view.
+        ShowHex(hex.x, hex.y, false);
+        RedrawAround(hex.x, hex.y);
         if (assault)
             ShowAssault(hex);
         else

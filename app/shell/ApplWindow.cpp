@@ -69,7 +69,7 @@ bool ApplWindow::OnCommand(unsigned id)
     {
     case 1705:
         m_moveFireMode = m_moveFireMode ? 0 : 1;
-        m_view->SetCursorIndex(GetMoveFireMode() == 0 ? 1 : 0);
+        ShowMoveFireCursor();
         if (isCreated())
             updateCommandUI();
         return true;
@@ -259,8 +259,15 @@ void ApplWindow::SetHotSpot(int x, int y)
 {
     m_view->SelectHex(x, y);
     m_panel->ShowHex(x, y);
-    if (m_status)
-        m_status->ShowHexCoordinates(x, y);
+    ShowHotSpotCoordinates();
+}
+
+void ApplWindow::ShowHotSpotCoordinates()
+{
+    if (!m_status)
+        return;
+    const HexPos hot = m_view->HotSpot();
+    m_status->ShowHexCoordinates(hot.x, hot.y);
 }
 
 void ApplWindow::MoveHotSpot(int x, int y)
@@ -275,8 +282,7 @@ void ApplWindow::SelectCountersAt(int x, int y, const int* positions, int count)
         m_view->SetTargetHighlight(x, y);
     m_view->SelectHex(x, y);
     m_panel->ShowHexSelecting(x, y, positions, count);
-    if (m_status)
-        m_status->ShowHexCoordinates(x, y);
+    ShowHotSpotCoordinates();
 }
 
 void ApplWindow::ShowHex(int x, int y, bool centre)
@@ -309,6 +315,9 @@ void ApplWindow::SyncHexInfo()
     const HexPos hot = m_view->HotSpot();
     if (m_panel->HexX() != hot.x || m_panel->HexY() != hot.y)
         m_panel->ShowHex(hot.x, hot.y);
+    // The coordinates pane follows the hot spot as the panel does, also
+    // when a click on the map moved it.
+    ShowHotSpotCoordinates();
 }
 
 void ApplWindow::RefreshHotSpot()
@@ -509,11 +518,19 @@ void ApplWindow::SetMoveFireMode(int mode)
 {
     m_previousMoveFireMode = m_moveFireMode;
     m_moveFireMode = mode ? 1 : 0;
+    ShowMoveFireCursor();
 }
 
 void ApplWindow::RestoreMoveFireMode()
 {
     m_moveFireMode = m_previousMoveFireMode;
+    ShowMoveFireCursor();
+}
+
+void ApplWindow::ShowMoveFireCursor()
+{
+    // The map shows the fire cursor while a right click would fire.
+    m_view->SetCursorIndex(GetMoveFireMode() == 0 ? 1 : 0);
 }
 
 bool ApplWindow::CampaignCharacterInHex(int x, int y) const
@@ -708,7 +725,7 @@ void ApplWindow::LoadOptions()
     m_promptForScenario = o.prompt;
     m_beep = o.beep;
     m_view->SetBlinkHotSpot(o.blink);
-    m_smooth = o.smooth;
+    m_view->SetSmoothScroll(o.smooth);
     m_view->SetHexOutlines(o.outlines);
     m_combatSounds = o.sound;
     m_backgroundSounds = o.background;
@@ -749,7 +766,7 @@ FrameOptions ApplWindow::CurrentOptions() const
     o.prompt = m_promptForScenario;
     o.beep = m_beep;
     o.blink = m_view->BlinkHotSpot();
-    o.smooth = m_smooth;
+    o.smooth = m_view->SmoothScroll();
     o.outlines = m_view->ShowOutlines();
     o.sound = m_combatSounds;
     o.background = m_backgroundSounds;
@@ -944,6 +961,7 @@ void ApplWindow::OnKeyDown(unsigned key, unsigned repeatCount, unsigned flags)
         break;
     case platform::VK_CONTROL:
         m_controlDown = true;
+        ShowMoveFireCursor();
         break;
     case platform::VK_MENU:
         m_altDown = true;
@@ -975,7 +993,10 @@ void ApplWindow::OnKeyUp(unsigned key, unsigned repeatCount, unsigned flags)
         m_view->SetShowLocations(false);
     }
     else if (key == platform::VK_CONTROL)
+    {
         m_controlDown = false;
+        ShowMoveFireCursor();
+    }
     else if (key == platform::VK_MENU)
     {
         m_altDown = false;

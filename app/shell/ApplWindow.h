@@ -108,6 +108,8 @@ public:
     void JumpToHex(int x, int y, bool centre) override;
     void SelectAllAtHotSpot();
     void SyncHexInfo();
+    // Status pane 1 shows the hot spot's column and row.
+    void ShowHotSpotCoordinates();
     void RefreshHotSpot();
     void FocusHex(int x, int y);
     void RedrawHex(int x, int y) override;
@@ -141,6 +143,9 @@ public:
     bool IsAltDown() const { return m_altDown; }
     void SetMoveFireMode(int mode);
     void RestoreMoveFireMode();
+    // The map's cursor for the mode GetMoveFireMode gives now: the fire
+    // cursor in fire mode, the ordinary one in move mode.
+    void ShowMoveFireCursor();
     // The mode the toggle holds, without the Ctrl key's inversion.
     int ToggledMoveFireMode() const { return m_moveFireMode; }
     // While off, the panel's selection changes do not refresh the hot spot
@@ -273,7 +278,7 @@ public:
 
     // What the commands' own layers will hold; kept here until then.
     bool BeepOnError() const { return m_beep; }
-    bool SmoothScroll() const { return m_smooth; }
+    bool SmoothScroll() const { return m_view->SmoothScroll(); }
     // The view's delay between fire steps: 0 in fast processing.
     int FireStepDelay() const override { return m_view->FireStepDelaySetting(); }
     void SetFireStepDelay(int ms) { m_view->SetFireStepDelay(ms); }
@@ -315,7 +320,6 @@ protected:
     bool m_askBeforeUnloading = false;
     bool m_wheelZoom = true;
     bool m_beep = true;
-    bool m_smooth = false;
 
     // The campaign and preset start values.
     bool m_campaignBattle = false;

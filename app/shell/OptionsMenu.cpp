@@ -21,7 +21,7 @@ bool OptionsMenu::SettingOf(int id)
     case 1204:
         return view.BlinkHotSpot();
     case 1205:
-        return m_smooth;
+        return view.SmoothScroll();
     case 1206:
         return view.IsAutoScroll();
     case 1207:
@@ -81,7 +81,7 @@ bool OptionsMenu::OnCommand(unsigned id)
         view.SetBlinkHotSpot(!view.BlinkHotSpot());
         return true;
     case 1205:
-        m_smooth = !m_smooth;
+        view.SetSmoothScroll(!view.SmoothScroll());
         return true;
     case 1206:
         view.SetAutoScroll(!view.IsAutoScroll());

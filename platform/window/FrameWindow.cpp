@@ -8,6 +8,7 @@
 #include "window/FrameWindowQt.h"
 #include "window/MessagePump.h"
 #include "window/StringTable.h"
+#include "window/UncoveredRepaint.h"
 #include "window/WindowQt.h"
 
 #include <QAbstractEventDispatcher>
@@ -724,6 +725,8 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
                      });
     // Keys reach the accelerators before the window with the focus.
     QCoreApplication::instance()->installEventFilter(new KeyFilter(frame));
+    // What a closed menu, box or dialog covered is painted again at once.
+    repaintUncoveredWindows();
     // The toolbar follows the commands' states whenever the loop falls idle.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         f->idleConnection = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, frame,

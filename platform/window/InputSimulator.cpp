@@ -3,6 +3,7 @@
 #include "gdi/BitmapData.h"
 #include "window/FrameWindow.h"
 #include "window/FrameWindowQt.h"
+#include "window/InputClock.h"
 #include "window/Window.h"
 #include "window/WindowQt.h"
 
@@ -170,6 +171,12 @@ bool openMenus(const QList<QMenu*>& path)
 
 void simulateMouse(Window& window, MouseAction action, Point clientPoint, unsigned button, unsigned flags)
 {
+    simulateMouseMadeAt(window, action, clientPoint, button, inputClockNow(), flags);
+}
+
+void simulateMouseMadeAt(Window& window, MouseAction action, Point clientPoint, unsigned button,
+                         std::uint64_t madeAt, unsigned flags)
+{
     QWidget* w = widgetOf(window);
     if (!w)
         return;
@@ -200,6 +207,7 @@ void simulateMouse(Window& window, MouseAction action, Point clientPoint, unsign
         break;
     }
     QMouseEvent e(type, local, global, action == MouseAction::Move ? Qt::NoButton : b, held, modifiersOf(flags));
+    e.setTimestamp(madeAt);
     QApplication::sendEvent(w, &e);
 }
 

@@ -3,6 +3,7 @@
 #include "gdi/Bitmap.h"
 #include "gdi/Types.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,6 +33,11 @@ enum class MouseAction
 // button: MK_LBUTTON or MK_RBUTTON (0 for a move without buttons); flags:
 // MK_SHIFT, MK_CONTROL and the buttons held.
 void simulateMouse(Window& window, MouseAction action, Point clientPoint, unsigned button, unsigned flags = 0);
+// The same for an event made at an earlier time (inputClockNow when it was
+// made) and handed over only now, as the window system hands over input it
+// held back while the program was busy. simulateMouse stamps its events now.
+void simulateMouseMadeAt(Window& window, MouseAction action, Point clientPoint, unsigned button,
+                         std::uint64_t madeAt, unsigned flags = 0);
 void simulateKey(Window& window, unsigned virtualKey, bool down, bool autoRepeat = false, unsigned flags = 0);
 void simulateWheel(Window& window, int delta, Point clientPoint, unsigned flags = 0);
 

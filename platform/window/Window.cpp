@@ -5,6 +5,7 @@
 #include "system/Clock.h"
 #include "system/Screen.h"
 #include "window/CursorQt.h"
+#include "window/InputClock.h"
 #include "window/WindowQt.h"
 
 #include <QApplication>
@@ -245,6 +246,7 @@ protected:
     {
         if (!m_owner)
             return;
+        setMessageTime(e->timestamp());
         const unsigned f = mouseFlags(e->buttons(), e->modifiers());
         if (e->button() == Qt::LeftButton)
             m_owner->self->OnLButtonDown(f, pointOf(e->position()));
@@ -258,6 +260,7 @@ protected:
     {
         if (!m_owner)
             return;
+        setMessageTime(e->timestamp());
         const unsigned f = mouseFlags(e->buttons(), e->modifiers());
         if (e->button() == Qt::LeftButton)
             m_owner->self->OnLButtonDblClk(f, pointOf(e->position()));
@@ -269,6 +272,7 @@ protected:
     {
         if (!m_owner)
             return;
+        setMessageTime(e->timestamp());
         const unsigned f = mouseFlags(e->buttons(), e->modifiers());
         if (e->button() == Qt::LeftButton)
             m_owner->self->OnLButtonUp(f, pointOf(e->position()));

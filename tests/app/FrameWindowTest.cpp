@@ -82,6 +82,10 @@ TEST_F(FrameWindowTest, TogglesReachTheViewThePanelAndTheEngine)
     Make();
     frame->command(1204);
     EXPECT_FALSE(frame->View().BlinkHotSpot());
+    // Smooth scrolling is the map view's own: off by default, on after the toggle.
+    EXPECT_FALSE(frame->View().SmoothScroll());
+    frame->command(1205);
+    EXPECT_TRUE(frame->View().SmoothScroll());
     frame->command(1206);
     EXPECT_FALSE(frame->View().IsAutoScroll());
     frame->command(1211);
@@ -125,6 +129,7 @@ TEST_F(FrameWindowTest, AbsentSettingsTakeTheirDefaultsAndAreAllWritten)
 TEST_F(FrameWindowTest, SettingsReadAtCreationReachTheirHolders)
 {
     SetOption("blink", "0");
+    SetOption("smooth", "1");
     SetOption("outlines", "0");
     SetOption("company", "1");
     SetOption("contours", "1");
@@ -135,6 +140,7 @@ TEST_F(FrameWindowTest, SettingsReadAtCreationReachTheirHolders)
     SetOption("initial", "1");
     Make();
     EXPECT_FALSE(frame->View().BlinkHotSpot());
+    EXPECT_TRUE(frame->View().SmoothScroll());
     EXPECT_FALSE(frame->View().ShowOutlines());
     EXPECT_TRUE(frame->View().CompanyMarkings());
     EXPECT_TRUE(frame->View().ShowContours());
@@ -698,10 +704,34 @@ TEST_F(FrameWindowTest, MoveFireModeFlipsAndCtrlInvertsIt)
     EXPECT_EQ(frame->GetMoveFireMode(), 1);
     frame->OnKeyUp(platform::VK_CONTROL, 1, 0);
     frame->SetMoveFireMode(1);
+    EXPECT_EQ(frame->View().CursorIndex(), 0);
     frame->RestoreMoveFireMode();
     EXPECT_EQ(frame->GetMoveFireMode(), 0);
+    EXPECT_EQ(frame->View().CursorIndex(), 1);
     frame->command(1706);
     EXPECT_TRUE(frame->IsPreset());
+}
+
+TEST_F(FrameWindowTest, TheMapCursorFollowsTheModeThatCtrlInverts)
+{
+    // Ctrl pressed and released over the map: the cursor shows what a right
+    // click would do, in either toggled mode.
+    Make();
+    for (int toggled : {1, 0})
+    {
+        SCOPED_TRACE(toggled);
+        if (frame->ToggledMoveFireMode() != toggled)
+            frame->command(1705);
+        const int plain = toggled == 0 ? 1 : 0;
+        EXPECT_EQ(frame->View().CursorIndex(), plain);
+        platform::simulateKey(frame->View(), platform::VK_CONTROL, true, false, platform::MK_CONTROL);
+        EXPECT_EQ(frame->GetMoveFireMode(), toggled ? 0 : 1);
+        EXPECT_EQ(frame->View().CursorIndex(), plain ? 0 : 1);
+        EXPECT_EQ(frame->commandState(1705).checked, toggled != 0);
+        platform::simulateKey(frame->View(), platform::VK_CONTROL, false);
+        EXPECT_EQ(frame->GetMoveFireMode(), toggled);
+        EXPECT_EQ(frame->View().CursorIndex(), plain);
+    }
 }
 
 TEST(FrameServicesTest, PathsAndPositionShifts)

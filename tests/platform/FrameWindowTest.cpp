@@ -1,5 +1,6 @@
 #include "PlatformTest.h"
 
+#include "gdi/DeviceContext.h"
 #include "window/Application.h"
 #include "window/FrameWindow.h"
 
@@ -101,4 +102,54 @@ TEST_F(FrameWindowTest, AFrameWhoseCreationFailsIsNotLeftBehind)
     } frame;
     EXPECT_FALSE(frame.createFrame("Torvale", {0, 0, 100, 100}, true));
     EXPECT_FALSE(frame.isCreated());
+}
+
+namespace
+{
+class PaintCounter : public Window
+{
+public:
+    int paints = 0;
+    Rect lastClip;
+    void OnPaint(DeviceContext& dc) override
+    {
+        ++paints;
+        lastClip = dc.clipBox();
+    }
+};
+} // namespace
+
+TEST_F(FrameWindowTest, AWindowThatGoesHasWhatItCoveredRepaintedAtOnce)
+{
+    // A box or a menu over the frame closes while the program goes on with
+    // a long action (no message loop): the frame's part under it is painted
+    // again before the action goes on, not when the loop next runs.
+    Frame frame;
+    ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 400, 300}, true));
+    PaintCounter map;
+    ASSERT_TRUE(map.create(&frame, frame.clientRect()));
+    for (const bool destroyIt : {false, true})
+    {
+        SCOPED_TRACE(destroyIt ? "destroyed" : "hidden");
+        Window box;
+        ASSERT_TRUE(box.create(nullptr, {60, 60, 160, 140}, WS_VISIBLE));
+        processEvents();
+        map.paints = 0;
+        if (destroyIt)
+            box.destroy();
+        else
+            box.show(false);
+        EXPECT_GT(map.paints, 0);
+        // Only the part the box covered (with its frame, if any).
+        EXPECT_LE(map.lastClip.width(), 100 + 16);
+        EXPECT_LE(map.lastClip.height(), 80 + 40);
+        processEvents();
+    }
+    // A window that covered nothing of the frame repaints nothing.
+    Window away;
+    ASSERT_TRUE(away.create(nullptr, {1000, 800, 1100, 900}, WS_VISIBLE));
+    processEvents();
+    map.paints = 0;
+    away.show(false);
+    EXPECT_EQ(map.paints, 0);
 }

@@ -8,6 +8,7 @@
 #include "gdi/DeviceContext.h"
 #include "system/Clock.h"
 #include "window/Application.h"
+#include "window/InputClock.h"
 #include "window/MessagePump.h"
 #include "window/Window.h"
 
@@ -154,4 +155,59 @@ TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
     limit.stop();
     ASSERT_TRUE(window.keyAt) << "the key never came";
     EXPECT_LT(*window.keyAt - over, 1000u) << "the key waited in the queue after the action";
+}
+
+namespace
+{
+class ClickWindow : public Window
+{
+public:
+    std::optional<std::uint64_t> clickMadeAt;
+    void OnPaint(DeviceContext& dc) override { dc.fillSolidRect(clientRect(), RGB(0, 0, 160)); }
+    void OnLButtonDown(unsigned, Point) override
+    {
+        if (!clickMadeAt)
+        {
+            clickMadeAt = messageTime();
+            Application::quit();
+        }
+    }
+};
+} // namespace
+
+// A click made while an action pumps messages arrives after the action with
+// the window system's time of when it was made: before a reading of the
+// input clock taken when the action was over. The script clicks once the
+// window says it pumps, and says so.
+TEST_F(PlatformTest, SmokeAClickMadeDuringAPumpIsStampedBeforeTheActionEnded)
+{
+    const char* pumping = std::getenv("TORVALE_SMOKE_CLICK_PUMPING");
+    const char* clicked = std::getenv("TORVALE_SMOKE_CLICKED");
+    if (!pumping || !clicked)
+        GTEST_SKIP() << "runs under scripts/ci.d/platform-smoke on a real display";
+
+    ClickWindow window;
+    ASSERT_TRUE(window.create(nullptr, {40, 30, 40 + 320, 30 + 200}, WS_VISIBLE));
+    window.setText("Torvale click");
+    HandleEvery20ms(processEvents, 20);
+    const std::uint64_t before = inputClockNow();
+    ASSERT_NE(before, 0u) << "the window system's input clock cannot be read";
+
+    std::ofstream(pumping) << "pumping\n";
+    ASSERT_TRUE(HandleUntilFile(pumpMessages, clicked, 30)) << "the script never clicked";
+    HandleEvery20ms(pumpMessages, 25);
+    EXPECT_FALSE(window.clickMadeAt) << "the click came inside the action's pumps";
+    const std::uint64_t over = inputClockNow();
+    EXPECT_FALSE(madeBefore(over, before)) << "the input clock went back";
+
+    Timer limit([] { Application::quit(); });
+    limit.start(3000);
+    int argc = 1;
+    char name[] = "torvale-test";
+    char* argv[] = {name, nullptr};
+    Application(argc, argv).exec();
+    limit.stop();
+    ASSERT_TRUE(window.clickMadeAt) << "the click never came";
+    EXPECT_TRUE(madeBefore(*window.clickMadeAt, over)) << "made at " << *window.clickMadeAt << ", over at " << over;
+    EXPECT_FALSE(madeBefore(*window.clickMadeAt, before)) << "made at " << *window.clickMadeAt << ", window up at " << before;
 }

@@ -7,6 +7,8 @@
 
 #include "ViewLayerFixture.h"
 
+#include "system/Clock.h"
+#include "window/InputClock.h"
 #include "window/InputSimulator.h"
 #include "window/WindowTypes.h"
 
@@ -193,6 +195,40 @@ TEST_F(MapCopyTest, ADoubleClickReportsAfterItsFirstClickSelected)
     Mouse(MouseAction::Release, p);
     EXPECT_EQ(view->events, (Events{"select 4,4", "left down", "double click"}));
     EXPECT_FALSE(view->PressedHere());
+}
+
+TEST_F(MapCopyTest, ClicksMadeBeforeTheRefusalTimeDoNothingWhenTheyArrive)
+{
+    // Clicks the window system held back while a playback ran arrive with
+    // the time they were made; the view had scrolled under them meanwhile.
+    MakeWithCallbacks(FixtureMap(10, 8));
+    clock.advance(10000);
+    view->SelectHex(1, 1);
+    const std::uint64_t madeDuringPlayback = platform::inputClockNow();
+    clock.advance(40);
+    view->RefuseClicksMadeBefore(platform::inputClockNow());
+    view->events.clear();
+    const Point p = ClientCentre(4, 3);
+    struct Held
+    {
+        MouseAction action;
+        unsigned button;
+    };
+    for (const Held& held : {Held{MouseAction::Press, platform::MK_LBUTTON}, Held{MouseAction::Release, platform::MK_LBUTTON},
+                             Held{MouseAction::DoubleClick, platform::MK_LBUTTON},
+                             Held{MouseAction::Release, platform::MK_LBUTTON},
+                             Held{MouseAction::Press, platform::MK_RBUTTON}})
+        platform::simulateMouseMadeAt(*view, held.action, p, held.button, madeDuringPlayback);
+    EXPECT_EQ(view->events, Events{});
+    EXPECT_EQ(view->HotSpot(), HexPos(1, 1));
+    EXPECT_FALSE(view->PressedHere());
+    EXPECT_NE(view->Target(), HexPos(4, 3));
+
+    // A click made after the playback acts as ever.
+    clock.advance(1);
+    Click(p);
+    EXPECT_EQ(view->events, (Events{"select 4,3", "left down"}));
+    EXPECT_EQ(view->HotSpot(), HexPos(4, 3));
 }
 
 TEST_F(MapCopyTest, ClicksBeyondTheMapReportTheNearestHexOfTheMap)

@@ -353,6 +353,51 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
     }
 }
 
+TEST_F(AIMenuTest, OpportunityFireTurnsShadingOffWhenTheTargetHasNoActiveUnitLeft)
+{
+    // The target hex keeps its counters after the fire: only whether any of
+    // them is still an active unit decides whether the shading stays.
+    Open({0, 0});
+    window->command(1701);
+    Control& engine = window->Engine();
+    HexPos own(-1, -1), enemy(-1, -1);
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (engine.HexHasActiveUnit(x, y))
+            {
+                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
+                HexPos& hex = ours ? own : enemy;
+                if (hex.x < 0)
+                    hex = HexPos(x, y);
+            }
+    ASSERT_TRUE(engine.Contains(own.x, own.y));
+    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    struct Case
+    {
+        const char* what;
+        bool destroyed;
+        int shadeAfter;
+    };
+    const Case cases[] = {
+        {"an active unit is left: the shading stays", false, 1},
+        {"only destroyed counters are left: the shading goes off", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.destroyed)
+            for (ListNode<Counter>* n = engine.StackAt(own.x, own.y).First(); n; n = n->next)
+                n->value.SetStatus(Counter::Destroyed);
+        ASSERT_FALSE(engine.StackAt(own.x, own.y).IsEmpty());
+        ASSERT_EQ(engine.HexHasActiveUnit(own.x, own.y), !c.destroyed);
+        if (window->View().CurrentShadeMode() != 1)
+            window->View().SetShadeMode(1);
+        window->TripFireAnimation(enemy, 1, own);
+        window->TripFireResult(enemy, own, 0, "0", true);
+        EXPECT_EQ(window->View().CurrentShadeMode(), c.shadeAfter);
+    }
+}
+
 TEST_F(AIMenuTest, ABattleShownWhileAStepPumpsMessagesLeavesThePlaybackWhole)
 {
     // The step starts before the window has shown its battle: the start-up

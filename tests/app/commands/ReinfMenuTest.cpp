@@ -280,6 +280,34 @@ TEST_F(ReinfMenuTest, ADoubleClickPlacesTheGroupAndOkPlacesTheSelectedOne)
     EXPECT_EQ(frame->Panel().HexY(), a.y);
 }
 
+TEST_F(ReinfMenuTest, APlacedGroupsHexIsScrolledIntoView)
+{
+    Control& e = Engine();
+    MapView& view = frame->View();
+    const HexPos a = FreeHex();
+    auto shown = [&]
+    {
+        const HexCount visible = view.VisibleHexCount();
+        return a.x >= view.HorizontalPosition() && a.x < view.HorizontalPosition() + visible.columns &&
+               a.y >= view.VerticalPosition() && a.y < view.VerticalPosition() + visible.rows;
+    };
+    // A small view that shows a corner of the map away from the entry hex.
+    view.moveWindow({0, 0, 260, 240});
+    platform::processEvents();
+    view.ScrollTo(view.HorizontalMaximum(), view.VerticalMaximum());
+    if (shown())
+        view.ScrollTo(0, 0);
+    ASSERT_FALSE(shown()) << "the map fits the view: nothing to scroll";
+    e.ArrivedList(0).Append(MakeGroup({kSquad}, a));
+    e.ArrivedList(0).Append(MakeGroup({kLeader}, a));
+    prompts->expectDialog(ArrivedDialog::kTemplate, platform::DialogScript().doubleClick(101, 0).cancel());
+    frame->command(502);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(e.StackAt(a.x, a.y).Count(), 1);
+    EXPECT_EQ(view.HotSpot(), a);
+    EXPECT_TRUE(shown());
+}
+
 TEST_F(ReinfMenuTest, PlacingTheLastGroupClosesTheDialogAndOkPlacesNothingMore)
 {
     Control& e = Engine();

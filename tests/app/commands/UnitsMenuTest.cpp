@@ -7,6 +7,7 @@
 #include "PlayWindowFixture.h"
 
 #include "LoadDialog.h"
+#include "MapStatus.h"
 #include "SupportDialog.h"
 #include "TargetingDialog.h"
 #include "WeaponTimerDialog.h"
@@ -23,6 +24,7 @@
 
 #include "controls/Edit.h"
 #include "controls/ListBox.h"
+#include "window/InputClock.h"
 #include "window/InputSimulator.h"
 #include "window/WindowTypes.h"
 
@@ -713,6 +715,87 @@ TEST_F(UnitsMenuTest, ADragWithNothingSelectedOnlyMovesTheHotSpot)
         EXPECT_EQ(BattleText(Engine()), before);
         EXPECT_FALSE(window->IsModified());
     }
+}
+
+TEST_F(UnitsMenuTest, TheCoordinatesPaneFollowsTheHotSpotNotThePointer)
+{
+    OpenManual();
+    HexPos a, b;
+    ASSERT_TRUE(FindStep(a, b));
+    auto coordinates = [](HexPos hex)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "(%d, %d)", hex.x, hex.y);
+        return std::string(text);
+    };
+    auto pane = [&] { return window->StatusBar().PaneText(1); };
+    // The hot spot somewhere else first, as the start-up leaves it.
+    window->SetHotSpot(b.x, b.y);
+    ASSERT_EQ(pane(), coordinates(b));
+
+    // A left click on the map moves the hot spot: the pane shows its hex.
+    const platform::Point pa = PointOf(a);
+    platform::simulateMouse(window->View(), MouseAction::Press, pa, platform::MK_LBUTTON);
+    platform::simulateMouse(window->View(), MouseAction::Release, pa, platform::MK_LBUTTON);
+    platform::processEvents();
+    ASSERT_EQ(window->View().HotSpot(), a);
+    EXPECT_EQ(pane(), coordinates(a));
+
+    // Pointing at another hex and right-clicking it (nothing selected: the
+    // step is refused) leave the hot spot, and the pane, where they were.
+    window->Panel().SetSelection(nullptr, 0);
+    MapView& view = window->View();
+    const platform::Point pb = {view.HexPixelX(b.x, b.y) - view.ScrollOriginX(),
+                                view.HexPixelY(b.x, b.y) - view.ScrollOriginY()};
+    platform::simulateMouse(view, MouseAction::Move, pb, 0);
+    platform::processEvents();
+    EXPECT_EQ(pane(), coordinates(a));
+    RightClick(b);
+    EXPECT_EQ(window->View().HotSpot(), a);
+    EXPECT_EQ(pane(), coordinates(a));
+
+    // The jump dialog's way: the view selects the hex, the panel follows.
+    window->View().JumpToPoint({view.HexPixelX(b.x, b.y), view.HexPixelY(b.x, b.y)});
+    window->SyncHexInfo();
+    EXPECT_EQ(pane(), coordinates(b));
+}
+
+TEST_F(UnitsMenuTest, AMapClickMadeWhileAPlaybackScrolledTheViewIsRefusedWhenItArrives)
+{
+    // The player clicks a hex while a playback runs; the playback scrolls
+    // the view, and the click reaches the map only when it is over, at a
+    // point that now shows another hex.
+    OpenManual();
+    HexPos aimed, other;
+    ASSERT_TRUE(FindStep(aimed, other));
+    MapView& view = window->View();
+    window->SetHotSpot(other.x, other.y);
+    const platform::Point p = PointOf(aimed);
+    const std::uint64_t made = platform::inputClockNow();
+    window->WhileBusy(
+        [&]
+        {
+            clock->advance(30);
+            // The corner of the map farthest from the aimed hex.
+            const int x = aimed.x < Engine().Width() / 2 ? Engine().Width() - 1 : 0;
+            const int y = aimed.y < Engine().Height() / 2 ? Engine().Height() - 1 : 0;
+            view.ScrollToHex(x, y, true);
+        });
+    ASSERT_NE(view.HexAtClientPoint(p), aimed) << "the playback did not scroll the view";
+    for (const MouseAction action : {MouseAction::Press, MouseAction::Release})
+        platform::simulateMouseMadeAt(view, action, p, platform::MK_LBUTTON, made);
+    platform::processEvents();
+    EXPECT_EQ(view.HotSpot(), other);
+    EXPECT_EQ(window->Panel().HexX(), other.x);
+    EXPECT_EQ(window->Panel().HexY(), other.y);
+
+    // A click made after the playback acts on the hex it is made on.
+    clock->advance(1);
+    const HexPos now = view.HexAtClientPoint(p);
+    platform::simulateMouse(view, MouseAction::Press, p, platform::MK_LBUTTON);
+    platform::simulateMouse(view, MouseAction::Release, p, platform::MK_LBUTTON);
+    platform::processEvents();
+    EXPECT_EQ(view.HotSpot(), now);
 }
 
 TEST_F(UnitsMenuTest, ADragMovesTheSelectionAlongAPathAndRefreshesThePanelOnce)
