@@ -249,4 +249,70 @@ TEST(AiTurnDriverPhase, EveryPhaseOfTheDriverEndsForcedAndLeavesNoMovedMark)
     EXPECT_EQ(sink.errors, 0);
 }
 
+TEST(AiTurnDriverPlan, ARefusedMoveOfThePlanPassesToTheNextFreeUnit)
+{
+    // A defender on turn 6: two free units beside improved ground. The crew
+    // of a towed gun is tried first (the last free unit); its move takes
+    // the gun along and is refused. The team behind it still moves.
+    Engine engine;
+    ASSERT_TRUE(engine.Build(24, 10));
+    engine.SetControl(0, 1);
+    engine.SetTurnNumber(6);
+    engine.SetLastTurn(30);
+    engine.Put(2, 5, "team=10");
+    engine.Put(6, 5, "crew atgun");
+    engine.Put(22, 5, "eteam");
+    engine.SetHexFlags(2, 4, HexImproved);
+    engine.SetHexFlags(6, 4, HexImproved);
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(3);
+    int steps = 0;
+    StepResult result = StepResult::Action;
+    while (steps < 200 && (result = driver.Step()) == StepResult::Action)
+        ++steps;
+    EXPECT_EQ(result, StepResult::PhaseEnded);
+    EXPECT_EQ(sink.CountOf("refused \"Towed Guns cannot move unless carried by vehicle\""), 1) << sink.Text();
+    EXPECT_TRUE(sink.Has("action move (2 5) (2 4)")) << sink.Text();
+    EXPECT_TRUE(engine.StackAt(2, 5).IsEmpty());
+    EXPECT_EQ(engine.StackAt(6, 5).Count(), 2);
+    EXPECT_EQ(driver.CapHits(), 0);
+}
+
+TEST(AiTurnDriverFire, TheCampaignCharacterCountsNearTheTargetOnlyForTheStagesShots)
+{
+    // A mortar whose shell spreads one hex fires at a team in plain view.
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SpotEverything();
+    engine.Put(4, 8, "crew mortar");
+    engine.Put(4, 3, "eteam");
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    SeedRandom(11);
+    // Fire resolved for a command: the target hex alone.
+    flow.ResolveFire(Selection(HexPos(4, 8), {2}), HexPos(4, 3));
+    ASSERT_EQ(sink.CountOf("fire result (4 8) (4 3) spread 1 "), 1) << sink.Text();
+    EXPECT_NE(sink.Text().find(" reach 0"), std::string::npos) << sink.Text();
+
+    // The opponent's stage fire: the whole spread.
+    RecordingSink stageSink;
+    Engine stage;
+    ASSERT_TRUE(stage.Build(10, 10));
+    stage.SpotEverything();
+    stage.Put(4, 8, "crew mortar");
+    stage.Put(4, 3, "eteam");
+    stage.SetAIControl(0, false);
+    PhaseFlow stageFlow(stage, stageSink);
+    AiTurnDriver driver(stageFlow);
+    SeedRandom(11);
+    for (int steps = 0; steps < 20 && stageSink.fires == 0; ++steps)
+        if (driver.Step() != StepResult::Action)
+            break;
+    ASSERT_GT(stageSink.fires, 0) << stageSink.Text();
+    EXPECT_TRUE(stageSink.Has("fire result (4 8) ")) << stageSink.Text();
+    EXPECT_EQ(stageSink.Text().find(" reach "), std::string::npos) << stageSink.Text();
+}
+
 } // namespace
