@@ -333,8 +333,20 @@ def build():
     s.spotted = {((7, 14), 1): 1, ((15, 13), 1): 1, (dm.bridge_east, 0): 2, ((20, 8), 0): 2}
 
     # -- Scripts of the automatic opponent --------------------------------------
+    # Every formation on the map or on its way has its orders in both scripts;
+    # the battery and the mortar battery fire from off the map.
     s.scripts = [
         Script("Hold the Aubrel line", 60, [
+            Waypoint(n["battalion"], 1, HESKER_OBJECTIVE),
+            Waypoint(n["tollvard"], 1, demomap.TOLLVARD),
+            Waypoint(n["outpost"], 1, demomap.MILL),
+            Waypoint(n["engineer section"], 1, dm.bridge),
+            Waypoint(n["engineer section"], 6, demomap.TOLLVARD),
+            Waypoint(r["battalion"], 2, (14, 14)),
+            Waypoint(r["battalion"], 6, dm.bridge_west),
+            Waypoint(r["pioneer platoon"], 1, dm.ford_east),
+            Waypoint(r["pioneer platoon"], 6, demomap.MILL),
+            Waypoint(r["gun section"], 5, (15, 11)),
             Waypoint(n["ridge"], 1, (29, 8)),
             Waypoint(n["r p2"], 2, dm.ford, flags=1),
             Waypoint(n["ridge"], 7, (24, 12)),
@@ -348,6 +360,16 @@ def build():
             Waypoint(r["armour"], 8, demomap.HESKER),
         ]),
         Script("Counterstroke from the ridge", 40, [
+            Waypoint(n["battalion"], 1, HESKER_OBJECTIVE),
+            Waypoint(n["tollvard"], 1, demomap.TOLLVARD),
+            Waypoint(n["outpost"], 1, (22, 15)),
+            Waypoint(n["engineer section"], 1, dm.bridge),
+            Waypoint(n["engineer section"], 6, (24, 13)),
+            Waypoint(r["battalion"], 2, (14, 14)),
+            Waypoint(r["battalion"], 6, dm.bridge_west),
+            Waypoint(r["pioneer platoon"], 1, dm.ford_east),
+            Waypoint(r["pioneer platoon"], 6, demomap.MILL),
+            Waypoint(r["gun section"], 5, (15, 11)),
             Waypoint(n["ridge"], 3, (26, 12)),
             Waypoint(n["ridge"], 6, demomap.TOLLVARD),
             Waypoint(n["reserve"], 7, (23, 16)),
@@ -358,6 +380,7 @@ def build():
         ]),
     ]
     s.current_script = 1
+    check_purposes(s)
     s.designer = "The Torvale demo team"
     s.description = [
         "Dawn, 12 May 1953. A Republican volunteer battalion attacks across the river",
@@ -367,6 +390,40 @@ def build():
         "\\Take Tollvard, the mill and Hesker before the reserves arrive.",
     ]
     return s
+
+
+def formations_without_purpose(s):
+    """(script name, formation name) for every formation with counters on the
+    map, arrived or scheduled to arrive that has no waypoint in that script,
+    neither its own nor one of a formation above it: the opponent would never
+    move it."""
+    placed = set()
+    for stack in s.stacks.values():
+        for c in stack:
+            placed.add(c.item)
+    for group in [r.group for r in s.reinforcements] + s.arrived[0] + s.arrived[1]:
+        for c in group.counters:
+            placed.add(c.item)
+    formations = []
+    for item in placed:
+        # Weapons and vehicles go with the formation that holds them.
+        parent = item.parent
+        if parent is not None and parent not in formations:
+            formations.append(parent)
+    missing = []
+    for script in s.scripts:
+        directed = {w.organisation for w in script.waypoints}
+        for f in sorted(formations, key=lambda f: f.id):
+            if not any(a.contains(f) for a in directed):
+                missing.append((script.name, f.name))
+    return missing
+
+
+def check_purposes(s):
+    missing = formations_without_purpose(s)
+    if missing:
+        raise BattleError("formations without a waypoint: " + "; ".join(
+            "%s in %r" % (f, name) for name, f in missing))
 
 
 HESKER_HQ = (33, 16)
