@@ -141,20 +141,25 @@ bool AIFire::FindFire(int mode, HexPos& firer, HexPos& target, int& index)
 {
     m_firerHex = HexPos();
     m_counterIndex = 0;
+    // The first counter of the hex still to be asked.
+    int first = 1;
     while (m_scan.IsSet())
     {
         const HexPos hex = m_scan;
-        if (HexCanFire(hex, mode))
+        if (HexCanFire(hex, mode, first))
         {
             const Selection shooter(hex, {m_counterIndex});
-            const Node* weapon = StackAt(hex.x, hex.y).FindNth(m_counterIndex);
+            Node* weapon = StackAt(hex.x, hex.y).FindNth(m_counterIndex);
             HexPos aim = m_targetHex;
-            // An unseen target may drift; a shot the weapon can no longer
-            // make is no shot (it would be found again and again unfired).
+            // An unseen target may drift. A shot the weapon can no longer
+            // make is no shot (the fire rules would refuse it, and the same
+            // weapon would be found again and again unfired): its pick is
+            // taken back and the hex's later counters are asked.
             if (CheckSupportTarget(aim, shooter) && !CanWeaponFireAt(weapon, hex, aim))
             {
+                UndoPick(weapon);
+                first = m_counterIndex + 1;
                 m_counterIndex = 0;
-                NextScanHex();
                 continue;
             }
             m_targetHex = aim;
@@ -165,21 +170,23 @@ bool AIFire::FindFire(int mode, HexPos& firer, HexPos& target, int& index)
             index = m_counterIndex;
             return true;
         }
+        first = 1;
         NextScanHex();
     }
     StartScan();
     return false;
 }
 
-bool AIFire::HexCanFire(HexPos hex, int mode)
+bool AIFire::HexCanFire(HexPos hex, int mode, int first)
 {
+    m_pick = Pick();
     if (!Contains(hex.x, hex.y) || HexSide(hex.x, hex.y) != Side())
         return false;
     int index = 0;
     for (Node* n = StackAt(hex.x, hex.y).First(); n; n = n->next)
     {
         ++index;
-        if (!FitsFireMode(n, hex, mode))
+        if (index < first || !FitsFireMode(n, hex, mode))
             continue;
         const bool found = mode == 3 ? ScriptedFire(n, hex) : PickTarget(n, hex);
         if (found)
@@ -234,10 +241,25 @@ bool AIFire::FitsFireMode(const Node* counter, HexPos hex, int mode)
     return false;
 }
 
+void AIFire::UndoPick(Node* counter)
+{
+    if (!counter || m_pick.counter != counter)
+        return;
+    counter->value.SetLoadIndex(m_pick.loadBefore);
+    if (m_pick.smoke)
+        ++m_smokeBudget;
+    if (m_pick.illumination)
+        ++m_illuminationBudget;
+    m_pick = Pick();
+}
+
 bool AIFire::PickTarget(Node* counter, HexPos hex)
 {
     const bool closest = RandomFraction() < 0.75;
     Counter& c = counter->value;
+    m_pick = Pick();
+    m_pick.counter = counter;
+    m_pick.loadBefore = c.LoadIndex();
     if (AIControl(CounterSide(counter, hex)) == 0)
     {
         const LoadType* load = CurrentLoad(c);
@@ -276,6 +298,8 @@ bool AIFire::PickTarget(Node* counter, HexPos hex)
                 --m_smokeBudget;
             if (illumination)
                 --m_illuminationBudget;
+            m_pick.smoke = smoke;
+            m_pick.illumination = illumination;
         }
         return true;
     }

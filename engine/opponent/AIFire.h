@@ -153,9 +153,10 @@ public:
     using AIAssault::Reset;
 
 protected:
-    // Whether a counter of the hex fits the mode and finds a target; the
-    // counter index stays on the one that does.
-    bool HexCanFire(HexPos hex, int mode);
+    // Whether a counter of the hex, from the 1-based position first on,
+    // fits the mode and finds a target; the counter index stays on the one
+    // that does.
+    bool HexCanFire(HexPos hex, int mode, int first = 1);
     bool FitsFireMode(const Node* counter, HexPos hex, int mode);
     // The closest target (three times in four) or a random one; an
     // automatic side tries the weapon's loads in random order.
@@ -183,10 +184,23 @@ private:
     // airborne vehicle carries it.
     int CounterSightMode(const Node* counter, HexPos hex) const;
     bool TriggerHexes(const Node* counter, HexPos hex, int minimumRange, int maximumRange, bool closest);
+    // Takes back the last pick of the counter: the load it had before and
+    // the smoke or illumination shot the pick took from its budget.
+    void UndoPick(Node* counter);
+
+    // What the last pick changed, so that a shot not made can give it back.
+    struct Pick
+    {
+        const Node* counter = nullptr;
+        int loadBefore = 0;
+        bool smoke = false;
+        bool illumination = false;
+    };
 
     HexPos m_firerHex;
     HexPos m_targetHex;
     int m_counterIndex = 0;
+    Pick m_pick;
     // The target chooser and its generator, kept for the life of the layer.
     std::unique_ptr<StreamRandom> m_hexRandom;
     std::unique_ptr<RandomChoice> m_hexChooser;

@@ -71,9 +71,8 @@ public:
     static constexpr int AdjustRadius = 5;
     static constexpr int HelicopterSightLine = 24;
     static constexpr int HelicopterStandOff = 12;
-    // Acts in place that cost nothing (turns, rallies without a charge)
-    // could be repeated by every call of the phase: each counter makes at
-    // most this many of them.
+    // A rally that costs the leader nothing could be repeated by every call
+    // of the phase: each leader makes at most this many of them.
     static constexpr int FreeActsPerPhase = 3;
 
     AIMove();

@@ -675,7 +675,10 @@ bool AIMove::JoinsOrRallies(HexPos hex, int position, AIMoveResult& result)
     }
 
     const int nationality = leader->Nationality();
-    // A rally that costs the leader nothing could be made by every call.
+    // A rally that costs the leader nothing could be made by every call of
+    // the phase: over a team that cannot rally (in gas, demoralised under a
+    // leader of no quality) it succeeds each time, changes nothing and draws
+    // nothing. Such rallies are counted.
     const bool free = Allowance(node->value) / 3 == 0;
     if (free && !MayActFree(node))
         return false;
@@ -703,10 +706,9 @@ bool AIMove::FacesArmourToEnemy(HexPos hex, int position, AIMoveResult& result)
     const VehicleType* type = VehicleOf(node->value);
     if (!type || type->armor < Parameter(Parameters::HardVehicleArmorValue))
         return false;
-    // Turning costs nothing, and a turn of one step can face a worse
-    // neighbour than before: the turns of a phase are counted.
-    if (!MayActFree(node))
-        return false;
+    // A turn costs nothing and may face a worse neighbour than before; the
+    // nearest neighbour is always among the choices, so the turns end once
+    // the vehicle faces it.
     const Direction facing = node->value.Facing();
     if (!facing.IsSide())
         return false;
@@ -725,7 +727,6 @@ bool AIMove::FacesArmourToEnemy(HexPos hex, int position, AIMoveResult& result)
     Selection turning(hex, {position});
     if (!TurnTowards(turning, facing, chosen))
         return false;
-    CountFreeAct(node);
     result.path.Clear();
     result.path.Append(hex);
     result.counters = turning;
@@ -759,10 +760,11 @@ bool AIMove::GoesToGround(Selection& movers)
 
 bool AIMove::StepsOntoObjective(HexPos hex, int position, AIMoveResult& result)
 {
-    // A counter that has made its move does not move twice: from one
-    // objective it would step to the next and back.
+    // A counter that has made its move may still take an empty objective
+    // beside it. Every step costs movement, so steps between objectives end
+    // with the allowance.
     const Node* node = NodeAt(hex, position);
-    if (!node || node->value.HasStatus(MovedMark))
+    if (!node)
         return false;
     for (Direction d : kSides)
     {

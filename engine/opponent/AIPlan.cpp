@@ -122,6 +122,12 @@ bool AIPlan::NextAction(AIActionRecord& record)
     return false;
 }
 
+void AIPlan::PassOverFreeUnit()
+{
+    if (!m_free.empty())
+        m_free.pop_back();
+}
+
 bool AIPlan::MoveFreeUnit(int n, AIActionRecord& record)
 {
     if (n < 0 || n >= static_cast<int>(m_free.size()))

@@ -56,6 +56,9 @@ public:
     // Tries the n-th free unit (from 0): a move onto the neighbour of
     // highest value above its own hex's.
     bool MoveFreeUnit(int n, AIActionRecord& record);
+    // Drops the free unit the last move came from (the last entry): its
+    // move was refused, the next one is tried.
+    void PassOverFreeUnit();
     // Builds the plan for the side.
     void BuildPlan(int side);
 

@@ -163,10 +163,18 @@ bool AiTurnDriver::RunStage(int stage)
         return m_engine.AIAction::NextAction(record) && PlayAction(record);
     }
     case 9:
-    {
-        AIActionRecord record;
-        return m_engine.AIPlan::NextAction(record) && PlayAction(record);
-    }
+        for (;;)
+        {
+            AIActionRecord record;
+            if (!m_engine.AIPlan::NextAction(record))
+                return false;
+            if (PlayAction(record))
+                return true;
+            // The plan asks for the counter alone, the move takes what the
+            // counter brings with it (a gun its team crews): a refused move
+            // passes to the next free unit instead of ending the stage.
+            m_engine.PassOverFreeUnit();
+        }
     case 1:
         return PlayFire(0);
     case 2:
@@ -228,7 +236,7 @@ bool AiTurnDriver::PlayAction(const AIActionRecord& record)
         const String refusal = m_engine.MoveUnits(record.to, moving);
         if (refusal.Length() != 0)
         {
-            // A refused move ends the stage.
+            // A refused move is no action.
             m_sink.Refused(refusal);
             return false;
         }

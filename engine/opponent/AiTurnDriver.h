@@ -14,7 +14,9 @@ struct AIActionRecord;
 // then returns; the next step goes on with the same stage. When stage 5
 // finds nothing more, the airborne counters land and the phase ends. Stage
 // 6 is the one-shot run of a manual side: its weapons fire, one shot per
-// step, and the phase never ends from it.
+// step, and the phase never ends from it. A move of the unit actions that
+// the movement rules refuse ends that stage; one of the plan's moves passes
+// to the plan's next free unit.
 //
 // A step never runs the next phase: the caller steps again while the side
 // to move is automatic. The playback of every action (its text, the mines

@@ -159,6 +159,8 @@ private:
 
     // Cost pieces of a step.
     bool IsRoadStep(const Counter& counter, HexPos from, HexPos to, int count, int stackValue) const;
+    // 0 when the table gives the road no cost for the counter's kind (the
+    // step is refused); a cost the ground scales below 1 is 1.
     int RoadCost(const Counter& counter, HexPos from, HexPos to) const;
     int TerrainCost(const Counter& counter, HexPos from, HexPos to);
     int TrainCost(const Counter& counter, HexPos from, HexPos to, double factor);

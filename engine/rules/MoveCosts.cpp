@@ -79,7 +79,11 @@ int Move::CheckTerrainEntry(const Counter& counter, HexPos from, HexPos to, int 
     const bool airborne = counter.IsAirborne();
     int cost = 0;
     if (IsRoadStep(counter, from, to, count, stackValue))
+    {
         cost = RoadCost(counter, from, to);
+        if (cost == 0)
+            return Refuse("Unit is blocked by hexside"), 0;
+    }
     else if (!water || airborne ||
              VehicleHas(counter, VehicleType::Diving | VehicleType::Naval | VehicleType::Amphibious |
                                      VehicleType::Hovercraft))
@@ -96,8 +100,8 @@ int Move::CheckTerrainEntry(const Counter& counter, HexPos from, HexPos to, int 
         return Refuse("Bridge movement not possible"), 0;
     else
         return Refuse("Unit is not amphibious and cannot enter water"), 0;
-    // A cost that comes out below 1 (a road costed 0, a small cost scaled
-    // down by the ground) is no refusal: the floor below makes it 1.
+    // A terrain or road cost that the ground scales below 1 is no refusal:
+    // the floor below makes it 1. Only the table's own 0 refuses.
 
     const Direction direction(from.x, from.y, to.x, to.y);
     if (counter.IsVehicle() && counter.Facing() == direction.Opposite())
@@ -177,16 +181,24 @@ bool Move::IsRoadStep(const Counter& counter, HexPos from, HexPos to, int count,
 int Move::RoadCost(const Counter& counter, HexPos from, HexPos to) const
 {
     const Direction direction(from.x, from.y, to.x, to.y);
-    const int m = MoveModifier(counter);
-    int cost = 0;
+    int table = 0;
+    bool scaled = true;
     if (HexsideMask(from.x, from.y, FeatureTrail).Has(direction) || IsBridgedByVehicle(from.x, from.y, to.x, to.y))
-        cost = HexsideCost(counter, FeatureTrail, false) * m / 100;
+        table = HexsideCost(counter, FeatureTrail, false);
     else if (HexsideMask(from.x, from.y, FeatureSecondary).Has(direction))
-        cost = HexsideCost(counter, FeatureSecondary, false) * m / 100;
+        table = HexsideCost(counter, FeatureSecondary, false);
     else if (HexsideMask(from.x, from.y, FeaturePrimary).Has(direction))
-        cost = HexsideCost(counter, FeaturePrimary, false);
+    {
+        table = HexsideCost(counter, FeaturePrimary, false);
+        scaled = false;
+    }
     else if (HexsideMask(from.x, from.y, FeatureRail).Has(direction))
-        cost = HexsideCost(counter, FeatureRail, false) * m / 100;
+        table = HexsideCost(counter, FeatureRail, false);
+    // A road the table costs 0 (or closes) is not for this kind of mover.
+    if (table <= 0)
+        return 0;
+    // The ground may scale a cheap road below 1; it stays open at cost 1.
+    int cost = scaled ? std::max(1, table * MoveModifier(counter) / 100) : table;
     if (HasHexFlags(to.x, to.y, HexCratered))
         cost += Parameter(Parameters::CrateredMoveCost);
     return cost;

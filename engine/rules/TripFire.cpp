@@ -255,7 +255,11 @@ bool TripFire::TripWire(Node* weapon, HexPos firer, HexPos target)
         if (d != 0 && !(u <= 1.0 / d))
             return false;
     }
-    if (type && type->HasFlag(WeaponType::SingleUse | WeaponType::Suicide) && !HasFriendlyNeighbour(firer, side))
+    // A charge that friends next door can set off (it detonates in place)
+    // always goes off; any other single-use or suicide weapon holds its one
+    // shot back three times in four.
+    if (type && type->HasFlag(WeaponType::SingleUse | WeaponType::Suicide) &&
+        !CanDetonateInPlace(weapon, firer.x, firer.y))
     {
         if (!(RandomFraction() < 0.25))
             return false;
@@ -326,19 +330,6 @@ bool TripFire::HoldsEnemyHardTarget(HexPos hex, int side) const
         const Counter& c = n->value;
         if (c.GetItem() && !c.HasStatus(Counter::Destroyed) && SideOfCounter(c) != side &&
             IsHardTarget(c.GetItem(), hex.x, hex.y))
-            return true;
-    }
-    return false;
-}
-
-bool TripFire::HasFriendlyNeighbour(HexPos hex, int side) const
-{
-    for (int s : kSides)
-    {
-        int nx = 0, ny = 0;
-        if (!Neighbour(Direction(s), hex.x, hex.y, nx, ny))
-            continue;
-        if (SideOfNationality(HexNationality(nx, ny)) == side && HexHasActiveUnit(nx, ny))
             return true;
     }
     return false;

@@ -113,8 +113,6 @@ private:
     // Some counter of the hex that is of another side than side and a hard
     // target there, not destroyed.
     bool HoldsEnemyHardTarget(HexPos hex, int side) const;
-    // Some on-map neighbour of the hex holds an active unit of the side.
-    bool HasFriendlyNeighbour(HexPos hex, int side) const;
     // TripWire with the counter's load put back afterwards.
     bool TestTripWire(Node* weapon, HexPos firer, HexPos target);
 

@@ -463,6 +463,56 @@ TEST(AIFireFind, UnseenIndirectTargetsDriftOnlyWhereTheWeaponCanFire)
     EXPECT_GT(refused, 0);
 }
 
+TEST(AIFireFind, AWeaponWhoseTargetDriftsOutOfReachGivesItsPickBackAndTheHexsNextWeaponFires)
+{
+    // The set-up mortar of the test above is asked first; a howitzer with
+    // its own crew stands behind it and can fire wherever a target drifts.
+    const HexPos hex(5, 12);
+    std::vector<HexPos> edges;
+    for (int x : {1, 9})
+    {
+        int edge = -1;
+        for (int y = 0; y < 14; ++y)
+            if (InDirectionSector(hex.x, hex.y, Direction::Up, x, y))
+                edge = y;
+        ASSERT_GE(edge, 0);
+        edges.push_back(HexPos(x, edge));
+    }
+    int byHowitzer = 0;
+    for (std::uint32_t seed = 1; seed <= 60; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        AIEngine engine;
+        Prepare(engine);
+        engine.SetVisibility(2);
+        engine.SetBudgets(3, 3);
+        engine.Put(hex.x, hex.y, "crew mortar.s^1 crew howitzer");
+        for (const HexPos& e : edges)
+            engine.Put(e.x, e.y, "eteam");
+        const int mortarLoad = engine.At(hex.x, hex.y, 2).LoadIndex();
+        SeedRandom(seed);
+        HexPos firer, target;
+        int index = 0;
+        // Every pass over the hex makes a shot: the howitzer fires where
+        // the mortar cannot.
+        ASSERT_TRUE(engine.FindFire(0, firer, target, index));
+        EXPECT_EQ(firer, hex);
+        EXPECT_TRUE(engine.CanWeaponFireAt(engine.NodeAt(firer.x, firer.y, index), firer, target));
+        if (index != 4)
+            continue;
+        ++byHowitzer;
+        // The mortar's pick is taken back: the load it had and the budgets,
+        // less only what the howitzer's own load took.
+        EXPECT_EQ(engine.At(hex.x, hex.y, 2).LoadIndex(), mortarLoad);
+        const LoadType* load = engine.CurrentLoad(engine.At(hex.x, hex.y, 4));
+        ASSERT_NE(load, nullptr);
+        EXPECT_EQ(engine.SmokeBudget(), 3 - (load->HasFlag(LoadType::Smoke) ? 1 : 0));
+        EXPECT_EQ(engine.IlluminationBudget(), 3 - (load->HasFlag(LoadType::Illumination) ? 1 : 0));
+    }
+    // Some of the mortar's targets drifted out of its arc.
+    EXPECT_GT(byHowitzer, 0);
+}
+
 // --- The script's fire ---------------------------------------------------------------------
 
 struct ScriptRow

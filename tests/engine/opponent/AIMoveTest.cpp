@@ -416,24 +416,6 @@ INSTANTIATE_TEST_SUITE_P(Rows, AIMoveHold,
                              return name;
                          });
 
-TEST(AIMoveObjective, ATeamStepsOntoAnEmptyObjectiveOnceAndNotBack)
-{
-    Engine engine;
-    Prepare(engine);
-    // Two neighbouring objectives of nobody, the enemy out of reach of the
-    // distance grid: the team steps onto the other one and stays there.
-    engine.Put(4, 4, "team");
-    engine.SetObjective(4, 4, Objective::Held);
-    engine.SetObjective(4, 5, Objective::Held);
-    engine.RebuildDistanceGrid();
-    SeedRandom(11);
-    AIMoveResult move;
-    ASSERT_TRUE(engine.NextMove(move));
-    EXPECT_EQ(move.LastHex(), HexPos(4, 5));
-    EXPECT_FALSE(engine.NextMove(move));
-    EXPECT_EQ(engine.StackAt(4, 5).Count(), 1);
-}
-
 // --- A fresh start every phase ------------------------------------------------------------------
 
 TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
@@ -490,29 +472,77 @@ TEST(AIMoveLeader, ARallyThatCostsTheLeaderNothingIsMadeAtMostThreeTimesAPhase)
 {
     Engine engine;
     Prepare(engine);
-    // Two movement points: a third of them is nothing.
+    // Two movement points: a third of them is nothing. The team is
+    // demoralised in gas, where no rally helps it; the leader wears masks.
     engine.SetParameter(Parameters::InfantryAllowance, 2);
-    engine.Put(4, 4, "leader team.p");
+    engine.Put(4, 4, "leader team.m");
+    engine.SetHexFlags(4, 4, HexGas);
+    engine.At(4, 4, 1).SetStatus(Counter::GasMask);
     engine.Put(4, 9, "eteam");
     engine.RebuildDistanceGrid();
-    int rallies = 0;
-    for (int call = 0; call < 10; ++call)
+
+    // The loop the count ends: the rally succeeds every time, costs the
+    // leader nothing, draws nothing and changes nothing, so without a count
+    // every call of the phase would rally again.
     {
-        // Every die fails: the team stays pinned and the leader could rally
-        // again and again.
-        std::vector<target_test::Draw> script;
-        if (rallies < AIMove::FreeActsPerPhase)
-            script.push_back(target_test::Die("rally", 6));
-        ScriptedDraws draws(script);
+        Engine probe;
+        Prepare(probe);
+        probe.SetParameter(Parameters::InfantryAllowance, 2);
+        probe.Put(4, 4, "leader team.m");
+        probe.SetHexFlags(4, 4, HexGas);
+        probe.At(4, 4, 1).SetStatus(Counter::GasMask);
+        ScriptedDraws none({});
+        for (int i = 0; i < 20; ++i)
+        {
+            int rallied = -1;
+            ASSERT_TRUE(probe.Rally(Selection(HexPos(4, 4), {1}), rallied));
+            EXPECT_EQ(rallied, 0);
+        }
+        none.ExpectUsedUp();
+        EXPECT_EQ(probe.At(4, 4, 1).Spent(), 0);
+        EXPECT_TRUE(probe.At(4, 4, 2).HasStatus(Counter::Demoralized));
+    }
+
+    ScriptedDraws none({});
+    int rallies = 0;
+    int calls = 0;
+    for (; calls < 50; ++calls)
+    {
         AIMoveResult move;
         if (!engine.NextMove(move))
             break;
         EXPECT_NE(move.rallyNationality, -1);
         ++rallies;
     }
+    EXPECT_LT(calls, 50);
     EXPECT_EQ(rallies, AIMove::FreeActsPerPhase);
-    EXPECT_TRUE(engine.At(4, 4, 2).HasStatus(Counter::Pinned));
+    EXPECT_TRUE(engine.At(4, 4, 2).HasStatus(Counter::Demoralized));
     EXPECT_EQ(engine.At(4, 4, 1).Spent(), 0);
+}
+
+TEST(AIMoveLeader, ARallyThatCostsTheLeaderMovementEndsWithItsAllowance)
+{
+    Engine engine;
+    Prepare(engine);
+    // Six movement points, halved to three by the masks: each rally costs
+    // one, and the leader acts while it has spent no more than two.
+    engine.SetParameter(Parameters::InfantryAllowance, 6);
+    engine.Put(4, 4, "leader team.m");
+    engine.SetHexFlags(4, 4, HexGas);
+    engine.At(4, 4, 1).SetStatus(Counter::GasMask);
+    engine.Put(4, 9, "eteam");
+    engine.RebuildDistanceGrid();
+    ScriptedDraws none({});
+    int rallies = 0;
+    for (int call = 0; call < 50; ++call)
+    {
+        AIMoveResult move;
+        if (!engine.NextMove(move))
+            break;
+        ++rallies;
+    }
+    EXPECT_EQ(rallies, 3);
+    EXPECT_EQ(engine.At(4, 4, 1).Spent(), 3);
 }
 
 TEST(AIMoveLeader, ALeaderNearTheEnemyAwayFromItsTeamsJoinsTheNearest)
@@ -553,7 +583,41 @@ std::vector<Direction> NearerDirections(const Engine& engine, HexPos hex, Direct
     return nearer;
 }
 
-TEST(AIMoveInPlace, ATankTurnsTowardsTheEnemyAtMostThreeTimesAPhase)
+// The draws that lead the tank's next turn away again: the candidate
+// farthest from the facing, and for the opposite one the way round that
+// faces the farther neighbour.
+std::vector<target_test::Draw> TurnAwayDraws(const Engine& engine, HexPos hex)
+{
+    const Direction facing = engine.At(hex.x, hex.y, 1).Facing();
+    const std::vector<Direction> nearer = NearerDirections(engine, hex, facing);
+    std::vector<target_test::Draw> script;
+    if (nearer.empty())
+        return script;
+    int pick = 0;
+    int farthest = -1;
+    for (std::size_t i = 0; i < nearer.size(); ++i)
+    {
+        const int steps = (DirectionIndex(nearer[i]) - DirectionIndex(facing) + 6) % 6;
+        const int away = std::min(steps, 6 - steps);
+        if (away > farthest)
+        {
+            farthest = away;
+            pick = static_cast<int>(i);
+        }
+    }
+    for (double d : ai_test::DeckPick(static_cast<int>(nearer.size()), pick))
+        script.push_back({"direction", d});
+    if (farthest == 3)
+    {
+        const HexPos cw = NeighbourHex(hex.x, hex.y, facing.Rotate(1));
+        const HexPos ccw = NeighbourHex(hex.x, hex.y, facing.Rotate(-1));
+        const bool clockwise = engine.DistanceAt(cw.x, cw.y) >= engine.DistanceAt(ccw.x, ccw.y);
+        script.push_back({"way round", clockwise ? 0.0 : 0.999});
+    }
+    return script;
+}
+
+TEST(AIMoveInPlace, ATankTurnsTowardsTheEnemyUntilItFacesTheNearestNeighbour)
 {
     Engine engine;
     Prepare(engine);
@@ -561,49 +625,103 @@ TEST(AIMoveInPlace, ATankTurnsTowardsTheEnemyAtMostThreeTimesAPhase)
     engine.Put(hex.x, hex.y, "tank^1");
     engine.Put(4, 8, "eteam");
     engine.RebuildDistanceGrid();
-    // Each turn is chosen to lead away again: the candidate farthest from
-    // the facing, and for the opposite one the way round that faces the
-    // farther neighbour, so the tank would turn between Up and UpR for ever.
+    // Six turns led away again, then the generator's own choices: the tank
+    // keeps turning (more than three times) until no neighbour is nearer
+    // the enemy than the one it faces.
+    SeedRandom(5);
     int turns = 0;
-    for (int call = 0; call < 10; ++call)
+    int calls = 0;
+    for (; calls < 200; ++calls)
     {
-        const Direction facing = engine.At(hex.x, hex.y, 1).Facing();
-        const std::vector<Direction> nearer = NearerDirections(engine, hex, facing);
         std::vector<target_test::Draw> script;
-        if (turns < AIMove::FreeActsPerPhase && !nearer.empty())
+        if (turns < 6)
         {
-            int pick = 0;
-            int farthest = -1;
-            for (std::size_t i = 0; i < nearer.size(); ++i)
-            {
-                const int steps = (DirectionIndex(nearer[i]) - DirectionIndex(facing) + 6) % 6;
-                const int away = std::min(steps, 6 - steps);
-                if (away > farthest)
-                {
-                    farthest = away;
-                    pick = static_cast<int>(i);
-                }
-            }
-            for (double d : ai_test::DeckPick(static_cast<int>(nearer.size()), pick))
-                script.push_back({"direction", d});
-            if (farthest == 3)
-            {
-                const HexPos cw = NeighbourHex(hex.x, hex.y, facing.Rotate(1));
-                const HexPos ccw = NeighbourHex(hex.x, hex.y, facing.Rotate(-1));
-                const bool clockwise = engine.DistanceAt(cw.x, cw.y) >= engine.DistanceAt(ccw.x, ccw.y);
-                script.push_back({"way round", clockwise ? 0.0 : 0.999});
-            }
+            script = TurnAwayDraws(engine, hex);
+            ASSERT_FALSE(script.empty());
         }
-        ScriptedDraws draws(script);
         AIMoveResult move;
-        if (!engine.NextMove(move))
+        bool moved = false;
+        if (script.empty())
+            moved = engine.NextMove(move);
+        else
+        {
+            ScriptedDraws draws(script);
+            moved = engine.NextMove(move);
+            draws.ExpectUsedUp();
+        }
+        if (!moved)
             break;
         EXPECT_EQ(move.FirstHex(), hex);
         ++turns;
     }
-    EXPECT_EQ(turns, AIMove::FreeActsPerPhase);
-    // The tank could still turn: the count ended its turning.
-    EXPECT_FALSE(NearerDirections(engine, hex, engine.At(hex.x, hex.y, 1).Facing()).empty());
+    EXPECT_LT(calls, 200);
+    EXPECT_GT(turns, 6);
+    EXPECT_TRUE(NearerDirections(engine, hex, engine.At(hex.x, hex.y, 1).Facing()).empty());
+}
+
+TEST(AIMoveInPlace, TheTurnsOfATankEndFacingTheEnemyWhateverTheDraws)
+{
+    for (std::uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        SCOPED_TRACE(seed);
+        Engine engine;
+        Prepare(engine);
+        const HexPos hex(4, 4);
+        engine.Put(hex.x, hex.y, "tank^1");
+        engine.Put(4, 8, "eteam");
+        engine.Put(8, 2, "eteam");
+        engine.RebuildDistanceGrid();
+        SeedRandom(seed);
+        int calls = 0;
+        AIMoveResult move;
+        while (calls < 500 && engine.NextMove(move))
+            ++calls;
+        EXPECT_LT(calls, 500);
+        EXPECT_TRUE(NearerDirections(engine, hex, engine.At(hex.x, hex.y, 1).Facing()).empty());
+    }
+}
+
+// --- Objectives ------------------------------------------------------------------------------------
+
+TEST(AIMoveObjective, ATeamThatHasMadeItsMoveStillTakesAnEmptyObjectiveBesideIt)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 4, "team");
+    engine.At(4, 4, 1).SetStatus(AIMove::MovedMark);
+    engine.Put(4, 9, "eteam");
+    engine.SetObjective(4, 3, Objective::Held);
+    engine.RebuildDistanceGrid();
+    SeedRandom(9);
+    AIMoveResult move;
+    ASSERT_TRUE(engine.NextMove(move));
+    EXPECT_EQ(move.FirstHex(), HexPos(4, 4));
+    EXPECT_EQ(move.LastHex(), HexPos(4, 3));
+    EXPECT_TRUE(engine.StackAt(4, 4).IsEmpty());
+}
+
+TEST(AIMoveObjective, StepsBetweenEmptyObjectivesEndWithTheMovementAllowance)
+{
+    Engine engine;
+    Prepare(engine);
+    engine.Put(4, 4, "team");
+    engine.Put(4, 9, "eteam");
+    engine.SetObjective(4, 3, Objective::Held);
+    engine.SetObjective(4, 2, Objective::Held);
+    engine.RebuildDistanceGrid();
+    SeedRandom(9);
+    int steps = 0;
+    AIMoveResult move;
+    while (steps < 100 && engine.NextMove(move))
+        ++steps;
+    EXPECT_LT(steps, 100);
+    EXPECT_GE(steps, 2);
+    const Counter* team = nullptr;
+    for (int y : {2, 3})
+        if (!engine.StackAt(4, y).IsEmpty())
+            team = &engine.At(4, y, 1);
+    ASSERT_NE(team, nullptr);
+    EXPECT_LE(team->Spent(), engine.Allowance(*team));
 }
 
 } // namespace

@@ -249,4 +249,35 @@ TEST(AiTurnDriverPhase, EveryPhaseOfTheDriverEndsForcedAndLeavesNoMovedMark)
     EXPECT_EQ(sink.errors, 0);
 }
 
+TEST(AiTurnDriverPlan, ARefusedMoveOfThePlanPassesToTheNextFreeUnit)
+{
+    // A defender on turn 6: two free units beside improved ground. The crew
+    // of a towed gun is tried first (the last free unit); its move takes
+    // the gun along and is refused. The team behind it still moves.
+    Engine engine;
+    ASSERT_TRUE(engine.Build(24, 10));
+    engine.SetControl(0, 1);
+    engine.SetTurnNumber(6);
+    engine.SetLastTurn(30);
+    engine.Put(2, 5, "team=10");
+    engine.Put(6, 5, "crew atgun");
+    engine.Put(22, 5, "eteam");
+    engine.SetHexFlags(2, 4, HexImproved);
+    engine.SetHexFlags(6, 4, HexImproved);
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    SeedRandom(3);
+    int steps = 0;
+    StepResult result = StepResult::Action;
+    while (steps < 200 && (result = driver.Step()) == StepResult::Action)
+        ++steps;
+    EXPECT_EQ(result, StepResult::PhaseEnded);
+    EXPECT_EQ(sink.CountOf("refused \"Towed Guns cannot move unless carried by vehicle\""), 1) << sink.Text();
+    EXPECT_TRUE(sink.Has("action move (2 5) (2 4)")) << sink.Text();
+    EXPECT_TRUE(engine.StackAt(2, 5).IsEmpty());
+    EXPECT_EQ(engine.StackAt(6, 5).Count(), 2);
+    EXPECT_EQ(driver.CapHits(), 0);
+}
+
 } // namespace

@@ -208,11 +208,59 @@ TEST(MoveCost, Roads)
     EXPECT_EQ(e.CheckMoveInto(truck, {1, 1}, {2, 1}, 1, 4, 1.0, false), 1) << "primary is not scaled";
     e.SetFeatureCosts(FeaturePrimary, 3, 3, 3);
     EXPECT_EQ(e.CheckMoveInto(truck, {1, 1}, {2, 1}, 1, 4, 1.0, false), 3);
-    // A road costed 0 is no refusal: the step costs 1.
+    // A road the table costs 0 or closes is not for the mover: the step is
+    // refused (and not costed as a step through the trees).
     e.SetFeatureCosts(FeaturePrimary, 0, 0, 0);
-    EXPECT_EQ(e.CheckMoveInto(truck, {1, 1}, {2, 1}, 1, 4, 1.0, false), 1);
+    EXPECT_EQ(e.CheckMoveInto(truck, {1, 1}, {2, 1}, 1, 4, 1.0, false), 0);
+    EXPECT_STREQ(e.MoveMessage(), "Unit is blocked by hexside");
+    e.SetFeatureCosts(FeaturePrimary, -1, -1, -1);
+    EXPECT_EQ(e.CheckMoveInto(truck, {1, 1}, {2, 1}, 1, 4, 1.0, false), 0);
+    EXPECT_STREQ(e.MoveMessage(), "Unit is blocked by hexside");
+    e.SetFeatureCosts(FeaturePrimary, 1, 1, 1);
     // A team lying on the ground does not use the road: the trees cost.
     EXPECT_EQ(e.CheckMoveInto(e.MakeCounter("rifles.g"), {0, 1}, {1, 1}, 1, 6, 1.0, false), 4 * 50 / 100 * 2);
+}
+
+TEST(MoveCost, ARoadTheGroundScalesBelowOneCostsOneAndATableZeroRefuses)
+{
+    // A secondary road from (0, 1) to (1, 1) (the UpR neighbour): the wheeled
+    // table cost 1 on soft ground (75 %) comes to 0.75, which is still a
+    // road; the table's 0 is the data saying no.
+    const int upR = Direction::UpR;
+    TestEngine e;
+    ASSERT_TRUE(e.Build(MapFile({"  ", "  "}, {}, {{'b', {"  ", Sides("* ", {upR})}}})));
+    e.SetGround(GroundSoft);
+    e.SetParameter(int(Parameters::WheeledMoveModifier) + GroundSoft, 75);
+    e.SetParameter(int(Parameters::TrackedMoveModifier) + GroundSoft, 75);
+    e.SetParameter(int(Parameters::InfantryMoveModifier) + GroundSoft, 75);
+    struct Row
+    {
+        const char* name;
+        const char* counter;
+        int infantry, wheeled, tracked;  // the secondary road's table costs
+        int cost;                        // 0: refused
+    };
+    const Row rows[] = {
+        {"wheeled, table 1 at 75 %", "truck", 2, 1, 2, 1},
+        {"wheeled, table 2 at 75 %", "truck", 2, 2, 2, 1},
+        {"wheeled, table 4 at 75 %", "truck", 2, 4, 2, 3},
+        {"wheeled, table 0", "truck", 2, 0, 2, 0},
+        {"tracked, table 1 at 75 %", "tank", 2, 2, 1, 1},
+        {"tracked, table 0", "tank", 2, 2, 0, 0},
+        {"infantry, table 1 at 75 %", "rifles", 1, 2, 2, 1},
+        {"infantry, table 0", "rifles", 0, 2, 2, 0},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        e.SetFeatureCosts(FeatureSecondary, row.infantry, row.wheeled, row.tracked);
+        const Counter c = e.MakeCounter(row.counter);
+        EXPECT_EQ(e.CheckMoveInto(c, {0, 1}, {1, 1}, 1, e.StackingValue(c), 1.0, false), row.cost);
+        if (row.cost == 0)
+        {
+            EXPECT_STREQ(e.MoveMessage(), "Unit is blocked by hexside");
+        }
+    }
 }
 
 TEST(MoveCost, RoadStacking)

@@ -354,7 +354,9 @@ TEST(TargetRules, BeamHexesRunFromTheFirerToTheTarget)
     EXPECT_TRUE(hexes.empty());
 
     // Along the top row the line runs through corners whose upper hexes lie
-    // off the map: the beam keeps to the hexes on it.
+    // off the map: the beam keeps to the hexes on it. Stopping at the first
+    // crossed side, the one off the map, would leave the beam without a
+    // single hex, its target among them.
     Target::BeamHexes(map, narrow, HexPos(1, 0), HexPos(3, 0), hexes);
     EXPECT_EQ(hexes, (std::vector<HexPos>{HexPos(2, 0), HexPos(3, 0)}));
 

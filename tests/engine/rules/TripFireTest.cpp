@@ -12,6 +12,7 @@
 #include "HexGeometry.h"
 #include "Logging.h"
 #include "Objective.h"
+#include "Random.h"
 
 #include <gtest/gtest.h>
 
@@ -222,15 +223,90 @@ TEST_F(TripFireRules, ALightFiresAtMoversItCannotSee)
 }
 
 // A hidden weapon fires only now and then, with chance 1 / d: in the
-// entered hex itself (d = 0) its draw is made and passes. The charge there
-// has no remote control, so it cannot go off after all.
+// entered hex itself (d = 0) its draw is made and passes. The satchel needs
+// no crew, so the team next door cannot set it off in place: its single-use
+// draw follows, and holds it back.
 TEST_F(TripFireRules, AHiddenChargeInTheEnteredHexDrawsOnceWithoutDividingByZero)
 {
     engine.Put(kTarget.x, kTarget.y, "esatchel.h team");
     const HexPos next = NeighbourHex(kTarget.x, kTarget.y, Direction(Direction::Up));
-    engine.Put(next.x, next.y, "eteam");  // saves the single-use draw
-    ScriptedDraws draws(Search({{kTarget, {{"distance 0: always a chance", 0.99}, {"hidden at distance 0", 0.99}}}}));
+    engine.Put(next.x, next.y, "eteam");
+    ScriptedDraws draws(Search({{kTarget,
+                                 {{"distance 0: always a chance", 0.99},
+                                  {"hidden at distance 0", 0.99},
+                                  {"single use: 0.99 holds it back", 0.99}}}}));
     EXPECT_FALSE(engine.FindTripFire(kTarget));
+}
+
+// "A friendly neighbour" of a single-use weapon is one reading in both rule
+// layers: friends next door that can set the weapon off in place (an
+// unattended plain single-use charge). A crewed single-use weapon with a
+// friend beside it has none: its opportunity fire is rationed, and its fire
+// reaches flyers.
+TEST_F(TripFireRules, ACrewedSingleUseWeaponBesideAFriendHoldsItsShotBackAndReachesFlyers)
+{
+    // Opportunity fire at the mover, two hexes away, a friend behind it.
+    engine.Put(2, 4, "eteam elauncher");
+    engine.Put(2, 5, "esection");
+    {
+        ScriptedDraws draws(Search({{HexPos(2, 4), {{"a chance", 0.1}, {"single use: 0.25 holds it back", 0.25}}}}));
+        EXPECT_FALSE(engine.FindTripFire(kTarget));
+        draws.ExpectUsedUp();
+    }
+    {
+        ScriptedDraws draws(Join({
+            Search({{HexPos(2, 4), {{"a chance", 0.1}, {"single use: 0.2 fires", 0.2}, {"hex choice", 0.5}}}}),
+            {{"single use again", 0.2}, {"firer choice", 0.5}},
+        }));
+        EXPECT_TRUE(engine.FindTripFire(kTarget));
+        draws.ExpectUsedUp();
+        EXPECT_EQ(engine.PendingFiringPosition(), 2);
+    }
+
+    // The same weapon's own fire at a flying helicopter: it is hit.
+    Engine<Command> fire;
+    fire.Build(OpenMap(5, 5));
+    fire.Put(2, 4, "team launcher");
+    fire.Put(2, 5, "section");
+    fire.Put(2, 2, "eheli");
+    ASSERT_TRUE(fire.At(2, 2, 1).IsAirborne());
+    ASSERT_FALSE(fire.CanDetonateInPlace(fire.NodeAt(2, 4, 2), 2, 4));
+    SeedRandom(7);
+    fire.FireText(Selection(HexPos(2, 4), {2}), HexPos(2, 2));
+    EXPECT_TRUE(fire.At(2, 2, 1).HasStatus(Counter::UnderFire));
+}
+
+TEST_F(TripFireRules, AChargeFriendsCanSetOffGoesOffWithoutItsDrawAndMissesFlyers)
+{
+    // An unattended grenade in the entered hex, the enemy next door.
+    engine.Put(kTarget.x, kTarget.y, "egrenade team");
+    const HexPos next = NeighbourHex(kTarget.x, kTarget.y, Direction(Direction::Up));
+    engine.Put(next.x, next.y, "eteam");
+    ASSERT_TRUE(engine.CanDetonateInPlace(engine.NodeAt(kTarget.x, kTarget.y, 1), kTarget.x, kTarget.y));
+    {
+        ScriptedDraws draws(Join({
+            Search({{kTarget, {{"distance 0: always a chance", 0.99}, {"hex choice", 0.5}}}}),
+            {{"firer choice", 0.5}},
+        }));
+        EXPECT_TRUE(engine.FindTripFire(kTarget));
+        draws.ExpectUsedUp();
+        EXPECT_EQ(engine.PendingFiringHex(), kTarget);
+        EXPECT_EQ(engine.PendingFiringPosition(), 1);
+    }
+
+    // Set off in its own hex, it does not reach the helicopter flying over
+    // it.
+    Engine<Command> fire;
+    fire.Build(OpenMap(5, 5));
+    fire.Put(2, 2, "grenade heli");
+    fire.Put(2, 1, "team");
+    // The grenade is used up by its shot: the helicopter is held by its node.
+    const Counter& heli = fire.At(2, 2, 2);
+    ASSERT_TRUE(heli.IsAirborne());
+    ASSERT_TRUE(fire.CanDetonateInPlace(fire.NodeAt(2, 2, 1), 2, 2));
+    SeedRandom(7);
+    EXPECT_NE(std::string(fire.FireText(Selection(HexPos(2, 2), {1}), HexPos(2, 2)).c_str()), "");
+    EXPECT_FALSE(heli.HasStatus(Counter::UnderFire));
 }
 
 TEST_F(TripFireRules, AHiddenWeaponFartherAwayFiresOnlyNowAndThen)
