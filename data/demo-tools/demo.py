@@ -190,7 +190,7 @@ def build():
     s.side_to_move, s.turn, s.last_turn, s.actual_last_turn = 0, 1, 11, 12
     # Seen from the Republican side. With the computer on both sides either
     # side wins: bench/demo_battles plays seeds 1 to 20 and prints the balance.
-    s.thresholds = [25, 55, 66, 95]
+    s.thresholds = [30, 54, 60, 90]
     s.scoring_side, s.scored_points = -1, 5
     # The night's skirmish: a Republican patrol of four lost, three Nationalist
     # pickets hit.
