@@ -463,10 +463,11 @@ void AIMenu::FireAnimation(const Selection& firing, HexPos target, bool targetSh
     Panel().GetSelectedCounters(m_savedSelection);
 }
 
-void AIMenu::FireResult(HexPos firer, HexPos target, int spread, const String& text, bool showText)
+void AIMenu::FireResult(HexPos firer, HexPos target, int spread, const String& text, bool showText,
+                        int campaignReach)
 {
     View().ShowHexMessage(showText ? text : String(), target.x, target.y, false);
-    if (text.Length() != 0 && !(text == "0") && CampaignCharacterNear(target.x, target.y, spread))
+    if (text.Length() != 0 && !(text == "0") && CampaignCharacterNear(target.x, target.y, campaignReach))
         ++CampaignScore();
     Panel().SelectCounters(m_savedSelection);
     m_savedSelection.Clear();

@@ -118,7 +118,8 @@ protected:
     // --- The playback on the map ----------------------------------------------------
 
     void FireAnimation(const Selection& firing, HexPos target, bool targetShown) override;
-    void FireResult(HexPos firer, HexPos target, int spread, const String& text, bool showText) override;
+    void FireResult(HexPos firer, HexPos target, int spread, const String& text, bool showText,
+                    int campaignReach) override;
     void MovePlayed(const AIMoveResult& move, const List<HexPos>& redraw) override;
     void CounterMoved(HexPos from, HexPos to, const Selection& counter, bool shown) override;
     void MineAttack(HexPos hex, const String& text, bool hotSpot) override;

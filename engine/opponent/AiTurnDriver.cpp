@@ -212,7 +212,7 @@ bool AiTurnDriver::PlayFire(int mode)
     m_sink.FireAnimation(m_engine.SelectWeapons(firer, index, target), target, shown);
     int spread = 0;
     const String text = m_engine.ExecuteFire(firer, target, spread);
-    m_sink.FireResult(firer, target, spread, text, shown && !m_engine.IsAIFog(viewer));
+    m_sink.FireResult(firer, target, spread, text, shown && !m_engine.IsAIFog(viewer), spread);
     m_flow.CheckTripFire(firer);
     return true;
 }
@@ -226,7 +226,7 @@ bool AiTurnDriver::PlayAction(const AIActionRecord& record)
         m_sink.FireAnimation(firing, record.to, m_engine.IsHexSpotted(record.to.x, record.to.y, viewer));
         const int spread = m_engine.MaxLoadSpread(firing, record.to);
         const String text = m_engine.FireText(firing, record.to);
-        m_sink.FireResult(record.from, record.to, spread, text, !m_engine.IsAIFog(viewer));
+        m_sink.FireResult(record.from, record.to, spread, text, !m_engine.IsAIFog(viewer), 0);
         m_flow.CheckTripFire(record.from);
         return true;
     }

@@ -270,7 +270,7 @@ String PhaseFlow::ResolveFire(const Selection& firers, HexPos target)
     m_sink.FireAnimation(firers, target, shown);
     const int spread = m_engine.MaxLoadSpread(firers, target);
     const String text = m_engine.FireText(firers, target);
-    m_sink.FireResult(firer, target, spread, text, text.Length() != 0);
+    m_sink.FireResult(firer, target, spread, text, text.Length() != 0, 0);
     CheckTripFire(firer);
     return text;
 }

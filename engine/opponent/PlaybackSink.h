@@ -30,9 +30,12 @@ public:
     // spotted the target, so the view shows it.
     virtual void FireAnimation(const Selection& /*firing*/, HexPos /*target*/, bool /*targetShown*/) {}
     // The fire's result: its text (shown over the target when showText),
-    // the largest load spread of the firers.
+    // the largest load spread of the firers, and how far from the target the
+    // campaign character counts for the campaign score: the spread for the
+    // shots of the opponent's fire stages, 0 (the target hex alone) for the
+    // fire of a single counter and for fire resolved for a command.
     virtual void FireResult(HexPos /*firer*/, HexPos /*target*/, int /*spread*/, const String& /*text*/,
-                            bool /*showText*/)
+                            bool /*showText*/, int /*campaignReach*/)
     {
     }
 

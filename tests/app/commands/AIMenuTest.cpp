@@ -8,6 +8,8 @@
 #include "PhaseFlow.h"
 
 #include "GameNames.h"
+#include "HexGeometry.h"
+#include "UnitItem.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -335,7 +337,7 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
         {"a unit's fire at a hex the player does not see it aim at",
          [&] {
              window->FireAnimation(Selection(enemy, {1}), own, false);
-             window->FireResult(enemy, own, 0, "0", true);
+             window->FireResult(enemy, own, 0, "0", true, 0);
          }},
     };
     for (const Case& c : cases)
@@ -350,6 +352,64 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
         EXPECT_EQ(window->Panel().HexX(), own.x);
         EXPECT_EQ(window->Panel().HexY(), own.y);
         EXPECT_EQ(window->Panel().GetSelectedPositions(), all);
+    }
+}
+
+TEST_F(AIMenuTest, TheCampaignScoreCountsTheCharacterNearTheTargetOnlyForTheOpponentsStageFire)
+{
+    // The campaign character is the first counter of a hex of the demo; the
+    // fire lands on a neighbour of that hex with a spread of 2.
+    Open({0, 0});
+    HexPos home(-1, -1);
+    int character = 0;
+    for (int x = 0; x < window->Engine().Width() && home.x < 0; ++x)
+        for (int y = 0; y < window->Engine().Height() && home.x < 0; ++y)
+            if (const ListNode<Counter>* n = window->Engine().StackAt(x, y).First(); n && n->value.GetItem())
+            {
+                home = HexPos(x, y);
+                character = n->value.GetItem()->Id();
+            }
+    ASSERT_TRUE(window->Engine().Contains(home.x, home.y));
+    HexPos beside(-1, -1);
+    for (int i = 0; i < 6 && beside.x < 0; ++i)
+    {
+        const HexPos n = NeighbourHex(home.x, home.y, Direction(Direction::Up).Rotate(i));
+        if (window->Engine().Contains(n.x, n.y))
+            beside = n;
+    }
+    ASSERT_TRUE(window->Engine().Contains(beside.x, beside.y));
+    window.reset();
+    StartValues start;
+    start.campaign = true;
+    start.campaignSide = 0;
+    start.campaignCharacter = character;
+    Open({0, 0}, start);
+    window->command(1701);
+    ASSERT_TRUE(window->CampaignCharacterInHex(home.x, home.y));
+
+    struct Case
+    {
+        const char* what;
+        HexPos target;
+        int reach;
+        const char* text;
+        int gain;
+    };
+    const Case cases[] = {
+        {"a stage's shot beside the character", beside, 2, "3", 1},
+        {"one counter's fire beside the character", beside, 0, "3", 0},
+        {"one counter's fire on the character's hex", home, 0, "3", 1},
+        {"one counter's fire without effect on it", home, 0, "0", 0},
+    };
+    const HexPos firer = home.y > 0 ? HexPos(home.x, 0) : HexPos(home.x, window->Engine().Height() - 1);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = window->CampaignScore();
+        window->FireAnimation(Selection(firer, {1}), c.target, false);
+        window->FireResult(firer, c.target, 2, c.text, false, c.reach);
+        platform::processEvents();
+        EXPECT_EQ(window->CampaignScore() - before, c.gain);
     }
 }
 

@@ -280,4 +280,39 @@ TEST(AiTurnDriverPlan, ARefusedMoveOfThePlanPassesToTheNextFreeUnit)
     EXPECT_EQ(driver.CapHits(), 0);
 }
 
+TEST(AiTurnDriverFire, TheCampaignCharacterCountsNearTheTargetOnlyForTheStagesShots)
+{
+    // A mortar whose shell spreads one hex fires at a team in plain view.
+    Engine engine;
+    ASSERT_TRUE(engine.Build(10, 10));
+    engine.SpotEverything();
+    engine.Put(4, 8, "crew mortar");
+    engine.Put(4, 3, "eteam");
+    RecordingSink sink;
+    PhaseFlow flow(engine, sink);
+    SeedRandom(11);
+    // Fire resolved for a command: the target hex alone.
+    flow.ResolveFire(Selection(HexPos(4, 8), {2}), HexPos(4, 3));
+    ASSERT_EQ(sink.CountOf("fire result (4 8) (4 3) spread 1 "), 1) << sink.Text();
+    EXPECT_NE(sink.Text().find(" reach 0"), std::string::npos) << sink.Text();
+
+    // The opponent's stage fire: the whole spread.
+    RecordingSink stageSink;
+    Engine stage;
+    ASSERT_TRUE(stage.Build(10, 10));
+    stage.SpotEverything();
+    stage.Put(4, 8, "crew mortar");
+    stage.Put(4, 3, "eteam");
+    stage.SetAIControl(0, false);
+    PhaseFlow stageFlow(stage, stageSink);
+    AiTurnDriver driver(stageFlow);
+    SeedRandom(11);
+    for (int steps = 0; steps < 20 && stageSink.fires == 0; ++steps)
+        if (driver.Step() != StepResult::Action)
+            break;
+    ASSERT_GT(stageSink.fires, 0) << stageSink.Text();
+    EXPECT_TRUE(stageSink.Has("fire result (4 8) ")) << stageSink.Text();
+    EXPECT_EQ(stageSink.Text().find(" reach "), std::string::npos) << stageSink.Text();
+}
+
 } // namespace

@@ -245,9 +245,11 @@ TEST_F(TripFireRules, AHiddenChargeInTheEnteredHexDrawsOnceWithoutDividingByZero
 // reaches flyers.
 TEST_F(TripFireRules, ACrewedSingleUseWeaponBesideAFriendHoldsItsShotBackAndReachesFlyers)
 {
-    // Opportunity fire at the mover, two hexes away, a friend behind it.
+    // Opportunity fire at the mover, two hexes away, a friend beside it.
+    const HexPos beside = NeighbourHex(2, 4, Direction(Direction::DnL));
+    ASSERT_TRUE(engine.Contains(beside.x, beside.y));
     engine.Put(2, 4, "eteam elauncher");
-    engine.Put(2, 5, "esection");
+    engine.Put(beside.x, beside.y, "esection");
     {
         ScriptedDraws draws(Search({{HexPos(2, 4), {{"a chance", 0.1}, {"single use: 0.25 holds it back", 0.25}}}}));
         EXPECT_FALSE(engine.FindTripFire(kTarget));
@@ -267,7 +269,7 @@ TEST_F(TripFireRules, ACrewedSingleUseWeaponBesideAFriendHoldsItsShotBackAndReac
     Engine<Command> fire;
     fire.Build(OpenMap(5, 5));
     fire.Put(2, 4, "team launcher");
-    fire.Put(2, 5, "section");
+    fire.Put(beside.x, beside.y, "section");
     fire.Put(2, 2, "eheli");
     ASSERT_TRUE(fire.At(2, 2, 1).IsAirborne());
     ASSERT_FALSE(fire.CanDetonateInPlace(fire.NodeAt(2, 4, 2), 2, 4));
