@@ -44,7 +44,7 @@ constexpr int kMaxSteps = 200000;
 class CountingSink : public PlaybackSink
 {
 public:
-    void FireResult(HexPos, HexPos, int, const String&, bool) override { ++fires; }
+    void FireResult(HexPos, HexPos, int, const String&, bool, int) override { ++fires; }
     void MovePlayed(const AIMoveResult&, const List<HexPos>&) override { ++moves; }
     void CounterMoved(HexPos, HexPos, const Selection&, bool) override { ++moves; }
     void AssaultPlayed(HexPos, const String&) override { ++assaults; }
