@@ -246,7 +246,7 @@ TEST_F(TripFireRules, AHiddenChargeInTheEnteredHexDrawsOnceWithoutDividingByZero
 TEST_F(TripFireRules, ACrewedSingleUseWeaponBesideAFriendHoldsItsShotBackAndReachesFlyers)
 {
     // Opportunity fire at the mover, two hexes away, a friend beside it.
-    const HexPos beside = NeighbourHex(2, 4, Direction(Direction::DnL));
+    const HexPos beside = NeighbourHex(2, 4, Direction(Direction::UpL));
     ASSERT_TRUE(engine.Contains(beside.x, beside.y));
     engine.Put(2, 4, "eteam elauncher");
     engine.Put(beside.x, beside.y, "esection");
