@@ -314,8 +314,7 @@ bool FileMenu::ReadScenario(const char* fileName)
     if (IsCampaignBattle() || IsPreset())
         OnFileSave();
     OnBattleLoaded();
-    FireRollingBarrages();
-    CallRandomSupport();
+    FireBarragesAndSupport();
     ContinueAI();
     return true;
 }

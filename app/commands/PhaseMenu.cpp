@@ -143,11 +143,8 @@ bool PhaseMenu::PhaseStart()
     // Only the machine that commands the side to move fires its weapons and
     // calls its support; the others follow its messages.
     if (IsLocalCommander())
-    {
         FireTimedWeapons();
-        FireRollingBarrages();
-        CallRandomSupport();
-    }
+    FireBarragesAndSupport();
     ContinueAI();
     return true;
 }
@@ -219,6 +216,17 @@ void PhaseMenu::FireTimedWeapons()
                 break;
             }
     }
+}
+
+void PhaseMenu::FireBarragesAndSupport()
+{
+    // Another player's machine, a teammate who does not command the side, or
+    // an e-mail player whose turn is over fires nothing: the commanding
+    // machine's fire reaches the others as its messages.
+    if (!IsLocalCommander())
+        return;
+    FireRollingBarrages();
+    CallRandomSupport();
 }
 
 void PhaseMenu::FireRollingBarrages()

@@ -53,6 +53,10 @@ protected:
     void ShowTurnBanner();
     void CloseTurnBanner();
     void FireTimedWeapons();
+    // The rolling barrages and random support calls of the side to move,
+    // fired only on the machine that commands that side: at every phase
+    // start and after a new scenario is read.
+    void FireBarragesAndSupport();
     void FireRollingBarrages();
     void CallRandomSupport();
 

@@ -188,7 +188,9 @@ def build():
                  "demo.map", "demo.oob", "demo.par")
     s.date = START
     s.side_to_move, s.turn, s.last_turn, s.actual_last_turn = 0, 1, 12, 12
-    s.thresholds = [40, 90, 140, 200]
+    # Seen from the Republican side. With the computer on both sides either
+    # side wins: bench/demo_battles plays seeds 1 to 20 and prints the balance.
+    s.thresholds = [30, 54, 60, 90]
     s.scoring_side, s.scored_points = -1, 5
     # The night's skirmish: a Republican patrol of four lost, three Nationalist
     # pickets hit.
@@ -234,7 +236,9 @@ def build():
     # -- Nationalists, east of the Aubrel, facing west -------------------------
     fixed = STATUS_FIXED
     put(HESKER_HQ, [n["major"]] + n["staff"] + [n["truck"]], UPL)
-    put((23, 14), [n["t captain"], n["t lt1"]] + n["t p1 0"], UPL, fixed, hidden=True)
+    # The company's command post by the church, beside the village square it
+    # is to hold once released.
+    put((24, 13), [n["t captain"], n["t lt1"]] + n["t p1 0"], UPL, fixed, hidden=True)
     put((22, 13), n["t p1 1"], UPL, fixed, hidden=True)
     put((24, 14), n["t p1 2"], DNL, fixed)
     trenches = [(20, 10), (20, 12), (20, 16), (20, 17)]
@@ -303,6 +307,9 @@ def build():
         demomap.MILL: Objective(25, 2, NATIONALIST),
         demomap.HESKER: Objective(15, 3, REPUBLICAN),
         (39, 17): Objective(0, 1, REPUBLICAN),
+        # The crossings' far banks: a foothold for the attacker.
+        dm.bridge_east: Objective(15, 0, NATIONALIST),
+        dm.ford_east: Objective(10, 0, NATIONALIST),
     }
 
     # -- Fortifications, mines, smoke and light -------------------------------
@@ -313,7 +320,7 @@ def build():
     flags[(29, 7)] = 0x80
     flags[(29, 6)] = flags[(30, 9)] = 0x40
     flags[(28, 11)] = 0x20
-    for h in ((23, 14), (22, 13)):
+    for h in ((23, 14), (22, 13), (24, 13)):
         flags[h] = 0x20
     flags[(24, 14)] = 0x20 | 0x4  # improved, and a booby-trapped house
     mine_hexes = [dm.ford_east] + [h for h in ((19, 23), (19, 21)) if h != dm.ford_east]
@@ -328,13 +335,25 @@ def build():
     s.fort_owner = {h: 1 for h in flags}
     s.fort_facing = {dm.bridge_east: UPL, (29, 7): DNL}
     s.works = {(23, 14): UPL | DNL, (22, 13): UPL | DNL | DN}
-    s.smoke = {(24, 13): 1}
+    s.smoke = {(25, 13): 1}
     s.zones = [(1, dm.ford[0], dm.ford[1], 2)]
     s.spotted = {((7, 14), 1): 1, ((15, 13), 1): 1, (dm.bridge_east, 0): 2, ((20, 8), 0): 2}
 
     # -- Scripts of the automatic opponent --------------------------------------
+    # Every formation on the map or on its way has its orders in both scripts;
+    # the battery and the mortar battery fire from off the map.
     s.scripts = [
         Script("Hold the Aubrel line", 60, [
+            Waypoint(n["battalion"], 1, HESKER_OBJECTIVE),
+            Waypoint(n["tollvard"], 1, demomap.TOLLVARD),
+            Waypoint(n["outpost"], 1, demomap.MILL),
+            Waypoint(n["engineer section"], 1, dm.bridge),
+            Waypoint(n["engineer section"], 6, demomap.TOLLVARD),
+            Waypoint(r["battalion"], 2, (14, 14)),
+            Waypoint(r["battalion"], 6, dm.bridge_west),
+            Waypoint(r["pioneer platoon"], 1, dm.ford_east),
+            Waypoint(r["pioneer platoon"], 6, demomap.MILL),
+            Waypoint(r["gun section"], 5, (15, 11)),
             Waypoint(n["ridge"], 1, (29, 8)),
             Waypoint(n["r p2"], 2, dm.ford, flags=1),
             Waypoint(n["ridge"], 7, (24, 12)),
@@ -348,16 +367,29 @@ def build():
             Waypoint(r["armour"], 8, demomap.HESKER),
         ]),
         Script("Counterstroke from the ridge", 40, [
+            Waypoint(n["battalion"], 1, HESKER_OBJECTIVE),
+            Waypoint(n["tollvard"], 1, demomap.TOLLVARD),
+            Waypoint(n["outpost"], 1, (22, 15)),
+            Waypoint(n["engineer section"], 1, dm.bridge),
+            Waypoint(n["engineer section"], 6, (24, 13)),
+            Waypoint(r["battalion"], 2, (14, 14)),
+            Waypoint(r["battalion"], 6, dm.bridge_west),
+            Waypoint(r["pioneer platoon"], 1, dm.ford_east),
+            Waypoint(r["pioneer platoon"], 6, demomap.MILL),
+            Waypoint(r["gun section"], 5, (15, 11)),
             Waypoint(n["ridge"], 3, (26, 12)),
             Waypoint(n["ridge"], 6, demomap.TOLLVARD),
             Waypoint(n["reserve"], 7, (23, 16)),
             Waypoint(r["bridge"], 2, dm.bridge_east),
+            Waypoint(r["bridge"], 5, demomap.TOLLVARD),
             Waypoint(r["ford"], 3, dm.ford_east),
+            Waypoint(r["ford"], 7, demomap.TOLLVARD),
             Waypoint(r["armour"], 5, demomap.TOLLVARD),
             Waypoint(r["armour"], 9, demomap.RIDGE_TOP),
         ]),
     ]
     s.current_script = 1
+    check_purposes(s)
     s.designer = "The Torvale demo team"
     s.description = [
         "Dawn, 12 May 1953. A Republican volunteer battalion attacks across the river",
@@ -367,6 +399,40 @@ def build():
         "\\Take Tollvard, the mill and Hesker before the reserves arrive.",
     ]
     return s
+
+
+def formations_without_purpose(s):
+    """(script name, formation name) for every formation with counters on the
+    map, arrived or scheduled to arrive that has no waypoint in that script,
+    neither its own nor one of a formation above it: the opponent would never
+    move it."""
+    placed = set()
+    for stack in s.stacks.values():
+        for c in stack:
+            placed.add(c.item)
+    for group in [r.group for r in s.reinforcements] + s.arrived[0] + s.arrived[1]:
+        for c in group.counters:
+            placed.add(c.item)
+    formations = []
+    for item in placed:
+        # Weapons and vehicles go with the formation that holds them.
+        parent = item.parent
+        if parent is not None and parent not in formations:
+            formations.append(parent)
+    missing = []
+    for script in s.scripts:
+        directed = {w.organisation for w in script.waypoints}
+        for f in sorted(formations, key=lambda f: f.id):
+            if not any(a.contains(f) for a in directed):
+                missing.append((script.name, f.name))
+    return missing
+
+
+def check_purposes(s):
+    missing = formations_without_purpose(s)
+    if missing:
+        raise BattleError("formations without a waypoint: " + "; ".join(
+            "%s in %r" % (f, name) for name, f in missing))
 
 
 HESKER_HQ = (33, 16)

@@ -198,6 +198,21 @@ class Output(unittest.TestCase):
                     per_side[c.item.side()] += 1
             self.assertEqual(per_side, [width * height // 10] * 2)
 
+    def test_every_demo_formation_on_the_map_or_on_its_way_has_a_waypoint_in_every_script(self):
+        s = demo.build()
+        self.assertEqual(demo.formations_without_purpose(s), [])
+        # Without its own waypoints and the battalion's, the pioneers would
+        # stand at their entry hex.
+        battalion = s.oob.formations[0]
+        platoon = next(f for f in battalion.children if isinstance(f, bf.Formation) and f.name == "Pioneer Platoon")
+        script = s.scripts[1]
+        script.waypoints = [w for w in script.waypoints if w.organisation not in (platoon, battalion)]
+        with self.assertRaises(bf.BattleError) as caught:
+            demo.check_purposes(s)
+        self.assertIn("Pioneer Platoon in 'Counterstroke from the ridge'", str(caught.exception))
+        self.assertIn("%s in 'Counterstroke from the ridge'" % battalion.name, str(caught.exception))
+        self.assertNotIn("Hold the Aubrel line", str(caught.exception))
+
     def test_the_demo_manifest_counts_the_counters_of_the_written_scenario(self):
         with tempfile.TemporaryDirectory() as tmp:
             _, manifest = demo.write(tmp)

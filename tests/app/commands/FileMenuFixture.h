@@ -50,6 +50,21 @@ public:
 
     int loads = 0;
     bool failWrite = false;
+    // Rolling barrages begun and support missions fired on this machine.
+    int barrages = 0;
+    int missions = 0;
+
+protected:
+    void BarragesBegin() override
+    {
+        ++barrages;
+        MainWindow::BarragesBegin();
+    }
+    void SupportMission(const UnitItem* item, HexPos target, HexPos caller, bool airStrike) override
+    {
+        ++missions;
+        MainWindow::SupportMission(item, target, caller, airStrike);
+    }
 };
 
 class FileMenuFixture : public FrameFixture

@@ -786,6 +786,50 @@ TEST_F(FileMenuTest, AnEmailTurnWhoseReplayIsCancelledLoadsNothingAndSaysNothing
     EXPECT_EQ(ReadText("turn.bte"), file);
 }
 
+// The demo's first phase is side 0's, with a rolling barrage of side 0 due:
+// only the machine that commands side 0 fires it after reading the scenario.
+TEST_F(FileMenuTest, ANewScenariosFirstBarragesFireOnlyOnTheMachineThatCommandsTheSideToMove)
+{
+    struct Row
+    {
+        const char* name;
+        int mode;
+        const char* dialog;
+        platform::DialogScript script;
+        bool fires;
+    };
+    const std::vector<Row> rows = {
+        {"normal play", 0, "ChooseDialog", platform::DialogScript().ok(), true},
+        {"host of side 0", 1, "NewModemDialog", platform::DialogScript().ok(), true},
+        {"host of side 1", 1, "NewModemDialog", platform::DialogScript().check(102).ok(), false},
+        {"e-mail player of side 0", 3, "NewModemDialog", platform::DialogScript().ok(), true},
+        {"e-mail player of side 1", 3, "NewModemDialog", platform::DialogScript().check(102).ok(), false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Make();
+        window->SetMode(row.mode);
+        prompts->expectDialog(row.dialog, row.script);
+        ASSERT_TRUE(window->ReadScenario("demo.scn"));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        ASSERT_EQ(window->Engine().Side(), 0);
+        if (row.fires)
+        {
+            EXPECT_EQ(window->barrages, 1);
+            EXPECT_EQ(window->missions, 2) << "the barrage's two impacts";
+        }
+        else
+        {
+            EXPECT_EQ(window->barrages, 0);
+            EXPECT_EQ(window->missions, 0);
+        }
+        window->SetMode(0);
+        window->StopAI();
+        window.reset();
+    }
+}
+
 TEST_F(FileMenuTest, TheCallersKeyStartsTheWaitingHostsBattleAndLaterKeysAreOnlyTold)
 {
     StartValues start;

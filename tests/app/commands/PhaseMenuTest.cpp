@@ -374,7 +374,10 @@ public:
         if (!watching)
             return;
         Control& engine = Engine();
-        if (!engine.Contains(x, y))
+        // Only the opponent's phase is watched: the human side's next phase
+        // begins within the opponent's last step, and its own barrage may
+        // land on a hidden unit.
+        if (!engine.Contains(x, y) || engine.Side() == human)
             return;
         // A hex holding units of the side played with fog that the human
         // side has not spotted must not be shown.

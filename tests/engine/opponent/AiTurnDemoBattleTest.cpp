@@ -12,6 +12,7 @@
 #include "GameNames.h"
 #include "Random.h"
 #include "Sha256.h"
+#include "UnitItem.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,8 @@ struct BattleRun
     int lastTurn = 0;
     int actualLastTurn = 0;
     int endControl[2] = {-1, -1};
+    // Where each named unit stands at the end (a name may stand for several).
+    std::multimap<std::string, HexPos> endHexes;
     CheckingSink totals;
 };
 
@@ -250,6 +253,11 @@ BattleRun PlayDemo(std::uint32_t seed, bool fog)
         run.failure = "the battle did not end within the step limit";
     run.victory = flow.VictoryResult();
     run.capHits = driver.CapHits();
+    for (int x = 0; x < engine->Width(); ++x)
+        for (int y = 0; y < engine->Height(); ++y)
+            for (const ListNode<Counter>* n = engine->StackAt(x, y).First(); n; n = n->next)
+                if (const UnitItem* item = n->value.GetItem(); item && !n->value.IsWeapon())
+                    run.endHexes.emplace(item->Name().c_str(), HexPos(x, y));
     run.endControl[0] = engine->AIControl(0);
     run.endControl[1] = engine->AIControl(1);
     run.events = run.totals.Text();
@@ -286,6 +294,36 @@ TEST(AiTurnDemoBattle, BothSidesAutomaticPlayToTheEndTheSameWayTwice)
         std::ofstream(dump) << first.events;
     if (!first.phaseHashes.empty())
         std::printf("ai-battle-hash: %s\n", first.phaseHashes.back().c_str());
+}
+
+// The pioneers, the headquarters and the gun section have orders of their
+// own: none of them waits at the road where it entered or started.
+TEST(AiTurnDemoBattle, EveryFormationLeavesTheHexItEnteredOrStartedAt)
+{
+    struct Row
+    {
+        const char* unit;
+        HexPos start;
+    };
+    const Row rows[] = {
+        {"Pioneer Section", HexPos(0, 14)},
+        {"Half-Track", HexPos(0, 14)},
+        {"Battalion HQ", HexPos(7, 14)},
+        {"Gun Crew", HexPos(0, 14)},
+    };
+    for (const bool fog : {false, true})
+    {
+        SCOPED_TRACE(fog ? "fog" : "no fog");
+        const BattleRun run = PlayDemo(3, fog);
+        ASSERT_EQ(run.failure, "");
+        for (const Row& row : rows)
+        {
+            SCOPED_TRACE(row.unit);
+            const auto [first, last] = run.endHexes.equal_range(row.unit);
+            for (auto it = first; it != last; ++it)
+                EXPECT_FALSE(it->second == row.start) << "still at (" << row.start.x << ", " << row.start.y << ")";
+        }
+    }
 }
 
 TEST(AiTurnDemoBattle, OtherSeedsWithAndWithoutFogEndWithinTheCapsAndKeepTheBattleSound)
