@@ -47,7 +47,7 @@ public:
     static constexpr int kRepeatPeriod = 200;
     // How narrow a text may be set to fit its place, in per cent of its
     // font's own width.
-    static constexpr int kNarrowestPercent = 60;
+    static constexpr int kNarrowestPercent = 75;
 
     // The kinds of box a counter takes, and the weapon styles.
     enum BoxKind
