@@ -230,6 +230,10 @@ void addKit(Model& m, Arm arm)
     m.box({-1.3, 0.62, 0.03}, {0.26, 0.32, 0.03}, kMetal);
 }
 
+// Where a vehicle or gun picture of the hex panel lies in its 260 x 120 cell: the box the panel
+// draws it in holds its state lines from 134 pixels on, so the picture stays left of them.
+const QRectF kPanelPictureBox(16, 3, 114, 80);
+
 Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSheet s)
 {
     struct Layout
@@ -240,7 +244,7 @@ Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSh
     const Layout l = (s == PanelWeaponSheet::Light || s == PanelWeaponSheet::VehicleMount)
                          ? Layout{38, 130, 10, QRectF(3, 8, 32, 118)}
                      : s == PanelWeaponSheet::Heavy ? Layout{179, 110, 3, QRectF(6, 6, 167, 98)}
-                     : s == PanelWeaponSheet::Gun   ? Layout{260, 120, 2, QRectF(10, 4, 240, 78)}
+                     : s == PanelWeaponSheet::Gun   ? Layout{260, 120, 2, kPanelPictureBox}
                                                     : Layout{108, 110, 5, QRectF(6, 6, 96, 98)};
     const int n = pics.count(s);
     return gridSheet(name, l.perRow, n / l.perRow, l.w, l.h, [&](QImage& cell, int c, int r) {
@@ -274,8 +278,9 @@ Artwork infoVehicles(const Pictures& pics)
         m.push({{0, 0, flies(machine) ? 3.0 : 0.0}, 0, 0, 0});
         addMachine(m, machine, vehicleColour(p));
         m.pop();
-        // The picture keeps to the top 85 rows, which every user of the sheet shows.
-        drawModel(cell, m, fitCamera(m, 118, 22, QRectF(12, 3, 236, 80), 30.0), true);
+        // The picture keeps to the top 85 rows, which every user of the sheet shows, and to the
+        // columns left of the hex panel's state lines, which begin 134 pixels into the box.
+        drawModel(cell, m, fitCamera(m, 118, 22, kPanelPictureBox, 30.0), true);
     });
 }
 
