@@ -600,14 +600,18 @@ private:
     {
         int row = 0;
         auto line = [&](const std::string& text, ColorRef colour) { Line(row++, text, colour, m_left, m_width, true); };
-        if (m_details)
+        // What the player may not know of the counter stays hidden here as in
+        // every other box: its condition, its reliability and its load.
+        if (m_details && m_known)
             line(Printf("%s %s", "Rel", Str(GradeLetter(m_weaponType ? m_weaponType->reliability : -1)).c_str()), kWhite);
-        else
+        else if (m_known || m_destroyed)
         {
             const int condition = m_destroyed ? 0 : m_c.Condition();
             line(Printf("%d%%", condition), ConditionColour(condition));
         }
-        if (m_load)
+        else
+            line("?", kWhite);
+        if (m_load && m_known)
         {
             if (m_details)
             {
@@ -620,7 +624,7 @@ private:
             else if (m_weaponType)
                 FireLine(row++, m_left, m_width, true);
         }
-        else if (m_details && m_weaponType && m_weaponType->assault != 0)
+        else if (!m_load && m_details && m_weaponType && m_weaponType->assault != 0)
             line(Printf("%s %d", "Aslt", m_weaponType->assault), kWhite);
         if (!m_details && m_weaponType && m_weaponType->HasFlag(WeaponType::Motivator))
             line("+++", kWhite);
@@ -1227,7 +1231,8 @@ PanelDrawList HexInfo::Compose()
     else
         m_hiddenLeft = 0;
 
-    TerrainBox::Compose(m_engine, m_hexX, m_hexY, m_drawX, PictureSize(PanelPicture::TerrainBox), m_details, out);
+    TerrainBox::Compose(m_engine, m_hexX, m_hexY, m_drawX, PictureSize(PanelPicture::TerrainBox), m_details, out,
+                        [this](const std::string& text) { return TextWidth(text, PanelFont::TerrainText, 0); });
     m_drawX += terrain;
 
     if (m_hiddenLeft > 0 || m_hiddenRight > 0)
@@ -1256,7 +1261,57 @@ PanelDrawList HexInfo::Compose()
         arrow(RightArrowRect(), m_hiddenRight, m_rightPressed, PanelPicture::ArrowRightUp,
               PanelPicture::ArrowRightDown, PanelPicture::ArrowRightOff);
     }
+    FitTexts(out);
     return out;
+}
+
+platform::Font HexInfo::FontOf(PanelFont font, int fontWidth) const
+{
+    platform::Font f = m_fonts[static_cast<std::size_t>(font)];
+    if (fontWidth > 0)
+        f.width = fontWidth;
+    return f;
+}
+
+int HexInfo::TextWidth(const std::string& text, PanelFont font, int fontWidth) const
+{
+    if (!m_back)
+        return -1;
+    const platform::Font old = m_back->selectFont(FontOf(font, fontWidth));
+    const int width = m_back->getTextExtent(text).cx;
+    m_back->selectFont(old);
+    return width;
+}
+
+void HexInfo::FitTexts(PanelDrawList& list) const
+{
+    if (!m_back)
+        return;
+    for (PanelDraw& item : list)
+    {
+        if (item.op != PanelDraw::Text || item.text.empty())
+            continue;
+        const int room = item.dest.width();
+        const int width = TextWidth(item.text, item.font, 0);
+        if (width <= room || room <= 0)
+            continue;
+        // The narrowest font that still reads is kNarrowestPercent of the
+        // font's own width; the first width from the one that should fit
+        // downwards that does fit is taken.
+        const platform::Font old = m_back->selectFont(FontOf(item.font, 0));
+        const int average = m_back->getTextMetrics().averageCharWidth;
+        m_back->selectFont(old);
+        if (average <= 0)
+            continue;
+        const int narrowest = std::max(1, (average * kNarrowestPercent + 99) / 100);
+        int fontWidth = std::max(narrowest, average * room / width);
+        while (fontWidth > narrowest && TextWidth(item.text, item.font, fontWidth) > room)
+            --fontWidth;
+        item.fontWidth = fontWidth;
+        // A text that is still too wide keeps its beginning and loses its end.
+        if (TextWidth(item.text, item.font, fontWidth) > room && (item.format & platform::DT_CENTER))
+            item.format &= ~static_cast<unsigned>(platform::DT_CENTER);
+    }
 }
 
 void HexInfo::EnsureBackBuffer()
@@ -1288,7 +1343,7 @@ void HexInfo::DrawItem(DeviceContext& dc, const PanelDraw& item)
         break;
     case PanelDraw::Text:
     {
-        const platform::Font old = dc.selectFont(m_fonts[static_cast<std::size_t>(item.font)]);
+        const platform::Font old = dc.selectFont(FontOf(item.font, item.fontWidth));
         dc.setBkMode(platform::TRANSPARENT);
         auto put = [&](int dx, int dy, ColorRef colour) {
             Rect r = item.dest.offset(dx, dy);

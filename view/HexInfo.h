@@ -45,6 +45,9 @@ public:
     static constexpr int kPanelHeight = 125;
     static constexpr int kRepeatTimer = 0;
     static constexpr int kRepeatPeriod = 200;
+    // How narrow a text may be set to fit its place, in per cent of its
+    // font's own width.
+    static constexpr int kNarrowestPercent = 75;
 
     // The kinds of box a counter takes, and the weapon styles.
     enum BoxKind
@@ -162,6 +165,9 @@ public:
     platform::Rect RightArrowRect() const;
     // The back buffer (valid once the window exists).
     const platform::Bitmap& BackBitmap() const { return m_backBitmap; }
+    // The font a text of the composition is drawn in: the panel's font,
+    // narrowed to the given average character width (0 for its own).
+    platform::Font FontOf(PanelFont font, int fontWidth) const;
 
     // --- Window messages -------------------------------------------------------
 
@@ -197,6 +203,12 @@ private:
     bool ShowsBoxes() const;
     void ScrollBoxes(bool left);
     void ToggleAt(platform::Point p);
+    // A text's width in pixels in that font; -1 before the window exists.
+    int TextWidth(const std::string& text, PanelFont font, int fontWidth) const;
+    // Sets every text wider than its rectangle in a narrower font that fits
+    // it, down to kNarrowestPercent of the font's width; a centred text that
+    // is still too wide is set from the left of its rectangle.
+    void FitTexts(PanelDrawList& list) const;
     void Draw(const PanelDrawList& list);
     void DrawItem(platform::DeviceContext& dc, const PanelDraw& item);
     void CopyToWindow();

@@ -83,6 +83,9 @@ struct PanelDraw
     PanelFont font = PanelFont::Numbers;
     TextEffect effect = TextEffect::Plain;
     unsigned format = 0;
+    // A text wider than its rectangle in its font is set narrower: the
+    // average character width of that narrower font (0 for the font's own).
+    int fontWidth = 0;
     platform::Rect clip;
     // Hexagon: the closed outline, drawn with a black two-pixel pen.
     std::array<platform::Point, 7> points{};

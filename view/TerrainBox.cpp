@@ -9,6 +9,7 @@
 
 #include "gdi/DeviceContext.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -291,8 +292,29 @@ Rect TerrainBox::SlotRect(int left, int slot)
     return {left + 10, top, left + 114, top + 14};
 }
 
+namespace
+{
+// The rectangles of a line's label (even slot) and value (odd slot): the
+// whole slot width each while both fit side by side, else the width shared
+// out in proportion to the texts' widths.
+void ShareLine(PanelDraw& label, PanelDraw& value, const TerrainBox::Measure& measure)
+{
+    if (!measure)
+        return;
+    const int labelWidth = measure(label.text);
+    const int valueWidth = measure(value.text);
+    const int width = label.dest.width();
+    if (labelWidth < 0 || valueWidth < 0 || labelWidth + TerrainBox::kSlotGap + valueWidth <= width)
+        return;
+    const int room = std::max(width - TerrainBox::kSlotGap, 2);
+    const int labelRoom = std::clamp(room * labelWidth / std::max(labelWidth + valueWidth, 1), 1, room - 1);
+    label.dest.right = label.dest.left + labelRoom;
+    value.dest.left = value.dest.right - (room - labelRoom);
+}
+} // namespace
+
 void TerrainBox::Compose(const Count& engine, int x, int y, int left, platform::Size box, bool details,
-                         PanelDrawList& out)
+                         PanelDrawList& out, const Measure& measure)
 {
     const Rect area = platform::rectOfSize(left, 0, box.cx, box.cy);
     if (box.cx > 0 && box.cy > 0)
@@ -305,6 +327,7 @@ void TerrainBox::Compose(const Count& engine, int x, int y, int left, platform::
     }
     if (!details)
     {
+        const std::size_t first = out.size();
         for (const Slot& slot : Slots(engine, x, y))
         {
             PanelDraw text;
@@ -319,6 +342,11 @@ void TerrainBox::Compose(const Count& engine, int x, int y, int left, platform::
             text.clip = area;
             out.push_back(text);
         }
+        // A label followed by the value on its line.
+        for (std::size_t i = first; i + 1 < out.size(); ++i)
+            if (out[i].dest.top == out[i + 1].dest.top && !(out[i].format & platform::DT_RIGHT) &&
+                (out[i + 1].format & platform::DT_RIGHT))
+                ShareLine(out[i], out[i + 1], measure);
         return;
     }
 

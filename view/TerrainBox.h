@@ -4,6 +4,7 @@
 
 #include "gdi/Types.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,11 +58,20 @@ public:
     // The corners of the details hexagon around the box centre.
     static std::vector<platform::Point> HexagonCorners();
 
+    // The width in pixels of a text in the box's text font; negative when it
+    // cannot be measured.
+    using Measure = std::function<int(const std::string&)>;
+
+    // The least space between a line's label and its value.
+    static constexpr int kSlotGap = 6;
+
     // The box at (left, 0) of the given size: the picture, then its texts,
     // or in details mode its details drawing, all within the picture's
-    // rectangle.
+    // rectangle. Given a measure, a line whose label and value together do
+    // not fit the slot width with kSlotGap between them shares the width out
+    // in proportion to their widths, each text in its own part of the line.
     static void Compose(const Count& engine, int x, int y, int left, platform::Size box, bool details,
-                        PanelDrawList& out);
+                        PanelDrawList& out, const Measure& measure = {});
 
     // The rectangle of a slot in a box whose left edge is at left.
     static platform::Rect SlotRect(int left, int slot);

@@ -35,7 +35,9 @@ void TurnDialog::OnPaint(platform::DeviceContext& dc)
     const platform::Font old = dc.selectFont(m_font);
     dc.setBkMode(platform::TRANSPARENT);
     dc.setTextColor(platform::RGB(255, 204, 0));
-    const unsigned align = dc.setTextAlign(platform::TA_CENTER);
+    // The numbers stand on the line through the given points, as the "/"
+    // between them in the picture does.
+    const unsigned align = dc.setTextAlign(platform::TA_CENTER | platform::TA_BASELINE);
     dc.textOut(kTurnX, kTextY, std::to_string(m_engine.TurnNumber()));
     dc.textOut(kLastTurnX, kTextY, std::to_string(m_engine.LastTurn()));
     dc.setTextAlign(align);

@@ -9,7 +9,7 @@ class Control;
 
 // The turn banner shown at the start of a manual side's phase: the side's
 // frame of "TurnBox.bmp" with the current turn and the announced last turn
-// written over it. A key, a left click or, once auto-close is on, one second
+// written over it, centred on their x and standing on the text line. A key, a left click or, once auto-close is on, one second
 // closes it. A right click switches auto-close: on, it closes at once; off,
 // its running close timer stops. Auto-close lasts as long as the banner
 // object, which the main window keeps for the whole run.

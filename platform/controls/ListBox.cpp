@@ -263,4 +263,18 @@ bool ListBox::doubleClick(int index)
     return true;
 }
 
+int ListBox::lineWidth(int index) const
+{
+    auto* list = controlWidget<QListWidget>(*this);
+    if (!list || index < 0 || index >= list->count())
+        return 0;
+    return list->sizeHintForIndex(list->model()->index(index, 0)).width() + 2 * list->spacing();
+}
+
+int ListBox::visibleWidth() const
+{
+    auto* list = controlWidget<QListWidget>(*this);
+    return list ? list->viewport()->width() : 0;
+}
+
 } // namespace platform

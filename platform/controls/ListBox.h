@@ -63,6 +63,10 @@ public:
     // line's rectangle (its width the list's client width); a null bitmap
     // for an index out of range.
     Bitmap renderItem(int index) const;
+    // The width in pixels a line takes shown whole, and the width the list
+    // shows without scrolling (0 for an index out of range or no list).
+    int lineWidth(int index) const;
+    int visibleWidth() const;
 
     // The player's click on a line: selects it and notifies the dialog
     // (SelectionChanged). false for an index out of range.

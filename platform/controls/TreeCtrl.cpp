@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <vector>
@@ -279,6 +280,23 @@ Bitmap TreeCtrl::itemImage(TreeItem item) const
     if (!t)
         return {};
     return t->images.image(getItemImage(item));
+}
+
+int TreeCtrl::lineWidth(TreeItem item) const
+{
+    auto* tree = controlWidget<QTreeWidget>(*this);
+    QTreeWidgetItem* line = itemOf(item);
+    if (!tree || !line || line->treeWidget() != tree)
+        return 0;
+    const QRect rect = tree->visualItemRect(line);
+    const int scrolled = tree->horizontalScrollBar() ? tree->horizontalScrollBar()->value() : 0;
+    return rect.left() + scrolled + tree->sizeHintForIndex(tree->indexFromItem(line)).width();
+}
+
+int TreeCtrl::visibleWidth() const
+{
+    auto* tree = controlWidget<QTreeWidget>(*this);
+    return tree ? tree->viewport()->width() : 0;
 }
 
 } // namespace platform

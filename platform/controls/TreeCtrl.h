@@ -65,6 +65,14 @@ public:
     // The image list's picture as the tree shows it for a line (null when
     // the line has no picture).
     Bitmap itemImage(TreeItem item) const;
+
+    // The width in pixels from the tree's left edge to the end of a line's
+    // text (its indentation, picture and text) while the tree is scrolled to
+    // its left end, and the width the tree shows without scrolling (0 for
+    // no such line or tree). A line wider than the tree is not cut short:
+    // the tree scrolls sideways to it.
+    int lineWidth(TreeItem item) const;
+    int visibleWidth() const;
 };
 
 } // namespace platform

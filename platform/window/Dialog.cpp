@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QSpinBox>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QUiLoader>
 #include <QWidget>
@@ -448,6 +449,11 @@ void Dialog::connectControl(int id, QWidget* widget)
     }
     else if (auto* tree = qobject_cast<QTreeWidget*>(widget))
     {
+        // A line wider than the tree is shown whole, the tree scrolling
+        // sideways to it, never cut short with an ellipsis.
+        tree->setTextElideMode(Qt::ElideNone);
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
         QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
                          [this, id] { notify(id, ControlEvent::SelectionChanged); });
         QObject::connect(tree, &QTreeWidget::itemDoubleClicked, tree,

@@ -8,6 +8,11 @@
 
 #include "Item.h"
 #include "LoadType.h"
+#include "Objective.h"
+#include "TerrainBox.h"
+
+#include "gdi/Bitmap.h"
+#include "gdi/DeviceContext.h"
 
 #include "window/InputSimulator.h"
 
@@ -461,6 +466,90 @@ TEST_F(BoxTest, DataIsHiddenWhileTheOtherSidePlaysUnderFogAndTheHexHoldsNoActive
     engine.Put(0, 2, kTeam);
     box = Box(Show(0, 2), 0);
     EXPECT_NE(Text(box, "Status 0%"), nullptr) << Join(Texts(box));
+}
+
+TEST_F(BoxTest, WeaponsHideTheirConditionFireAndLoadWhereTheirTeamsStatusIsHidden)
+{
+    engine.Put(0, 2, kTeam);
+    engine.Put(0, 2, kRifle).SetCondition(98);
+    engine.Put(0, 2, kFlamer).SetCondition(92);
+    engine.Put(0, 2, kMG).SetCondition(90);
+    Counter& wrecked = engine.Put(0, 2, kLauncher);
+    wrecked.SetStatus(Counter::Destroyed);
+    engine.fog = {true, false};
+
+    PanelDrawList list = Show(0, 2);
+    EXPECT_NE(Text(Box(list, 0), "Status ?"), nullptr) << Join(Texts(Box(list, 0)));
+    EXPECT_EQ(Texts(Box(list, 1)), (std::vector<std::string>{"Rifle", "?"}));
+    EXPECT_EQ(Texts(Box(list, 2)), (std::vector<std::string>{"Flamer", "?"}));
+    EXPECT_EQ(Texts(Box(list, 3)), (std::vector<std::string>{"MG", "1 Weapon", "Status ?"}));
+    // A destroyed weapon shows that it is, as the crewed ones do.
+    EXPECT_EQ(Texts(Box(list, 4)), (std::vector<std::string>{"Launcher", "0%", " WRECK "}));
+
+    // Details mode shows no reliability or load values of them either.
+    list = Show(0, 2, true);
+    ASSERT_EQ(panel->BoxPlaces().size(), 5u);
+    EXPECT_EQ(Texts(Box(list, 1)), (std::vector<std::string>{"Rifle", "?"}));
+    EXPECT_EQ(Texts(Box(list, 3)), (std::vector<std::string>{"MG", "1 Weapon", "Status ?"}));
+
+    // Without the fog they show.
+    engine.fog = {false, false};
+    list = Show(0, 2);
+    EXPECT_EQ(Texts(Box(list, 1))[2], "98%");
+    EXPECT_EQ(Texts(Box(list, 2))[1], "92%");
+}
+
+TEST_F(BoxTest, EveryTextFitsItsPlaceInTheFontItIsDrawnIn)
+{
+    // Names longer than their plates, labels longer than theirs, and a
+    // terrain line whose label and value do not fit side by side.
+    engine.Unit(kLeader)->SetName("Capt. Ilse Brannock");
+    engine.Order().FindById(kPlatoon)->SetName("3rd Aubrel Volunteer Battalion");
+    engine.Unit(kSatchel)->SetName("Demolition Charge");
+    engine.Unit(kTeam)->SetName("Pioneer Section");
+    engine.Put(0, 3, kLeader);
+    engine.Put(0, 3, kTeam).SetStatus(Counter::Demoralized);
+    engine.Put(0, 3, kSatchel);
+    engine.Put(0, 3, kRifle);
+    engine.ObjectiveAt(0, 3) = Objective{15, Objective::Collateral, false, kNationalist};
+    const PanelDrawList list = Show(0, 3);
+
+    platform::Bitmap scratch(8, 8);
+    platform::DeviceContext dc = platform::DeviceContext::forBitmap(scratch);
+    auto width = [&](const PanelDraw& d) {
+        dc.selectFont(panel->FontOf(d.font, d.fontWidth));
+        return dc.getTextExtent(d.text).cx;
+    };
+    int texts = 0;
+    bool narrowed = false;
+    for (const PanelDraw& d : list)
+    {
+        if (d.op != PanelDraw::Text)
+            continue;
+        ++texts;
+        narrowed = narrowed || d.fontWidth > 0;
+        SCOPED_TRACE(d.text);
+        if (width(d) <= d.dest.width())
+            continue;
+        // Too long even at the narrowest width a text is set in: it keeps
+        // its first letters, set from the left of its place.
+        const platform::Font own = panel->FontOf(d.font, 0);
+        dc.selectFont(own);
+        const int narrowest = (dc.getTextMetrics().averageCharWidth * HexInfo::kNarrowestPercent + 99) / 100;
+        EXPECT_EQ(d.fontWidth, std::max(narrowest, 1));
+        EXPECT_FALSE(d.format & (platform::DT_CENTER | platform::DT_RIGHT));
+    }
+    EXPECT_GT(texts, 20);
+    EXPECT_TRUE(narrowed) << "these names are longer than their plates in every font this system has";
+
+    // A label and its value on one line of the terrain box stand apart.
+    for (const PanelDraw& a : list)
+        for (const PanelDraw& b : list)
+            if (a.op == PanelDraw::Text && b.op == PanelDraw::Text && a.font == PanelFont::TerrainText &&
+                b.font == PanelFont::TerrainText && a.dest.top == b.dest.top && !(a.format & platform::DT_RIGHT) &&
+                (b.format & platform::DT_RIGHT))
+                EXPECT_LE(a.dest.left + width(a) + TerrainBox::kSlotGap, b.dest.right - width(b))
+                    << a.text << " | " << b.text;
 }
 
 TEST_F(BoxTest, MoraleIsMarkedWhileAMotivatorWithinReachSeesTheHex)

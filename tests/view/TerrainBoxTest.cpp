@@ -360,4 +360,36 @@ TEST_F(TerrainBoxTest, ComposeDrawsThePictureThenSlotsOrTheDetailsHexagon)
     EXPECT_EQ(list[1].points[6], list[1].points[0]);
 }
 
+TEST_F(TerrainBoxTest, ALabelAndValueTooWideForTheirLineShareItInProportionToTheirWidths)
+{
+    // Eight pixels a letter: "Collateral" and "15pts" need 80 + 6 + 40 of
+    // the 104 a line has; "Elevation" and "0m" fit.
+    engine.ObjectiveAt(0, 3) = Objective{15, Objective::Collateral, false, kNationalist};
+    const TerrainBox::Measure measure = [](const std::string& text) { return 8 * static_cast<int>(text.size()); };
+    PanelDrawList list;
+    TerrainBox::Compose(engine, 0, 3, 300, {125, 125}, false, list, measure);
+    auto find = [&](const std::string& text) -> const PanelDraw& {
+        for (const PanelDraw& d : list)
+            if (d.op == PanelDraw::Text && d.text == text)
+                return d;
+        throw std::runtime_error("no " + text);
+    };
+    const int room = 104 - TerrainBox::kSlotGap;
+    const int label = room * 80 / 120;
+    EXPECT_EQ(find("Collateral").dest, (platform::Rect{310, 47, 310 + label, 61}));
+    EXPECT_EQ(find("15pts").dest, (platform::Rect{414 - (room - label), 47, 414, 61}));
+    EXPECT_TRUE(find("15pts").format & platform::DT_RIGHT);
+    EXPECT_EQ(find("Elevation").dest, TerrainBox::SlotRect(300, 2));
+    EXPECT_EQ(find("0m").dest, TerrainBox::SlotRect(300, 1));
+
+    // Without a measure, or one that cannot measure, every slot keeps its line.
+    for (const TerrainBox::Measure& none : {TerrainBox::Measure{}, TerrainBox::Measure([](const std::string&) { return -1; })})
+    {
+        list.clear();
+        TerrainBox::Compose(engine, 0, 3, 300, {125, 125}, false, list, none);
+        EXPECT_EQ(find("Collateral").dest, TerrainBox::SlotRect(300, 6));
+        EXPECT_EQ(find("15pts").dest, TerrainBox::SlotRect(300, 7));
+    }
+}
+
 } // namespace

@@ -202,6 +202,38 @@ Artwork infoUnits(const std::string& name, const Pictures& pics, bool gasMask, b
     });
 }
 
+// A kit that a team works with rather than a weapon it serves, laid out on the ground: for mine
+// work a detector, two mines, a spade and a tool case; otherwise the thing itself.
+void addKit(Model& m, Arm arm)
+{
+    if (arm != Arm::Mine)
+    {
+        addArm(m, arm, kMetal);
+        return;
+    }
+    const QColor olive(96, 104, 70), wood(128, 94, 56), strap(70, 76, 52);
+    // The tool case.
+    m.box({-0.55, 0.25, 0.2}, {0.8, 0.5, 0.4}, olive);
+    m.box({-0.55, 0.25, 0.41}, {0.82, 0.12, 0.03}, strap);
+    // Two mines.
+    for (const V3 at : {V3{0.5, -0.4, 0}, V3{0.95, 0.15, 0}})
+    {
+        m.cylinder(at, {at.x, at.y, 0.09}, 0.2, 12, olive);
+        m.cylinder({at.x, at.y, 0.09}, {at.x, at.y, 0.13}, 0.06, 8, kMetal);
+    }
+    // The detector: a flat ring head and a long handle resting on the case.
+    m.cylinder({0.2, 0.85, 0.01}, {0.2, 0.85, 0.05}, 0.26, 14, kMetal);
+    m.cylinder({0.2, 0.85, 0.05}, {-0.5, -0.35, 0.75}, 0.03, 6, kMetal);
+    m.box({-0.55, -0.45, 0.82}, {0.08, 0.2, 0.08}, strap);
+    // The spade.
+    m.cylinder({-1.3, -0.7, 0.03}, {-1.3, 0.45, 0.05}, 0.035, 6, wood);
+    m.box({-1.3, 0.62, 0.03}, {0.26, 0.32, 0.03}, kMetal);
+}
+
+// Where a vehicle or gun picture of the hex panel lies in its 260 x 120 cell: the box the panel
+// draws it in holds its state lines from 134 pixels on, so the picture stays left of them.
+const QRectF kPanelPictureBox(16, 3, 114, 80);
+
 Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSheet s)
 {
     struct Layout
@@ -212,7 +244,7 @@ Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSh
     const Layout l = (s == PanelWeaponSheet::Light || s == PanelWeaponSheet::VehicleMount)
                          ? Layout{38, 130, 10, QRectF(3, 8, 32, 118)}
                      : s == PanelWeaponSheet::Heavy ? Layout{179, 110, 3, QRectF(6, 6, 167, 98)}
-                     : s == PanelWeaponSheet::Gun   ? Layout{260, 120, 2, QRectF(10, 4, 240, 78)}
+                     : s == PanelWeaponSheet::Gun   ? Layout{260, 120, 2, kPanelPictureBox}
                                                     : Layout{108, 110, 5, QRectF(6, 6, 96, 98)};
     const int n = pics.count(s);
     return gridSheet(name, l.perRow, n / l.perRow, l.w, l.h, [&](QImage& cell, int c, int r) {
@@ -224,11 +256,13 @@ Artwork infoWeapons(const std::string& name, const Pictures& pics, PanelWeaponSh
             return;
         }
         Model m;
-        const int crew = s == PanelWeaponSheet::Heavy ? std::max(1, pics.crewOf(s, p)) : 0;
+        // Only a weapon its team serves is shown with that team; a kit of tools stands alone, so
+        // that it does not pass for a gun crew.
+        const int crew = s == PanelWeaponSheet::Heavy && isCrewServed(arm) ? std::max(1, pics.crewOf(s, p)) : 0;
         if (crew > 0)
             addCrewedArm(m, arm, std::min(crew, 3), Pose::Kneeling, neutral(false, false, false), kMetal);
         else
-            addArm(m, arm, kMetal);
+            addKit(m, arm);
         // Crewed weapons from the side, the crew behind the weapon; the others three-quarter on.
         drawModel(cell, m, fitCamera(m, crew > 0 ? 96 : 120, crew > 0 ? 18 : 24, l.box, 80.0), true);
     });
@@ -244,8 +278,9 @@ Artwork infoVehicles(const Pictures& pics)
         m.push({{0, 0, flies(machine) ? 3.0 : 0.0}, 0, 0, 0});
         addMachine(m, machine, vehicleColour(p));
         m.pop();
-        // The picture keeps to the top 85 rows, which every user of the sheet shows.
-        drawModel(cell, m, fitCamera(m, 118, 22, QRectF(12, 3, 236, 80), 30.0), true);
+        // The picture keeps to the top 85 rows, which every user of the sheet shows, and to the
+        // columns left of the hex panel's state lines, which begin 134 pixels into the box.
+        drawModel(cell, m, fitCamera(m, 118, 22, kPanelPictureBox, 30.0), true);
     });
 }
 
