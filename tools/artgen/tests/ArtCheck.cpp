@@ -4,6 +4,7 @@
 #include "Dib.h"
 #include "GameData.h"
 #include "GameFiles.h"
+#include "GameNames.h"
 #include "Nationalities.h"
 #include "WaveFile.h"
 
@@ -429,6 +430,65 @@ TEST(ArtNations, EveryNationHasItsSymbolsFlagBasesAndEqualFrames)
             checkOne(w + "/3DInfantry50" + s + ".bmp", 600, 200, {w + "/3DInfantry", 1200, 400, Key::Magenta}, 2);
         }
     }
+}
+
+// The hue of a colour in degrees (0-360), -1 for a grey.
+double hueOf(double r, double g, double b)
+{
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo < 8)
+        return -1;
+    double h = hi == r ? (g - b) / (hi - lo) : hi == g ? 2 + (b - r) / (hi - lo) : 4 + (r - g) / (hi - lo);
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+double hueDistance(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+// The hue of the mean colour of the rows of a picture above its emblem and text.
+double skyHue(const Picture& pic)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < pic.dib().Width(); ++x)
+        {
+            const Rgb c = pic.at(x, y);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    return hueOf(r / n, g / n, b / n);
+}
+
+TEST(ArtPanel, EachSidesVictoryPictureWearsItsCounterColour)
+{
+    // "avictory" shows side 0's win, "xvictory" side 1's: each in the colour of the counters of
+    // the nationality that fights on that side, and nearer to it than to the other side's.
+    const Picture pictures[2] = {Picture("avictory.bmp"), Picture("xvictory.bmp")};
+    ASSERT_TRUE(pictures[0].ok() && pictures[1].ok());
+    std::set<int> sides;
+    for (const std::string& word : demoNations())
+    {
+        SCOPED_TRACE(word);
+        const int side = SideOfNationality(NationalityFromName(word.c_str()));
+        ASSERT_TRUE(side == 0 || side == 1);
+        sides.insert(side);
+        const Picture counters(word + "/2DSymbols100.bmp");
+        ASSERT_TRUE(counters.ok());
+        const Rgb face = counters.at(32, 32);
+        const double counterHue = hueOf(face.r, face.g, face.b);
+        const double own = hueDistance(skyHue(pictures[side]), counterHue);
+        const double other = hueDistance(skyHue(pictures[1 - side]), counterHue);
+        EXPECT_LT(own, 30) << "the side's picture is not in its counter colour";
+        EXPECT_LT(own, other);
+    }
+    EXPECT_EQ(sides.size(), 2u) << "the demo's nationalities fight on both sides";
 }
 
 TEST(ArtPanel, PanelPicturesBannerAndResourcesHaveTheirSizes)
