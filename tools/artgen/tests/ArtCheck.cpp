@@ -276,6 +276,133 @@ TEST(ArtSheets, UnitSheetsCoverEveryPictureOurDataNames)
         check(e);
 }
 
+// What a counter picture's cell shows: which pixels are opaque, and how many of them are light
+// (a rim that stands off a dark counter colour) and dark (a shape that stands off a light one).
+struct CellLook
+{
+    std::vector<bool> opaque;
+    int shown = 0, light = 0, dark = 0;
+};
+
+CellLook cellLook(const Picture& sheet, int x0, int y0, int w, int h)
+{
+    CellLook look;
+    const Rgb key = sheet.at(0, 0);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+        {
+            const Rgb c = sheet.at(x, y);
+            const bool on = !(c == key);
+            look.opaque.push_back(on);
+            if (!on)
+                continue;
+            ++look.shown;
+            const double lum = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+            look.light += lum > 190 ? 1 : 0;
+            look.dark += lum < 90 ? 1 : 0;
+        }
+    return look;
+}
+
+// The share of the pixels either silhouette covers that only one of them covers.
+double silhouetteDifference(const CellLook& a, const CellLook& b)
+{
+    int either = 0, one = 0;
+    for (size_t i = 0; i < a.opaque.size() && i < b.opaque.size(); ++i)
+    {
+        either += a.opaque[i] || b.opaque[i] ? 1 : 0;
+        one += a.opaque[i] != b.opaque[i] ? 1 : 0;
+    }
+    return either == 0 ? 0.0 : double(one) / either;
+}
+
+// A picture that reads on the red and the blue counters alike: a dark shape in a light rim.
+void expectReadable(const CellLook& look, int minimum)
+{
+    EXPECT_GE(look.shown, minimum) << "too little is drawn";
+    EXPECT_GE(look.light, look.shown / 6) << "no light rim around the shape";
+    EXPECT_GE(look.dark, look.shown / 4) << "no dark shape";
+}
+
+int demoPicture(const std::string& name)
+{
+    for (const auto& u : demo().units)
+        if (u.name == name)
+            return u.picture;
+    ADD_FAILURE() << "the demo has no unit named " << name;
+    return -1;
+}
+
+TEST(ArtCounters, SquadsMachineGunAndMortarTeamsEachHaveAPictureOfTheirOwnAtBothSizes)
+{
+    const char* names[] = {"1st Squad", "MG Team", "Mortar Team", "AT Rifle Team"};
+    int pictures[4];
+    for (int i = 0; i < 4; ++i)
+        pictures[i] = demoPicture(names[i]);
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << names[i] << " and " << names[j] << " share a picture";
+    for (const int halving : {1, 2})
+    {
+        SCOPED_TRACE(halving == 1 ? "100 %" : "50 %");
+        const Picture sheet(halving == 1 ? "Map/2DUnits100.bmp" : "Map/2DUnits50.bmp");
+        ASSERT_TRUE(sheet.ok());
+        CellLook looks[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            const int p = pictures[i];
+            looks[i] = cellLook(sheet, 44 * (p % 5) / halving, (38 * (p / 5) + 2) / halving, 44 / halving, 36 / halving);
+            expectReadable(looks[i], 200 / (halving * halving));
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                EXPECT_GE(silhouetteDifference(looks[i], looks[j]), 0.35)
+                    << names[i] << " and " << names[j] << " look alike";
+    }
+}
+
+TEST(ArtCounters, AWeaponOnItsOwnShowsItsSilhouetteInALightRimAtBothSizes)
+{
+    struct Cell
+    {
+        const char* name;
+        CellLook look[2];
+    };
+    std::vector<Cell> cells;
+    for (const char* name : {"Rifle", "Light MG", "Medium MG", "Light Mortar", "Heavy Mortar", "Anti-Tank Rifle"})
+    {
+        SCOPED_TRACE(name);
+        const auto w = std::find_if(demo().weapons.begin(), demo().weapons.end(), [&](const auto& r) { return r.name == name; });
+        ASSERT_NE(w, demo().weapons.end());
+        struct Layout
+        {
+            const char* sheet;
+            int w, h, perRow;
+        };
+        const artgen::MapWeaponSheet kind = artgen::mapWeaponSheet(*w);
+        ASSERT_TRUE(kind == artgen::MapWeaponSheet::Light || kind == artgen::MapWeaponSheet::Heavy);
+        const Layout l = kind == artgen::MapWeaponSheet::Light ? Layout{"Map/2DWeapons", 10, 34, 10}
+                                                               : Layout{"Map/2DHvyWeapons", 34, 20, 3};
+        Cell cell{name, {}};
+        for (const int halving : {1, 2})
+        {
+            SCOPED_TRACE(halving == 1 ? "100 %" : "50 %");
+            const Picture sheet(std::string(l.sheet) + (halving == 1 ? "100.bmp" : "50.bmp"));
+            ASSERT_TRUE(sheet.ok());
+            const int p = w->picture;
+            cell.look[halving - 1] = cellLook(sheet, l.w * (p % l.perRow) / halving, l.h * (p / l.perRow) / halving,
+                                              l.w / halving, l.h / halving);
+            expectReadable(cell.look[halving - 1], (l.w == 10 ? 60 : 120) / (halving * halving));
+        }
+        cells.push_back(cell);
+    }
+    // The machine guns and the mortars share a sheet: each shows its own shape.
+    const auto find = [&](const char* name) { return *std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return std::string(c.name) == name; }); };
+    for (int size = 0; size < 2; ++size)
+        EXPECT_GE(silhouetteDifference(find("Medium MG").look[size], find("Light Mortar").look[size]), 0.35);
+}
+
 TEST(ArtSheets, EveryPictureOurDataNamesIsDrawn)
 {
     // Missing art is silent in the game, so an empty cell would go unnoticed there.
