@@ -58,7 +58,14 @@ ApplWindow::~ApplWindow()
 
 bool ApplWindow::CreateMainWindow(const std::string& title)
 {
-    return createFrame(title, platform::screenRect(), true);
+    // The frame stays hidden while the introduction plays: shown at once it
+    // would cover the curtain and the cover. The introduction's end shows
+    // it (BringToTop).
+    if (!createFrame(title, platform::screenRect(), false))
+        return false;
+    if (!m_sounds->IntroRunning())
+        showFrame(frameShow());
+    return true;
 }
 
 // --- Commands -----------------------------------------------------------------------

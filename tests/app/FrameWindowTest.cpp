@@ -861,6 +861,53 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
     EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
 }
 
+TEST_F(FrameWindowTest, TheMainWindowStaysHiddenUnderTheIntroductionAndShowsAtItsEnd)
+{
+    platform::ManualClock clock;
+    SetOption("intro", "1");
+    SetOption("sound", "0");
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    ASSERT_TRUE(window.CreateMainWindow("Torvale"));
+    ASSERT_TRUE(window.Effects().IntroRunning());
+    for (int i = 0; i < 10; ++i)
+        platform::processEvents();
+    // Shown at once, the frame would lie over the curtain and the cover.
+    EXPECT_FALSE(window.isVisible()) << "the frame covers the introduction";
+    clock.advance(2000);
+    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window.Effects().IntroRunning());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.HasStarted());
+    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
+        platform::processEvents();
+    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+}
+
+TEST_F(FrameWindowTest, WithoutAnIntroductionTheMainWindowShowsAtOnce)
+{
+    platform::ManualClock clock;
+    SetOption("intro", "0");
+    StartValues start;
+    MainWindow window(start, "demo.scn");
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    ASSERT_TRUE(window.CreateMainWindow("Torvale"));
+    EXPECT_FALSE(window.Effects().IntroRunning());
+    EXPECT_TRUE(window.isVisible());
+    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
+        platform::processEvents();
+    EXPECT_TRUE(window.HasStarted());
+    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
+        platform::processEvents();
+    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+}
+
 TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset)
 {
     // A campaign or preset battle is saved over its start file: the game

@@ -14,6 +14,8 @@
 #include "xmfc/XmfcTest.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 
@@ -173,32 +175,81 @@ TEST_F(XCSplashTest, WithoutASoundTheTimeOutEndsTheSplash)
     EXPECT_FALSE(forever.hasEnded()) << "a time-out of 0 is none";
 }
 
-TEST_F(XCSplashTest, AStreamedSoundThatCannotStartLeavesThePictureUpUntilAKey)
+TEST_F(XCSplashTest, AStreamedSplashWhoseSoundCannotStartEndsAtTheTimeOut)
 {
     struct Row
     {
         const char* name;
         const char* sound;
         bool player;
+        bool device;
     };
     const Row rows[] = {
-        {"missing sound file", "Media\\missing.wav", true},
-        {"no sound player", "Media\\cover.wav", false},
+        {"missing sound file", "Media\\missing.wav", true, true},
+        {"no sound player", "Media\\cover.wav", false, true},
+        {"no sound device", "Media\\cover.wav", true, false},
     };
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        XCSplashDS splash(row.sound, "cover.bmp", row.player ? &m_sounds : nullptr, 2000);
+        XCSoundDS silent(4, 1, XCSoundDS::Service::Manual);
+        XCSoundDS* player = row.player ? &m_sounds : nullptr;
+        if (!row.device)
+        {
+            platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
+            ASSERT_TRUE(silent.create(nullptr, {0, 0, 1, 1}, 0));
+            ASSERT_FALSE(silent.HasDevice());
+            player = &silent;
+        }
+        XCSplashDS splash(row.sound, "cover.bmp", player, 2000);
         ASSERT_TRUE(splash.createModeless());
         platform::processEvents();
         EXPECT_EQ(splash.SoundId(), 0);
-        m_clock->advance(10000);
-        PlaySeconds(6);
+        m_clock->advance(1999);
         EXPECT_FALSE(splash.hasEnded());
-        platform::simulateKey(splash, platform::VK_SPACE, true);
-        EXPECT_TRUE(splash.hasEnded());
-        EXPECT_EQ(splash.result(), IDOK);
+        m_clock->advance(1);
+        EXPECT_TRUE(splash.hasEnded()) << "the time-out ends it as it would without a sound";
+        EXPECT_EQ(splash.result(), IDCANCEL);
+        silent.destroy();
+        platform::AudioOutput::setShared(m_output);
     }
+}
+
+TEST_F(XCSplashTest, ABrokenOrOversizedPictureShowsWhatItCanAndEndsOnTime)
+{
+    // A file cut short anywhere is no picture: the splash ends at once,
+    // playing nothing. A picture larger than the screen is shown cut to it
+    // and ends at its time-out like any other.
+    std::ifstream in(m_root / "cover.bmp", std::ios::binary);
+    const std::vector<std::uint8_t> whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 100u);
+    for (const std::size_t keep : {std::size_t{0}, std::size_t{10}, std::size_t{30}, whole.size() / 2, whole.size() - 1})
+    {
+        SCOPED_TRACE(keep);
+        WriteFile(m_root / "cut.bmp", std::vector<std::uint8_t>(whole.begin(), whole.begin() + keep));
+        XCSplashDS streamed("Media\\cover.wav", "cut.bmp", &m_sounds, 2000);
+        ASSERT_TRUE(streamed.createModeless());
+        EXPECT_TRUE(streamed.hasEnded());
+        EXPECT_EQ(streamed.result(), IDCANCEL);
+        EXPECT_EQ(m_sounds.PlayingCount(), 0);
+        XCSplash mci("Media\\cover.wav", "cut.bmp", 2000);
+        EXPECT_EQ(mci.doModal(), IDCANCEL);
+    }
+
+    Dib large(1000, 700, 0);
+    ASSERT_TRUE(large.WriteFile("large.bmp"));
+    platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
+    XCSoundDS silent(4, 1, XCSoundDS::Service::Manual);
+    ASSERT_TRUE(silent.create(nullptr, {0, 0, 1, 1}, 0));
+    XCSplashDS splash("Media\\cover.wav", "large.bmp", &silent, 2000);
+    ASSERT_TRUE(splash.createModeless());
+    EXPECT_EQ(splash.windowRect(), (platform::Rect{0, 0, 640, 480}));
+    platform::processEvents();
+    m_clock->advance(2000);
+    EXPECT_TRUE(splash.hasEnded());
+    EXPECT_EQ(splash.result(), IDCANCEL);
+    silent.destroy();
+    platform::AudioOutput::setShared(m_output);
 }
 
 TEST_F(XCSplashTest, AKeyOrAClickEndsEitherSplashAsOK)

@@ -2,6 +2,8 @@
 
 #include "SplashPicture.h"
 
+#include "system/Screen.h"
+
 XCCurtain::XCCurtain(const char* templateName, platform::Window* parent)
     : platform::Dialog(templateName ? templateName : "BlankDialog", parent, Frame::Bare)
 {
@@ -14,6 +16,8 @@ XCCurtain::~XCCurtain()
 
 bool XCCurtain::OnInitDialog()
 {
+    // Over the whole screen also where no window manager maximises it.
+    moveWindow(platform::screenRect());
     maximize();
     return true;
 }

@@ -25,20 +25,19 @@ void XCSplashDS::OnFirstPaint()
         StartTimeout();
         return;
     }
-    // The sound's end, whatever its code, ends the splash.
+    // The sound's end, whatever its code, ends the splash. A sound that
+    // cannot start (no sound device, no file) leaves the time-out to end it,
+    // so that the splash lasts as it does without a sound.
     m_soundId = m_player ? m_player->Play(m_soundFile, new SoundNotify(this, MM_MCINOTIFY, 1, 0), false) : 0;
+    if (m_soundId == 0)
+        StartTimeout();
 }
 
 void XCSplashDS::OnDestroy()
 {
-    if (m_hasSound)
-    {
-        if (m_player && m_soundId != 0)
-            m_player->Stop(m_soundId);
-        m_soundId = 0;
-    }
+    if (m_hasSound && m_player && m_soundId != 0)
+        m_player->Stop(m_soundId);
     else
-    {
         StopTimeout();
-    }
+    m_soundId = 0;
 }

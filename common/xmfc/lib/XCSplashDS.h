@@ -6,8 +6,8 @@
 #include "String.h"
 
 // A splash screen whose optional sound plays through the streaming sound
-// player. Without a sound the time-out ends it; a sound that cannot start
-// leaves the picture up until a key or a click. Removing it stops its sound.
+// player. The sound's end ends it; without a sound, or when the sound cannot
+// start, the time-out does. Removing it stops its sound.
 class XCSplashDS : public SplashDialog
 {
 public:

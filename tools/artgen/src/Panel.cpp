@@ -1,6 +1,7 @@
 // The hex panel's plain pictures, the targeting backgrounds, the turn banner, the cover and the
 // victory pictures.
 #include "Models.h"
+#include "Nations.h"
 #include "Sheets.h"
 
 #include <QLinearGradient>
@@ -329,13 +330,19 @@ Artwork cover()
     return a;
 }
 
+// The nationalities of the demo battle's two sides, whose counter colours the victory pictures
+// wear: "avictory" is side 0's win (the Republicans), "xvictory" side 1's (the Nationalists).
+constexpr int kSide0Nation = 41; // Republican
+constexpr int kSide1Nation = 40; // Nationalist
+
 Artwork victory(const std::string& name, int outcome)
 {
     // outcome 0: side 0 wins, 1: side 1 wins, 2: drawn
     Artwork a = plain(name, 480, 320, true);
     QPainter p(&a.image);
     smooth(p);
-    const QColor colours[3] = {QColor(60, 90, 130), QColor(140, 56, 40), QColor(90, 90, 90)};
+    const QColor colours[3] = {nationLook(kSide0Nation).counter, nationLook(kSide1Nation).counter,
+                               QColor(90, 90, 90)};
     QRadialGradient g(QPointF(240, 160), 280);
     g.setColorAt(0, colours[outcome].lighter(150));
     g.setColorAt(1, colours[outcome].darker(200));

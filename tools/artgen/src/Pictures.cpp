@@ -272,14 +272,31 @@ Role roleOfUnit(const UnitRecord& u)
 
 Pictures::Pictures(const GameData& data)
 {
+    // A picture shows what most of the units that use it are (a patrol among the rifle squads
+    // of its picture gets the squads' look); of equals, the first one read.
     int maxUnit = -1;
+    std::map<int, std::vector<std::pair<Role, int>>> users;
     for (const UnitRecord& u : data.units)
     {
         if (u.picture < 0 || u.picture > 4000)
             continue;
         maxUnit = std::max(maxUnit, u.picture);
-        if (!m_units.count(u.picture))
-            m_units[u.picture] = UnitPicture{roleOfUnit(u), std::clamp(u.leader ? 1 : u.men, 1, 3), false};
+        users[u.picture].push_back({roleOfUnit(u), std::clamp(u.leader ? 1 : u.men, 1, 3)});
+    }
+    for (const auto& [picture, list] : users)
+    {
+        size_t best = 0, bestCount = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            const size_t count = size_t(std::count_if(list.begin(), list.end(),
+                                                      [&](const auto& other) { return other.first == list[i].first; }));
+            if (count > bestCount)
+            {
+                best = i;
+                bestCount = count;
+            }
+        }
+        m_units[picture] = UnitPicture{list[best].first, list[best].second, false};
     }
     // The other-side civilian picture of each one, unless the data uses that number itself.
     std::map<int, UnitPicture> disguised;

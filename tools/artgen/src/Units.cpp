@@ -1,5 +1,6 @@
 // Unit pictures shared by every nationality: the map's counter pictures, the 3D vehicles and the
 // hex panel's pictures, each cell drawn from what our data puts behind its picture number.
+#include "CounterArt.h"
 #include "Models.h"
 #include "Pictures.h"
 #include "Sheets.h"
@@ -81,16 +82,35 @@ Artwork unitSheet(const std::string& name, const Pictures& pics, bool gasMask, b
     art.grid = Grid{44, 36, 5, rows, 0, 38, 0, 2};
     art.image = canvas(220, 38 * rows);
     QPainter sheet(&art.image);
+    CounterStyle style;
+    style.gasMask = gasMask;
+    style.alternative = alternative;
     for (int pIndex = 0; pIndex < pics.unitCount(); ++pIndex)
     {
         const UnitPicture pic = pics.unit(pIndex);
         QImage cell = canvas(44, 36);
-        const Model m = teamModel(pic, neutral(gasMask, pic.disguised, alternative), Pose::Standing, 2);
-        const double facing = alternative ? 140 : 104;
-        const Camera cam = fitCamera(m, facing, alternative ? 22 : 12, QRectF(2, 1, 40, 34), 18.0);
-        drawModel(cell, m, cam);
+        if (hasFlatTeam(pic))
+        {
+            drawFlatTeam(cell, pic, style, 1.0);
+        }
+        else
+        {
+            const Model m = teamModel(pic, neutral(gasMask, pic.disguised, alternative), Pose::Standing, 2);
+            const double facing = alternative ? 140 : 104;
+            const Camera cam = fitCamera(m, facing, alternative ? 22 : 12, QRectF(2, 1, 40, 34), 18.0);
+            drawModel(cell, m, cam);
+            addRim(cell);
+        }
         sheet.drawImage((pIndex % 5) * 44, (pIndex / 5) * 38 + 2, cell);
     }
+    // The 50 % cells are drawn anew rather than halved, so that the silhouettes keep their rims.
+    art.fixHalf = flatHalves(art.grid, [pics, style](QImage& cell, int c, int r) {
+        const UnitPicture pic = pics.unit(r * 5 + c);
+        if (!hasFlatTeam(pic))
+            return false;
+        drawFlatTeam(cell, pic, style, 0.5);
+        return true;
+    });
     return art;
 }
 
@@ -124,16 +144,32 @@ Artwork weaponSheet(const std::string& name, const Pictures& pics, MapWeaponShee
                      : s == MapWeaponSheet::Gun   ? Layout{56, 26, 2}
                                                   : Layout{34, 34, 5};
     const int n = pics.count(s);
-    return gridSheet(name, l.perRow, n / l.perRow, l.w, l.h, [&](QImage& cell, int c, int r) {
+    Artwork art = gridSheet(name, l.perRow, n / l.perRow, l.w, l.h, [&](QImage& cell, int c, int r) {
         const Arm arm = pics.weapon(s, r * l.perRow + c);
+        if (hasFlatWeapon(arm, l.w, l.h))
+        {
+            drawFlatWeapon(cell, arm, l.w, l.h, 1.0);
+            return;
+        }
         if (s == MapWeaponSheet::Light)
         {
             uprightWeapon(cell, arm, QRectF(1, 1, 8, 32));
-            return;
         }
-        const Model m = weaponModel(arm);
-        drawModel(cell, m, fitCamera(m, 90, s == MapWeaponSheet::Special ? 25 : 10, QRectF(1, 1, l.w - 2, l.h - 2), 30.0));
+        else
+        {
+            const Model m = weaponModel(arm);
+            drawModel(cell, m, fitCamera(m, 90, s == MapWeaponSheet::Special ? 25 : 10, QRectF(1, 1, l.w - 2, l.h - 2), 30.0));
+        }
+        addRim(cell);
     });
+    art.fixHalf = flatHalves(art.grid, [pics, s, l](QImage& cell, int c, int r) {
+        const Arm arm = pics.weapon(s, r * l.perRow + c);
+        if (!hasFlatWeapon(arm, l.w, l.h))
+            return false;
+        drawFlatWeapon(cell, arm, l.w, l.h, 0.5);
+        return true;
+    });
+    return art;
 }
 
 Artwork vehicleSheet(const Pictures& pics)

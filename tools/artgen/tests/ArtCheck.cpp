@@ -4,6 +4,7 @@
 #include "Dib.h"
 #include "GameData.h"
 #include "GameFiles.h"
+#include "GameNames.h"
 #include "Nationalities.h"
 #include "WaveFile.h"
 
@@ -275,6 +276,133 @@ TEST(ArtSheets, UnitSheetsCoverEveryPictureOurDataNames)
         check(e);
 }
 
+// What a counter picture's cell shows: which pixels are opaque, and how many of them are light
+// (a rim that stands off a dark counter colour) and dark (a shape that stands off a light one).
+struct CellLook
+{
+    std::vector<bool> opaque;
+    int shown = 0, light = 0, dark = 0;
+};
+
+CellLook cellLook(const Picture& sheet, int x0, int y0, int w, int h)
+{
+    CellLook look;
+    const Rgb key = sheet.at(0, 0);
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+        {
+            const Rgb c = sheet.at(x, y);
+            const bool on = !(c == key);
+            look.opaque.push_back(on);
+            if (!on)
+                continue;
+            ++look.shown;
+            const double lum = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+            look.light += lum > 190 ? 1 : 0;
+            look.dark += lum < 90 ? 1 : 0;
+        }
+    return look;
+}
+
+// The share of the pixels either silhouette covers that only one of them covers.
+double silhouetteDifference(const CellLook& a, const CellLook& b)
+{
+    int either = 0, one = 0;
+    for (size_t i = 0; i < a.opaque.size() && i < b.opaque.size(); ++i)
+    {
+        either += a.opaque[i] || b.opaque[i] ? 1 : 0;
+        one += a.opaque[i] != b.opaque[i] ? 1 : 0;
+    }
+    return either == 0 ? 0.0 : double(one) / either;
+}
+
+// A picture that reads on the red and the blue counters alike: a dark shape in a light rim.
+void expectReadable(const CellLook& look, int minimum)
+{
+    EXPECT_GE(look.shown, minimum) << "too little is drawn";
+    EXPECT_GE(look.light, look.shown / 6) << "no light rim around the shape";
+    EXPECT_GE(look.dark, look.shown / 4) << "no dark shape";
+}
+
+int demoPicture(const std::string& name)
+{
+    for (const auto& u : demo().units)
+        if (u.name == name)
+            return u.picture;
+    ADD_FAILURE() << "the demo has no unit named " << name;
+    return -1;
+}
+
+TEST(ArtCounters, SquadsMachineGunAndMortarTeamsEachHaveAPictureOfTheirOwnAtBothSizes)
+{
+    const char* names[] = {"1st Squad", "MG Team", "Mortar Team", "AT Rifle Team"};
+    int pictures[4];
+    for (int i = 0; i < 4; ++i)
+        pictures[i] = demoPicture(names[i]);
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << names[i] << " and " << names[j] << " share a picture";
+    for (const int halving : {1, 2})
+    {
+        SCOPED_TRACE(halving == 1 ? "100 %" : "50 %");
+        const Picture sheet(halving == 1 ? "Map/2DUnits100.bmp" : "Map/2DUnits50.bmp");
+        ASSERT_TRUE(sheet.ok());
+        CellLook looks[4];
+        for (int i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE(names[i]);
+            const int p = pictures[i];
+            looks[i] = cellLook(sheet, 44 * (p % 5) / halving, (38 * (p / 5) + 2) / halving, 44 / halving, 36 / halving);
+            expectReadable(looks[i], 200 / (halving * halving));
+        }
+        for (int i = 0; i < 4; ++i)
+            for (int j = i + 1; j < 4; ++j)
+                EXPECT_GE(silhouetteDifference(looks[i], looks[j]), 0.35)
+                    << names[i] << " and " << names[j] << " look alike";
+    }
+}
+
+TEST(ArtCounters, AWeaponOnItsOwnShowsItsSilhouetteInALightRimAtBothSizes)
+{
+    struct Cell
+    {
+        const char* name;
+        CellLook look[2];
+    };
+    std::vector<Cell> cells;
+    for (const char* name : {"Rifle", "Light MG", "Medium MG", "Light Mortar", "Heavy Mortar", "Anti-Tank Rifle"})
+    {
+        SCOPED_TRACE(name);
+        const auto w = std::find_if(demo().weapons.begin(), demo().weapons.end(), [&](const auto& r) { return r.name == name; });
+        ASSERT_NE(w, demo().weapons.end());
+        struct Layout
+        {
+            const char* sheet;
+            int w, h, perRow;
+        };
+        const artgen::MapWeaponSheet kind = artgen::mapWeaponSheet(*w);
+        ASSERT_TRUE(kind == artgen::MapWeaponSheet::Light || kind == artgen::MapWeaponSheet::Heavy);
+        const Layout l = kind == artgen::MapWeaponSheet::Light ? Layout{"Map/2DWeapons", 10, 34, 10}
+                                                               : Layout{"Map/2DHvyWeapons", 34, 20, 3};
+        Cell cell{name, {}};
+        for (const int halving : {1, 2})
+        {
+            SCOPED_TRACE(halving == 1 ? "100 %" : "50 %");
+            const Picture sheet(std::string(l.sheet) + (halving == 1 ? "100.bmp" : "50.bmp"));
+            ASSERT_TRUE(sheet.ok());
+            const int p = w->picture;
+            cell.look[halving - 1] = cellLook(sheet, l.w * (p % l.perRow) / halving, l.h * (p / l.perRow) / halving,
+                                              l.w / halving, l.h / halving);
+            expectReadable(cell.look[halving - 1], (l.w == 10 ? 60 : 120) / (halving * halving));
+        }
+        cells.push_back(cell);
+    }
+    // The machine guns and the mortars share a sheet: each shows its own shape.
+    const auto find = [&](const char* name) { return *std::find_if(cells.begin(), cells.end(), [&](const Cell& c) { return std::string(c.name) == name; }); };
+    for (int size = 0; size < 2; ++size)
+        EXPECT_GE(silhouetteDifference(find("Medium MG").look[size], find("Light Mortar").look[size]), 0.35);
+}
+
 TEST(ArtSheets, EveryPictureOurDataNamesIsDrawn)
 {
     // Missing art is silent in the game, so an empty cell would go unnoticed there.
@@ -429,6 +557,65 @@ TEST(ArtNations, EveryNationHasItsSymbolsFlagBasesAndEqualFrames)
             checkOne(w + "/3DInfantry50" + s + ".bmp", 600, 200, {w + "/3DInfantry", 1200, 400, Key::Magenta}, 2);
         }
     }
+}
+
+// The hue of a colour in degrees (0-360), -1 for a grey.
+double hueOf(double r, double g, double b)
+{
+    const double hi = std::max({r, g, b}), lo = std::min({r, g, b});
+    if (hi - lo < 8)
+        return -1;
+    double h = hi == r ? (g - b) / (hi - lo) : hi == g ? 2 + (b - r) / (hi - lo) : 4 + (r - g) / (hi - lo);
+    h *= 60;
+    return h < 0 ? h + 360 : h;
+}
+
+double hueDistance(double a, double b)
+{
+    const double d = std::fabs(a - b);
+    return std::min(d, 360 - d);
+}
+
+// The hue of the mean colour of the rows of a picture above its emblem and text.
+double skyHue(const Picture& pic)
+{
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < pic.dib().Width(); ++x)
+        {
+            const Rgb c = pic.at(x, y);
+            r += c.r;
+            g += c.g;
+            b += c.b;
+            ++n;
+        }
+    return hueOf(r / n, g / n, b / n);
+}
+
+TEST(ArtPanel, EachSidesVictoryPictureWearsItsCounterColour)
+{
+    // "avictory" shows side 0's win, "xvictory" side 1's: each in the colour of the counters of
+    // the nationality that fights on that side, and nearer to it than to the other side's.
+    const Picture pictures[2] = {Picture("avictory.bmp"), Picture("xvictory.bmp")};
+    ASSERT_TRUE(pictures[0].ok() && pictures[1].ok());
+    std::set<int> sides;
+    for (const std::string& word : demoNations())
+    {
+        SCOPED_TRACE(word);
+        const int side = SideOfNationality(NationalityFromName(word.c_str()));
+        ASSERT_TRUE(side == 0 || side == 1);
+        sides.insert(side);
+        const Picture counters(word + "/2DSymbols100.bmp");
+        ASSERT_TRUE(counters.ok());
+        const Rgb face = counters.at(32, 32);
+        const double counterHue = hueOf(face.r, face.g, face.b);
+        const double own = hueDistance(skyHue(pictures[side]), counterHue);
+        const double other = hueDistance(skyHue(pictures[1 - side]), counterHue);
+        EXPECT_LT(own, 30) << "the side's picture is not in its counter colour";
+        EXPECT_LT(own, other);
+    }
+    EXPECT_EQ(sides.size(), 2u) << "the demo's nationalities fight on both sides";
 }
 
 TEST(ArtPanel, PanelPicturesBannerAndResourcesHaveTheirSizes)
