@@ -85,7 +85,7 @@ TEST_F(FireSoundTest, TheEnginesFlagsChooseTheImpactOrTheHitSoundOfAFireResult)
     };
     using Fire = std::function<void(const FireSoundCase&)>;
     const std::pair<const char*, Fire> kinds[] = {
-        {"fire", [&](const FireSoundCase& c) { window->FireResult(firer, target, 0, c.text, true); }},
+        {"fire", [&](const FireSoundCase& c) { window->FireResult(firer, target, 0, c.text, true, 0); }},
         {"opportunity fire",
          [&](const FireSoundCase& c) { window->TripFireResult(firer, target, 1, c.text, true); }},
     };
@@ -100,7 +100,7 @@ TEST_F(FireSoundTest, TheEnginesFlagsChooseTheImpactOrTheHitSoundOfAFireResult)
             // The flags were the last fire's: the next starts without them.
             EXPECT_FALSE(engine.ImpactFlag());
             EXPECT_FALSE(engine.HitFlag());
-            window->WhileBusy([&] { window->FireResult(firer, target, 0, "1", true); });
+            window->WhileBusy([&] { window->FireResult(firer, target, 0, "1", true, 0); });
             EXPECT_EQ(HeardNow(), 0);
         }
 }

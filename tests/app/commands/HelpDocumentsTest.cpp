@@ -120,7 +120,7 @@ TEST_F(HelpDocumentsTest, ResultsAreSaidToShowOverTheHexAndCoordinatesToBeTheHot
     // The game: a fire's result is shown over its target, not in the status
     // bar; pane 1 shows the hot spot's coordinates.
     const HexPos firer(2, 2), target(4, 3);
-    window->WhileBusy([&] { window->FireResult(firer, target, 0, "3", true); });
+    window->WhileBusy([&] { window->FireResult(firer, target, 0, "3", true, 0); });
     EXPECT_EQ(std::string(window->View().HexMessageText().c_str()), "3");
     EXPECT_EQ(window->View().HexMessageHex(), target);
     EXPECT_NE(window->StatusPaneText(), "3");
