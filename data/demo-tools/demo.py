@@ -55,7 +55,7 @@ class Forces:
             r[key + " sgt"] = Leader(sergeant, quality=4, picture=0)
             mg = [Team("MG Team", 4, quality=4, picture=2), Weapon("Medium MG", 1),
                   Weapon("Rifle", 1)]
-            mortar = [Team("Mortar Team", 4, quality=4, picture=2), Weapon("Light Mortar", 1),
+            mortar = [Team("Mortar Team", 4, quality=4, picture=10), Weapon("Light Mortar", 1),
                       Weapon("Rifle", 2)]
             r[key + " mg"], r[key + " mortar"] = mg, mortar
             r[key + " p1"] = Formation("P", "1st Platoon", [r[key + " lt1"]] + rep_squads(key + " p1"))
@@ -121,7 +121,7 @@ class Forces:
             "t p2", ("4th Section", "5th Section", "6th Section")))
         n["t mg"] = [Team("MG Team", 4, quality=5, picture=2), Weapon("Medium MG", 1),
                      Weapon("Rifle", 1)]
-        n["t atr"] = [Team("AT Rifle Team", 3, quality=4, picture=2), Weapon("Anti-Tank Rifle", 1),
+        n["t atr"] = [Team("AT Rifle Team", 3, quality=4, picture=11), Weapon("Anti-Tank Rifle", 1),
                       Weapon("Rifle", 1)]
         n["t p3"] = Formation("P", "Support Platoon", n["t mg"] + n["t atr"])
         n["tollvard"] = Formation("C", "Tollvard Company", [n["t captain"], n["t p1"], n["t p2"],
@@ -132,7 +132,7 @@ class Forces:
             "r p1", ("7th Section", "8th Section", "9th Section")))
         n["at gun"] = [Team("AT Gun Crew", 5, quality=5, picture=3), Weapon("Anti-Tank Gun 45", 1),
                        Weapon("Rifle", 1)]
-        n["mortar"] = [Team("Mortar Crew", 5, quality=5, picture=2), Weapon("Heavy Mortar", 1),
+        n["mortar"] = [Team("Mortar Crew", 5, quality=5, picture=10), Weapon("Heavy Mortar", 1),
                        Weapon("Rifle", 1)]
         n["op"] = [Team("Observation Post", 2, quality=6, picture=3), Weapon("Field Radio", 1),
                    Weapon("Flare Pistol", 1)]
