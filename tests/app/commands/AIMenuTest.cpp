@@ -22,6 +22,24 @@ namespace
 
 class AIMenuTest : public PlayWindowFixture
 {
+protected:
+    // The first hex (by column, then row) with an active unit of the side to
+    // move, and the first with an active unit of the other side; (-1, -1)
+    // where there is none.
+    void FindAnOwnAndAnEnemyHex(HexPos& own, HexPos& enemy)
+    {
+        Control& engine = window->Engine();
+        own = enemy = HexPos(-1, -1);
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+                if (engine.HexHasActiveUnit(x, y))
+                {
+                    const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
+                    HexPos& hex = ours ? own : enemy;
+                    if (hex.x < 0)
+                        hex = HexPos(x, y);
+                }
+    }
 };
 
 struct ChangeCase
@@ -301,16 +319,8 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
     Open({0, 0});
     window->command(1701);
     Control& engine = window->Engine();
-    HexPos own(-1, -1), enemy(-1, -1);
-    for (int x = 0; x < engine.Width(); ++x)
-        for (int y = 0; y < engine.Height(); ++y)
-            if (engine.HexHasActiveUnit(x, y))
-            {
-                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
-                HexPos& hex = ours ? own : enemy;
-                if (hex.x < 0)
-                    hex = HexPos(x, y);
-            }
+    HexPos own, enemy;
+    FindAnOwnAndAnEnemyHex(own, enemy);
     ASSERT_TRUE(engine.Contains(own.x, own.y));
     ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
     const int count = engine.StackAt(own.x, own.y).Count();
@@ -362,16 +372,8 @@ TEST_F(AIMenuTest, OpportunityFireTurnsShadingOffWhenTheTargetHasNoActiveUnitLef
     Open({0, 0});
     window->command(1701);
     Control& engine = window->Engine();
-    HexPos own(-1, -1), enemy(-1, -1);
-    for (int x = 0; x < engine.Width(); ++x)
-        for (int y = 0; y < engine.Height(); ++y)
-            if (engine.HexHasActiveUnit(x, y))
-            {
-                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
-                HexPos& hex = ours ? own : enemy;
-                if (hex.x < 0)
-                    hex = HexPos(x, y);
-            }
+    HexPos own, enemy;
+    FindAnOwnAndAnEnemyHex(own, enemy);
     ASSERT_TRUE(engine.Contains(own.x, own.y));
     ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
     struct Case
