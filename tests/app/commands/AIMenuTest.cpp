@@ -24,8 +24,8 @@ class AIMenuTest : public PlayWindowFixture
 {
 protected:
     // The first hex (by column, then row) with an active unit of the side to
-    // move, and the first with an active unit of the other side; (-1, -1)
-    // where there is none.
+    // move, and the first with an active unit of the other side; a fatal
+    // failure where either side has none.
     void FindAnOwnAndAnEnemyHex(HexPos& own, HexPos& enemy)
     {
         Control& engine = window->Engine();
@@ -39,6 +39,8 @@ protected:
                     if (hex.x < 0)
                         hex = HexPos(x, y);
                 }
+        ASSERT_TRUE(engine.Contains(own.x, own.y));
+        ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
     }
 };
 
@@ -320,9 +322,7 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
     window->command(1701);
     Control& engine = window->Engine();
     HexPos own, enemy;
-    FindAnOwnAndAnEnemyHex(own, enemy);
-    ASSERT_TRUE(engine.Contains(own.x, own.y));
-    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    ASSERT_NO_FATAL_FAILURE(FindAnOwnAndAnEnemyHex(own, enemy));
     const int count = engine.StackAt(own.x, own.y).Count();
     std::vector<int> all;
     for (int p = 0; p < count; ++p)
@@ -373,9 +373,7 @@ TEST_F(AIMenuTest, OpportunityFireTurnsShadingOffWhenTheTargetHasNoActiveUnitLef
     window->command(1701);
     Control& engine = window->Engine();
     HexPos own, enemy;
-    FindAnOwnAndAnEnemyHex(own, enemy);
-    ASSERT_TRUE(engine.Contains(own.x, own.y));
-    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    ASSERT_NO_FATAL_FAILURE(FindAnOwnAndAnEnemyHex(own, enemy));
     struct Case
     {
         const char* what;

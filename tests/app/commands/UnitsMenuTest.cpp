@@ -135,11 +135,17 @@ protected:
         return false;
     }
 
-    // The first empty hex of the reachable list (shown from the hex) whose
-    // traced path from the hex takes two steps, and the hex of the path's
-    // first step; false when there is none.
-    bool FindAnEmptyHexTwoStepsAway(HexPos from, HexPos& middle, HexPos& last)
+    // A hex of the side to move whose stack can step (see FindStep), with
+    // its reachable hexes shaded, and the first empty hex of them whose
+    // traced path takes two steps, with the hex of the path's first step; a
+    // fatal failure where there is none.
+    void FindAPathOfTwoSteps(HexPos& from, HexPos& middle, HexPos& last)
     {
+        HexPos to;
+        ASSERT_TRUE(FindStep(from, to));
+        SelectAll(from);
+        window->ShadeReachableHexes();
+        window->View().SetShadeMode(MapView::ShadeReachable);
         for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n; n = n->next)
         {
             List<HexPos> path;
@@ -149,10 +155,10 @@ protected:
             {
                 middle = path.FindNth(2)->value;
                 last = t;
-                return true;
+                return;
             }
         }
-        return false;
+        FAIL() << "no hex two steps away is reachable";
     }
 
     // A copy of the first counter of the mover's enemy's first hex set down
@@ -1168,15 +1174,9 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
 {
     OpenManual();
     Control& e = Engine();
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
-    SelectAll(from);
-    window->ShadeReachableHexes();
-    window->View().SetShadeMode(MapView::ShadeReachable);
     // A reachable hex two steps away along the traced path, empty.
-    HexPos middle, last;
-    if (!FindAnEmptyHexTwoStepsAway(from, middle, last))
-        FAIL() << "no hex two steps away is reachable";
+    HexPos from, middle, last;
+    ASSERT_NO_FATAL_FAILURE(FindAPathOfTwoSteps(from, middle, last));
     // An enemy unit, in plain view, stands in the last hex now.
     ASSERT_TRUE(PutEnemyInView(last, e.Side()));
     const int count = e.StackAt(from.x, from.y).Count();
@@ -1198,14 +1198,8 @@ TEST_F(UnitsMenuTest, AStepRefusedDuringAPathMoveLeavesItsTextInTheStatusBarUnti
     // leaves that text up.
     OpenManual();
     Control& e = Engine();
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
-    SelectAll(from);
-    window->ShadeReachableHexes();
-    window->View().SetShadeMode(MapView::ShadeReachable);
-    HexPos middle, last;
-    if (!FindAnEmptyHexTwoStepsAway(from, middle, last))
-        FAIL() << "no hex two steps away is reachable";
+    HexPos from, middle, last;
+    ASSERT_NO_FATAL_FAILURE(FindAPathOfTwoSteps(from, middle, last));
     CounterAt(from, 1).SetStatus(Counter::Immobile);
     const int count = e.StackAt(from.x, from.y).Count();
     SelectAll(from);
