@@ -41,6 +41,29 @@ protected:
     // The window goes: the settings are written.
     void Close() { frame.reset(); }
 
+    // The start-up of the demo battle asks how the sides play; the manual
+    // side to move then sees its turn banner and command report.
+    void ExpectTheStartUpPrompts()
+    {
+        prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+    }
+    // Handles messages until the window has started, 20 times at the most.
+    static void ProcessEventsUntilStarted(MainWindow& window)
+    {
+        for (int i = 0; i < 20 && !window.HasStarted(); ++i)
+            platform::processEvents();
+    }
+    // Handles messages until the caption is the battle's title, 20 times at
+    // the most, and checks that it is.
+    static void ExpectTheTitleInTheCaption(MainWindow& window)
+    {
+        for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
+            platform::processEvents();
+        EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+    }
+
     std::unique_ptr<OptionsMenu> frame;
 };
 
@@ -807,11 +830,7 @@ TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
 {
     StartValues start;
     MainWindow window(start, "demo.scn");
-    // The start-up asks how the sides play; the manual side to move then
-    // sees its turn banner and command report.
-    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
-    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
+    ExpectTheStartUpPrompts();
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     EXPECT_FALSE(window.HasStarted());
     for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
@@ -838,11 +857,8 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
     SetOption("sound", "0");
     StartValues start;
     MainWindow window(start, "demo.scn");
-    // After the introduction the start-up asks how the sides play, and the
-    // manual side to move sees its turn banner and command report.
-    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
-    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
+    // After the introduction comes the start-up.
+    ExpectTheStartUpPrompts();
     ASSERT_TRUE(window.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     EXPECT_TRUE(window.Effects().IntroRunning());
     for (int i = 0; i < 10; ++i)
@@ -852,13 +868,10 @@ TEST_F(FrameWindowTest, TheIntroductionShowsAtCreationAndTheStartUpFollowsItsEnd
     platform::processEvents();
     EXPECT_TRUE(window.Effects().IntroRunning());
     clock.advance(1);
-    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
-        platform::processEvents();
+    ProcessEventsUntilStarted(window);
     EXPECT_FALSE(window.Effects().IntroRunning());
     EXPECT_TRUE(window.HasStarted());
-    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
-        platform::processEvents();
-    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+    ExpectTheTitleInTheCaption(window);
 }
 
 TEST_F(FrameWindowTest, TheMainWindowStaysHiddenUnderTheIntroductionAndShowsAtItsEnd)
@@ -868,9 +881,7 @@ TEST_F(FrameWindowTest, TheMainWindowStaysHiddenUnderTheIntroductionAndShowsAtIt
     SetOption("sound", "0");
     StartValues start;
     MainWindow window(start, "demo.scn");
-    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
-    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
+    ExpectTheStartUpPrompts();
     ASSERT_TRUE(window.CreateMainWindow("Torvale"));
     ASSERT_TRUE(window.Effects().IntroRunning());
     for (int i = 0; i < 10; ++i)
@@ -878,14 +889,11 @@ TEST_F(FrameWindowTest, TheMainWindowStaysHiddenUnderTheIntroductionAndShowsAtIt
     // Shown at once, the frame would lie over the curtain and the cover.
     EXPECT_FALSE(window.isVisible()) << "the frame covers the introduction";
     clock.advance(2000);
-    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
-        platform::processEvents();
+    ProcessEventsUntilStarted(window);
     EXPECT_FALSE(window.Effects().IntroRunning());
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.HasStarted());
-    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
-        platform::processEvents();
-    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+    ExpectTheTitleInTheCaption(window);
 }
 
 TEST_F(FrameWindowTest, WithoutAnIntroductionTheMainWindowShowsAtOnce)
@@ -894,18 +902,13 @@ TEST_F(FrameWindowTest, WithoutAnIntroductionTheMainWindowShowsAtOnce)
     SetOption("intro", "0");
     StartValues start;
     MainWindow window(start, "demo.scn");
-    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
-    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
+    ExpectTheStartUpPrompts();
     ASSERT_TRUE(window.CreateMainWindow("Torvale"));
     EXPECT_FALSE(window.Effects().IntroRunning());
     EXPECT_TRUE(window.isVisible());
-    for (int i = 0; i < 20 && !window.HasStarted(); ++i)
-        platform::processEvents();
+    ProcessEventsUntilStarted(window);
     EXPECT_TRUE(window.HasStarted());
-    for (int i = 0; i < 20 && window.text() != window.Engine().Title().c_str(); ++i)
-        platform::processEvents();
-    EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
+    ExpectTheTitleInTheCaption(window);
 }
 
 TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset)

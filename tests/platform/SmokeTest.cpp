@@ -102,21 +102,43 @@ TEST_F(PlatformTest, SmokeRealWindowShowsWhatTheLayerDrew)
 
 namespace
 {
-class KeyWindow : public Window
+// A plain window that notes when its first input came and then ends the
+// message loop.
+class FirstInputWindow : public Window
 {
 public:
-    // When the first key came; the clock counts from its first reading, so
-    // a key within the first millisecond comes at 0.
-    std::optional<std::uint64_t> keyAt;
+    std::optional<std::uint64_t> firstInputAt;
     void OnPaint(DeviceContext& dc) override { dc.fillSolidRect(clientRect(), RGB(0, 0, 160)); }
-    void OnKeyDown(unsigned, unsigned, unsigned) override
+
+protected:
+    void Note(std::uint64_t at)
     {
-        if (!keyAt)
+        if (!firstInputAt)
         {
-            keyAt = tickCount();
+            firstInputAt = at;
             Application::quit();
         }
     }
+};
+
+// Runs the message loop until something ends it, for 3 s at the most.
+void RunTheMessageLoopFor3sAtMost()
+{
+    Timer limit([] { Application::quit(); });
+    limit.start(3000);
+    int argc = 1;
+    char name[] = "torvale-test";
+    char* argv[] = {name, nullptr};
+    Application(argc, argv).exec();
+    limit.stop();
+}
+
+// Notes when the first key came; the clock counts from its first reading,
+// so a key within the first millisecond comes at 0.
+class KeyWindow : public FirstInputWindow
+{
+public:
+    void OnKeyDown(unsigned, unsigned, unsigned) override { Note(tickCount()); }
 };
 } // namespace
 
@@ -141,37 +163,23 @@ TEST_F(PlatformTest, SmokeAKeyPressedDuringAPumpArrivesOnceTheActionIsOver)
     std::ofstream(pumping) << "pumping\n";
     ASSERT_TRUE(HandleUntilFile(pumpMessages, pressed, 30)) << "the script never pressed the key";
     HandleEvery20ms(pumpMessages, 25);
-    EXPECT_FALSE(window.keyAt) << "the key came inside the action's pumps";
+    EXPECT_FALSE(window.firstInputAt) << "the key came inside the action's pumps";
 
     // Back in the message loop, with no other input: the key ends the loop
     // long before the timer would.
     const std::uint64_t over = tickCount();
-    Timer limit([] { Application::quit(); });
-    limit.start(3000);
-    int argc = 1;
-    char name[] = "torvale-test";
-    char* argv[] = {name, nullptr};
-    Application(argc, argv).exec();
-    limit.stop();
-    ASSERT_TRUE(window.keyAt) << "the key never came";
-    EXPECT_LT(*window.keyAt - over, 1000u) << "the key waited in the queue after the action";
+    RunTheMessageLoopFor3sAtMost();
+    ASSERT_TRUE(window.firstInputAt) << "the key never came";
+    EXPECT_LT(*window.firstInputAt - over, 1000u) << "the key waited in the queue after the action";
 }
 
 namespace
 {
-class ClickWindow : public Window
+// Notes the window system's time of when the first click was made.
+class ClickWindow : public FirstInputWindow
 {
 public:
-    std::optional<std::uint64_t> clickMadeAt;
-    void OnPaint(DeviceContext& dc) override { dc.fillSolidRect(clientRect(), RGB(0, 0, 160)); }
-    void OnLButtonDown(unsigned, Point) override
-    {
-        if (!clickMadeAt)
-        {
-            clickMadeAt = messageTime();
-            Application::quit();
-        }
-    }
+    void OnLButtonDown(unsigned, Point) override { Note(messageTime()); }
 };
 } // namespace
 
@@ -196,18 +204,12 @@ TEST_F(PlatformTest, SmokeAClickMadeDuringAPumpIsStampedBeforeTheActionEnded)
     std::ofstream(pumping) << "pumping\n";
     ASSERT_TRUE(HandleUntilFile(pumpMessages, clicked, 30)) << "the script never clicked";
     HandleEvery20ms(pumpMessages, 25);
-    EXPECT_FALSE(window.clickMadeAt) << "the click came inside the action's pumps";
+    EXPECT_FALSE(window.firstInputAt) << "the click came inside the action's pumps";
     const std::uint64_t over = inputClockNow();
     EXPECT_FALSE(madeBefore(over, before)) << "the input clock went back";
 
-    Timer limit([] { Application::quit(); });
-    limit.start(3000);
-    int argc = 1;
-    char name[] = "torvale-test";
-    char* argv[] = {name, nullptr};
-    Application(argc, argv).exec();
-    limit.stop();
-    ASSERT_TRUE(window.clickMadeAt) << "the click never came";
-    EXPECT_TRUE(madeBefore(*window.clickMadeAt, over)) << "made at " << *window.clickMadeAt << ", over at " << over;
-    EXPECT_FALSE(madeBefore(*window.clickMadeAt, before)) << "made at " << *window.clickMadeAt << ", window up at " << before;
+    RunTheMessageLoopFor3sAtMost();
+    ASSERT_TRUE(window.firstInputAt) << "the click never came";
+    EXPECT_TRUE(madeBefore(*window.firstInputAt, over)) << "made at " << *window.firstInputAt << ", over at " << over;
+    EXPECT_FALSE(madeBefore(*window.firstInputAt, before)) << "made at " << *window.firstInputAt << ", window up at " << before;
 }

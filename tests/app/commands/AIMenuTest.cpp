@@ -22,6 +22,26 @@ namespace
 
 class AIMenuTest : public PlayWindowFixture
 {
+protected:
+    // The first hex (by column, then row) with an active unit of the side to
+    // move, and the first with an active unit of the other side; a fatal
+    // failure where either side has none.
+    void FindAnOwnAndAnEnemyHex(HexPos& own, HexPos& enemy)
+    {
+        Control& engine = window->Engine();
+        own = enemy = HexPos(-1, -1);
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+                if (engine.HexHasActiveUnit(x, y))
+                {
+                    const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
+                    HexPos& hex = ours ? own : enemy;
+                    if (hex.x < 0)
+                        hex = HexPos(x, y);
+                }
+        ASSERT_TRUE(engine.Contains(own.x, own.y));
+        ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    }
 };
 
 struct ChangeCase
@@ -301,18 +321,8 @@ TEST_F(AIMenuTest, AFireResultAtTheHotSpotKeepsTheCountersSelectedInThePanel)
     Open({0, 0});
     window->command(1701);
     Control& engine = window->Engine();
-    HexPos own(-1, -1), enemy(-1, -1);
-    for (int x = 0; x < engine.Width(); ++x)
-        for (int y = 0; y < engine.Height(); ++y)
-            if (engine.HexHasActiveUnit(x, y))
-            {
-                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
-                HexPos& hex = ours ? own : enemy;
-                if (hex.x < 0)
-                    hex = HexPos(x, y);
-            }
-    ASSERT_TRUE(engine.Contains(own.x, own.y));
-    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    HexPos own, enemy;
+    ASSERT_NO_FATAL_FAILURE(FindAnOwnAndAnEnemyHex(own, enemy));
     const int count = engine.StackAt(own.x, own.y).Count();
     std::vector<int> all;
     for (int p = 0; p < count; ++p)
@@ -362,18 +372,8 @@ TEST_F(AIMenuTest, OpportunityFireTurnsShadingOffWhenTheTargetHasNoActiveUnitLef
     Open({0, 0});
     window->command(1701);
     Control& engine = window->Engine();
-    HexPos own(-1, -1), enemy(-1, -1);
-    for (int x = 0; x < engine.Width(); ++x)
-        for (int y = 0; y < engine.Height(); ++y)
-            if (engine.HexHasActiveUnit(x, y))
-            {
-                const bool ours = SideOfNationality(engine.HexNationality(x, y)) == engine.Side();
-                HexPos& hex = ours ? own : enemy;
-                if (hex.x < 0)
-                    hex = HexPos(x, y);
-            }
-    ASSERT_TRUE(engine.Contains(own.x, own.y));
-    ASSERT_TRUE(engine.Contains(enemy.x, enemy.y));
+    HexPos own, enemy;
+    ASSERT_NO_FATAL_FAILURE(FindAnOwnAndAnEnemyHex(own, enemy));
     struct Case
     {
         const char* what;

@@ -45,6 +45,22 @@ protected:
         ASSERT_TRUE(window->ReadScenario("demo.scn"));
     }
 
+    // A window about to ask how the sides play: the stored rule mask is the
+    // usual rules' (0x40), a campaign's side is 1, and the window is in the
+    // mode.
+    void OpenToAskSides(int mode, bool campaign, bool preset = false, int presetSide = -1)
+    {
+        FileMenu::WriteRuleMask(0x40);
+        StartValues start;
+        start.campaign = campaign;
+        start.campaignSide = campaign ? 1 : -1;
+        start.preset = preset;
+        start.presetSide = presetSide;
+        window = std::make_unique<FileWindow>(start);
+        ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+        window->SetMode(mode);
+    }
+
     static std::string Replaced(std::string text, const std::string& from, const std::string& to)
     {
         const std::size_t at = text.find(from);
@@ -192,15 +208,7 @@ TEST_F(FileMenuTest, AskSidesTakesEachModesDialogAndWritesTheRuleMask)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        FileMenu::WriteRuleMask(0x40);
-        StartValues start;
-        start.campaign = row.campaign;
-        start.campaignSide = row.campaign ? 1 : -1;
-        start.preset = row.preset;
-        start.presetSide = row.presetSide;
-        window = std::make_unique<FileWindow>(start);
-        ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
-        window->SetMode(row.mode);
+        ASSERT_NO_FATAL_FAILURE(OpenToAskSides(row.mode, row.campaign, row.preset, row.presetSide));
         window->SetLocalSideForTest(0);
         if (row.dialog)
             prompts->expectDialog(row.dialog, row.script);
@@ -253,13 +261,7 @@ TEST_F(FileMenuTest, TheRulesDialogChangesTheRuleMaskOnlyWhenItEndsWithOk)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.name);
-        FileMenu::WriteRuleMask(0x40);
-        StartValues start;
-        start.campaign = row.campaign;
-        start.campaignSide = row.campaign ? 1 : -1;
-        window = std::make_unique<FileWindow>(start);
-        ASSERT_TRUE(window->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
-        window->SetMode(row.mode);
+        ASSERT_NO_FATAL_FAILURE(OpenToAskSides(row.mode, row.campaign));
         if (row.sidesDialog)
             prompts->expectDialog(row.sidesDialog, platform::DialogScript().click(row.rulesButton).ok());
         platform::DialogScript rules;

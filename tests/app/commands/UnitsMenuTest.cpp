@@ -135,6 +135,32 @@ protected:
         return false;
     }
 
+    // A hex of the side to move whose stack can step (see FindStep), with
+    // its reachable hexes shaded, and the first empty hex of them whose
+    // traced path takes two steps, with the hex of the path's first step; a
+    // fatal failure where there is none.
+    void FindAPathOfTwoSteps(HexPos& from, HexPos& middle, HexPos& last)
+    {
+        HexPos to;
+        ASSERT_TRUE(FindStep(from, to));
+        SelectAll(from);
+        window->ShadeReachableHexes();
+        window->View().SetShadeMode(MapView::ShadeReachable);
+        for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n; n = n->next)
+        {
+            List<HexPos> path;
+            const HexPos t(n->value.x, n->value.y);
+            MinPath::TracePath(path, window->ReachableHexList(), from, t);
+            if (path.Count() == 3 && Engine().StackAt(t.x, t.y).IsEmpty())
+            {
+                middle = path.FindNth(2)->value;
+                last = t;
+                return;
+            }
+        }
+        FAIL() << "no hex two steps away is reachable";
+    }
+
     // A copy of the first counter of the mover's enemy's first hex set down
     // in the hex, in plain view; false when that side has no unit on the map.
     bool PutEnemyInView(HexPos hex, int mover)
@@ -1148,35 +1174,17 @@ TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedSte
 {
     OpenManual();
     Control& e = Engine();
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
-    SelectAll(from);
-    window->ShadeReachableHexes();
-    window->View().SetShadeMode(MapView::ShadeReachable);
     // A reachable hex two steps away along the traced path, empty.
-    std::optional<HexPos> middle;
-    std::optional<HexPos> last;
-    for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n && !last; n = n->next)
-    {
-        List<HexPos> path;
-        const HexPos t(n->value.x, n->value.y);
-        MinPath::TracePath(path, window->ReachableHexList(), from, t);
-        if (path.Count() == 3 && e.StackAt(t.x, t.y).IsEmpty())
-        {
-            middle = path.FindNth(2)->value;
-            last = t;
-        }
-    }
-    if (!last)
-        FAIL() << "no hex two steps away is reachable";
+    HexPos from, middle, last;
+    ASSERT_NO_FATAL_FAILURE(FindAPathOfTwoSteps(from, middle, last));
     // An enemy unit, in plain view, stands in the last hex now.
-    ASSERT_TRUE(PutEnemyInView(*last, e.Side()));
+    ASSERT_TRUE(PutEnemyInView(last, e.Side()));
     const int count = e.StackAt(from.x, from.y).Count();
     SelectAll(from);
-    window->DragMoveTo(last->x, last->y);
-    EXPECT_EQ(e.StackAt(middle->x, middle->y).Count(), count);
-    EXPECT_EQ(e.StackAt(last->x, last->y).Count(), 1);
-    EXPECT_EQ(window->View().HotSpot(), *middle);
+    window->DragMoveTo(last.x, last.y);
+    EXPECT_EQ(e.StackAt(middle.x, middle.y).Count(), count);
+    EXPECT_EQ(e.StackAt(last.x, last.y).Count(), 1);
+    EXPECT_EQ(window->View().HotSpot(), middle);
     EXPECT_FALSE(Status().empty());
     // The panel's notifications are on again: the selection shows at the
     // hex the units stopped in.
@@ -1190,26 +1198,12 @@ TEST_F(UnitsMenuTest, AStepRefusedDuringAPathMoveLeavesItsTextInTheStatusBarUnti
     // leaves that text up.
     OpenManual();
     Control& e = Engine();
-    HexPos from, to;
-    ASSERT_TRUE(FindStep(from, to));
-    SelectAll(from);
-    window->ShadeReachableHexes();
-    window->View().SetShadeMode(MapView::ShadeReachable);
-    std::optional<HexPos> last;
-    for (const ListNode<PathNode>* n = window->ReachableHexList().First(); n && !last; n = n->next)
-    {
-        List<HexPos> path;
-        const HexPos t(n->value.x, n->value.y);
-        MinPath::TracePath(path, window->ReachableHexList(), from, t);
-        if (path.Count() == 3 && e.StackAt(t.x, t.y).IsEmpty())
-            last = t;
-    }
-    if (!last)
-        FAIL() << "no hex two steps away is reachable";
+    HexPos from, middle, last;
+    ASSERT_NO_FATAL_FAILURE(FindAPathOfTwoSteps(from, middle, last));
     CounterAt(from, 1).SetStatus(Counter::Immobile);
     const int count = e.StackAt(from.x, from.y).Count();
     SelectAll(from);
-    window->DragMoveTo(last->x, last->y);
+    window->DragMoveTo(last.x, last.y);
     EXPECT_EQ(e.StackAt(from.x, from.y).Count(), count);
     EXPECT_EQ(Status(), "Immobile unit cannot move");
     // The panel's own refreshes keep it; the next action on the map takes

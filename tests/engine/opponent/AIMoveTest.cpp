@@ -449,6 +449,26 @@ TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
 
 // --- Leaders ---------------------------------------------------------------------------------------
 
+// A leader in masks over a team demoralised in gas at (4, 4), where no rally
+// helps the team, with the infantry allowance given.
+void PutAMaskedLeaderOverATeamInGas(Engine& engine, int allowance)
+{
+    engine.SetParameter(Parameters::InfantryAllowance, allowance);
+    engine.Put(4, 4, "leader team.m");
+    engine.SetHexFlags(4, 4, HexGas);
+    engine.At(4, 4, 1).SetStatus(Counter::GasMask);
+}
+
+// How many moves the engine makes before it has none left; limit at the most.
+int MovesUntilNone(Engine& engine, int limit)
+{
+    int moves = 0;
+    AIMoveResult move;
+    while (moves < limit && engine.NextMove(move))
+        ++moves;
+    return moves;
+}
+
 TEST(AIMoveLeader, ALeaderFarFromTheEnemyRalliesItsHexInPlace)
 {
     Engine engine;
@@ -474,10 +494,7 @@ TEST(AIMoveLeader, ARallyThatCostsTheLeaderNothingIsMadeAtMostThreeTimesAPhase)
     Prepare(engine);
     // Two movement points: a third of them is nothing. The team is
     // demoralised in gas, where no rally helps it; the leader wears masks.
-    engine.SetParameter(Parameters::InfantryAllowance, 2);
-    engine.Put(4, 4, "leader team.m");
-    engine.SetHexFlags(4, 4, HexGas);
-    engine.At(4, 4, 1).SetStatus(Counter::GasMask);
+    PutAMaskedLeaderOverATeamInGas(engine, 2);
     engine.Put(4, 9, "eteam");
     engine.RebuildDistanceGrid();
 
@@ -487,10 +504,7 @@ TEST(AIMoveLeader, ARallyThatCostsTheLeaderNothingIsMadeAtMostThreeTimesAPhase)
     {
         Engine probe;
         Prepare(probe);
-        probe.SetParameter(Parameters::InfantryAllowance, 2);
-        probe.Put(4, 4, "leader team.m");
-        probe.SetHexFlags(4, 4, HexGas);
-        probe.At(4, 4, 1).SetStatus(Counter::GasMask);
+        PutAMaskedLeaderOverATeamInGas(probe, 2);
         ScriptedDraws none({});
         for (int i = 0; i < 20; ++i)
         {
@@ -526,22 +540,11 @@ TEST(AIMoveLeader, ARallyThatCostsTheLeaderMovementEndsWithItsAllowance)
     Prepare(engine);
     // Six movement points, halved to three by the masks: each rally costs
     // one, and the leader acts while it has spent no more than two.
-    engine.SetParameter(Parameters::InfantryAllowance, 6);
-    engine.Put(4, 4, "leader team.m");
-    engine.SetHexFlags(4, 4, HexGas);
-    engine.At(4, 4, 1).SetStatus(Counter::GasMask);
+    PutAMaskedLeaderOverATeamInGas(engine, 6);
     engine.Put(4, 9, "eteam");
     engine.RebuildDistanceGrid();
     ScriptedDraws none({});
-    int rallies = 0;
-    for (int call = 0; call < 50; ++call)
-    {
-        AIMoveResult move;
-        if (!engine.NextMove(move))
-            break;
-        ++rallies;
-    }
-    EXPECT_EQ(rallies, 3);
+    EXPECT_EQ(MovesUntilNone(engine, 50), 3);
     EXPECT_EQ(engine.At(4, 4, 1).Spent(), 3);
 }
 
@@ -672,11 +675,7 @@ TEST(AIMoveInPlace, TheTurnsOfATankEndFacingTheEnemyWhateverTheDraws)
         engine.Put(8, 2, "eteam");
         engine.RebuildDistanceGrid();
         SeedRandom(seed);
-        int calls = 0;
-        AIMoveResult move;
-        while (calls < 500 && engine.NextMove(move))
-            ++calls;
-        EXPECT_LT(calls, 500);
+        EXPECT_LT(MovesUntilNone(engine, 500), 500);
         EXPECT_TRUE(NearerDirections(engine, hex, engine.At(hex.x, hex.y, 1).Facing()).empty());
     }
 }
@@ -710,10 +709,7 @@ TEST(AIMoveObjective, StepsBetweenEmptyObjectivesEndWithTheMovementAllowance)
     engine.SetObjective(4, 2, Objective::Held);
     engine.RebuildDistanceGrid();
     SeedRandom(9);
-    int steps = 0;
-    AIMoveResult move;
-    while (steps < 100 && engine.NextMove(move))
-        ++steps;
+    const int steps = MovesUntilNone(engine, 100);
     EXPECT_LT(steps, 100);
     EXPECT_GE(steps, 2);
     const Counter* team = nullptr;

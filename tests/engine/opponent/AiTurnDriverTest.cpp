@@ -77,6 +77,17 @@ int StepToTheEnd(AiTurnDriver& driver, int limit)
     return steps;
 }
 
+// Steps while the driver acts; the first other result, or Action when limit
+// steps all acted.
+StepResult StepWhileActing(AiTurnDriver& driver, int limit)
+{
+    int steps = 0;
+    StepResult result = StepResult::Action;
+    while (steps < limit && (result = driver.Step()) == StepResult::Action)
+        ++steps;
+    return result;
+}
+
 TEST(AiTurnDriverBattle, ABattleWhereNobodyCanActRunsToItsEndWithoutRecursion)
 {
     Engine engine;
@@ -155,10 +166,7 @@ TEST(AiTurnDriverSides, TheOneShotRunOfAManualSideNeverEndsThePhase)
     SeedRandom(23);
     driver.Activate();
     EXPECT_EQ(driver.Stage(), 6);
-    int steps = 0;
-    while (steps < 50 && driver.Step() == StepResult::Action)
-        ++steps;
-    EXPECT_LT(steps, 50);
+    EXPECT_NE(StepWhileActing(driver, 50), StepResult::Action);
     EXPECT_EQ(driver.Stage(), 0);
     EXPECT_EQ(sink.phaseEnds, 0);
     EXPECT_EQ(engine.Side(), 0);
@@ -183,11 +191,7 @@ TEST(AiTurnDriverPhase, ATankThatCannotAssaultEndsItsPhaseBelowTheCap)
     PhaseFlow flow(engine, sink);
     AiTurnDriver driver(flow);
     SeedRandom(24);
-    int steps = 0;
-    StepResult result = StepResult::Action;
-    while (steps < 1000 && (result = driver.Step()) == StepResult::Action)
-        ++steps;
-    EXPECT_EQ(result, StepResult::PhaseEnded);
+    EXPECT_EQ(StepWhileActing(driver, 1000), StepResult::PhaseEnded);
     EXPECT_EQ(sink.assaults, 0);
     EXPECT_EQ(driver.CapHits(), 0);
     EXPECT_EQ(sink.errors, 0);
@@ -268,11 +272,7 @@ TEST(AiTurnDriverPlan, ARefusedMoveOfThePlanPassesToTheNextFreeUnit)
     PhaseFlow flow(engine, sink);
     AiTurnDriver driver(flow);
     SeedRandom(3);
-    int steps = 0;
-    StepResult result = StepResult::Action;
-    while (steps < 200 && (result = driver.Step()) == StepResult::Action)
-        ++steps;
-    EXPECT_EQ(result, StepResult::PhaseEnded);
+    EXPECT_EQ(StepWhileActing(driver, 200), StepResult::PhaseEnded);
     EXPECT_EQ(sink.CountOf("refused \"Towed Guns cannot move unless carried by vehicle\""), 1) << sink.Text();
     EXPECT_TRUE(sink.Has("action move (2 5) (2 4)")) << sink.Text();
     EXPECT_TRUE(engine.StackAt(2, 5).IsEmpty());
@@ -283,11 +283,14 @@ TEST(AiTurnDriverPlan, ARefusedMoveOfThePlanPassesToTheNextFreeUnit)
 TEST(AiTurnDriverFire, TheCampaignCharacterCountsNearTheTargetOnlyForTheStagesShots)
 {
     // A mortar whose shell spreads one hex fires at a team in plain view.
+    const auto setUp = [](Engine& engine) {
+        ASSERT_TRUE(engine.Build(10, 10));
+        engine.SpotEverything();
+        engine.Put(4, 8, "crew mortar");
+        engine.Put(4, 3, "eteam");
+    };
     Engine engine;
-    ASSERT_TRUE(engine.Build(10, 10));
-    engine.SpotEverything();
-    engine.Put(4, 8, "crew mortar");
-    engine.Put(4, 3, "eteam");
+    ASSERT_NO_FATAL_FAILURE(setUp(engine));
     RecordingSink sink;
     PhaseFlow flow(engine, sink);
     SeedRandom(11);
@@ -299,10 +302,7 @@ TEST(AiTurnDriverFire, TheCampaignCharacterCountsNearTheTargetOnlyForTheStagesSh
     // The opponent's stage fire: the whole spread.
     RecordingSink stageSink;
     Engine stage;
-    ASSERT_TRUE(stage.Build(10, 10));
-    stage.SpotEverything();
-    stage.Put(4, 8, "crew mortar");
-    stage.Put(4, 3, "eteam");
+    ASSERT_NO_FATAL_FAILURE(setUp(stage));
     stage.SetAIControl(0, false);
     PhaseFlow stageFlow(stage, stageSink);
     AiTurnDriver driver(stageFlow);
