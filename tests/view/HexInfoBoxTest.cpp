@@ -548,8 +548,10 @@ TEST_F(BoxTest, EveryTextFitsItsPlaceInTheFontItIsDrawnIn)
             if (a.op == PanelDraw::Text && b.op == PanelDraw::Text && a.font == PanelFont::TerrainText &&
                 b.font == PanelFont::TerrainText && a.dest.top == b.dest.top && !(a.format & platform::DT_RIGHT) &&
                 (b.format & platform::DT_RIGHT))
+            {
                 EXPECT_LE(a.dest.left + width(a) + TerrainBox::kSlotGap, b.dest.right - width(b))
                     << a.text << " | " << b.text;
+            }
 }
 
 TEST_F(BoxTest, MoraleIsMarkedWhileAMotivatorWithinReachSeesTheHex)
