@@ -27,7 +27,6 @@ int SideOfCounter(const Counter& c)
 }
 
 constexpr std::uint32_t kMineMask = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
-constexpr int kSides[6] = {Direction::Up, Direction::UpR, Direction::DnR, Direction::Dn, Direction::DnL, Direction::UpL};
 
 bool IsDetectionLoad(const WeaponType* type, const LoadType* load)
 {
