@@ -970,7 +970,16 @@ void FrameWindow::setPaneText(int pane, const std::string& text)
     if (pane == 0)
         f->showPane0();
     else
-        f->panes[static_cast<std::size_t>(pane)]->setText(QString::fromStdString(text));
+    {
+        // A fixed pane keeps its width while its texts fit, and grows to the
+        // widest text it has shown when the bar's font needs more room, so
+        // that "(123, 45)" is never cut at its end.
+        QLabel* label = f->panes[static_cast<std::size_t>(pane)];
+        label->setText(QString::fromStdString(text));
+        const int needed = label->sizeHint().width();
+        if (needed > label->minimumWidth())
+            label->setFixedWidth(needed);
+    }
 }
 
 std::string FrameWindow::paneText(int pane) const

@@ -424,6 +424,27 @@ TEST_F(FrameCommandsTest, StatusPanesHaveTheirWidths)
     EXPECT_EQ(frame.paneText(5), "");
 }
 
+TEST_F(FrameCommandsTest, AFixedPaneGrowsToShowATextWiderThanItselfAndKeepsThatWidth)
+{
+    CommandFrame frame;
+    makeFrame(frame);
+    frame.setPaneText(1, "(1, 2)");
+    processEvents();
+    EXPECT_EQ(frame.paneRect(1).width(), 50) << "a text that fits leaves the pane as it was";
+    frame.setPaneText(1, "(123, 456) (123, 456)");
+    processEvents();
+    const int wide = frame.paneRect(1).width();
+    EXPECT_GT(wide, 50) << "a text wider than the pane widens it";
+    frame.setPaneText(1, "(123, 456) (123, 456) (123, 456) (123, 456)");
+    processEvents();
+    const int wider = frame.paneRect(1).width();
+    EXPECT_GT(wider, wide + (wide - 50)) << "the pane follows the width its text needs";
+    EXPECT_LE(frame.paneRect(0).right, frame.paneRect(1).left) << "pane 0 gives up the room";
+    frame.setPaneText(1, "(1, 2)");
+    processEvents();
+    EXPECT_EQ(frame.paneRect(1).width(), wider) << "the pane does not shrink back and jitter";
+}
+
 TEST_F(FrameCommandsTest, ToolbarRowsBreakAtTheWrapFlags)
 {
     CommandFrame frame;
