@@ -3,8 +3,13 @@ block shared by the demo battle and the benchmark battles.
 
 Calibration, in the rules' own units (one hex, one turn of Turn Delta minutes):
 - Infantry has 24 movement points and Clear costs 2, so a squad crosses 12
-  Clear hexes a turn and 40 in four turns. Roads give infantry no extra pace;
-  for wheeled vehicles a Secondary road costs 1 against 4 across country.
+  Clear hexes a turn and 40 in four turns.
+- Roads: on every ground condition a better road never costs more than a
+  worse one, nor a road more than the ground beside it. On the demo's Soft ground
+  (infantry 100 %, tracked 90 %, wheeled 75 %) a step costs infantry 1 on any
+  road against 2 across Clear; wheeled vehicles 1 on the Secondary or Primary
+  road, 2 on a Trail, 3 across Clear; tracked 1 on a road, 2 across Clear.
+  The Primary road's cost is not scaled by the ground, so it is 1 for all.
 - Water and Impassible cost 0 (blocked) for everyone; rivers are crossed at
   bridges (road steps) or fords (Shallow, costed as terrain).
 - Levels are 10 metres apart and the Elevation Cost is 4 points per 10
@@ -106,7 +111,7 @@ def parameters():
         "Rough": 10, "Village": 5, "Town": 6, "City": 8, "Industrial": 8, "Rice Paddy": 12,
         "Shallow": 10, "High Grass": 4, "Impassible": 0}, "tracked movement costs")
     sides = {
-        "Trail": (2, 2, 2), "Secondary": (2, 1, 2), "Primary": (2, 1, 1), "Rail": (2, 3, 2),
+        "Trail": (1, 3, 2), "Secondary": (1, 1, 2), "Primary": (1, 1, 1), "Rail": (2, 3, 2),
         "Stream": (3, 8, 4), "Gully": (4, -1, 6), "Hedge Row": (4, -1, 10), "Hedge": (2, 6, 3),
         "Tank Ditch": (4, -1, -1), "layer 9": (0, 0, 0), "layer 10": (0, 0, 0),
         "Dune": (2, 6, 3), "Embank": (2, 6, 4), "Dike": (3, -1, 6), "Escarp": (6, -1, -1),

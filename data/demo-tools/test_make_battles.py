@@ -172,6 +172,40 @@ class Calibration(unittest.TestCase):
         self.assertTrue(1 <= self.p[8] <= 59)
         self.assertEqual(self.p[8], demo.TURN_MINUTES)
 
+    # Each kind of mover: its terrain costs, hexside costs and ground modifiers.
+    MOVERS = {"infantry": (37, 103, 163), "wheeled": (59, 123, 173), "tracked": (81, 143, 168)}
+
+    def road_and_ground_costs(self, mover, ground):
+        """The cost of a level step along each road and onto each land terrain
+        of the demo map, as the movement rules work it out: Trail and Secondary
+        scaled by the ground's modifier, Primary not, never below 1."""
+        terrain, side, modifier = self.MOVERS[mover]
+        m = self.p[modifier + ground]
+        roads = {layer: max(1, self.p[side + layer] * m // 100) for layer in (bf.TRAIL, bf.SECONDARY)}
+        roads[bf.PRIMARY] = self.p[side + bf.PRIMARY]
+        grid = demo.demomap.DemoMap().map.terrain
+        land = {t for column in grid for t in column} - {bf.WATER, bf.SHALLOW, bf.IMPASSIBLE}
+        off_road = {bf.TERRAIN_NAMES[t]: max(1, self.p[terrain + t] * m // 100)
+                    for t in land if self.p[terrain + t] > 0}
+        return roads, off_road
+
+    def test_a_better_road_never_costs_more_and_a_road_beats_the_ground_beside_it(self):
+        demo_ground = demo.build().ground
+        for mover in self.MOVERS:
+            for ground in range(5):
+                with self.subTest(mover=mover, ground=ground):
+                    roads, off_road = self.road_and_ground_costs(mover, ground)
+                    self.assertLessEqual(roads[bf.PRIMARY], roads[bf.SECONDARY])
+                    self.assertLessEqual(roads[bf.SECONDARY], roads[bf.TRAIL])
+                    cheapest = min(off_road.values())
+                    self.assertLessEqual(roads[bf.TRAIL], cheapest, off_road)
+                    if ground == demo_ground:
+                        self.assertLess(roads[bf.TRAIL], cheapest, off_road)
+
+    def test_on_the_demo_ground_the_secondary_road_saves_wheels_time_over_the_trail(self):
+        roads, _ = self.road_and_ground_costs("wheeled", demo.build().ground)
+        self.assertLess(roads[bf.SECONDARY], roads[bf.TRAIL])
+
     def test_vehicles_cover_every_loss_point_class(self):
         armours = [v.armor for v in self.data.vehicles]
         self.assertTrue(any(a < 24 for a in armours))
