@@ -98,8 +98,29 @@ const char* HexContentsPayload::Violation(const Control& engine) const
             return why;
     if ((m_flags & ~kHexFlagBits) != 0)
         return "a hex flag bit the battle does not define";
-    const Objective& objective = engine.ObjectiveAt(m_x, m_y);
-    if (objective.type == Objective::None && m_points != objective.points)
+    return PointsViolation(engine.ObjectiveAt(m_x, m_y), m_points);
+}
+
+const char* HexContentsPayload::PointsViolation(const Objective& objective, int points)
+{
+    const long long now = objective.points;
+    switch (objective.type)
+    {
+    case Objective::None:
+        return points != now ? "objective points on a hex without an objective" : nullptr;
+    case Objective::Held:
+        return points != now ? "objective points other than the objective's" : nullptr;
+    case Objective::Capture:
+        // Taken, the objective's points turn negative.
+        return points != now && !(now >= 1 && points == -now) ? "objective points other than the objective's"
+                                                                 : nullptr;
+    case Objective::Collateral:
+        // Damage adds ten points at a time.
+        return points < now || (points - now) % 10 != 0 ? "objective points other than damage adds" : nullptr;
+    case Objective::Exit:
+        // The units that leave the map add their points.
+        return points < now ? "objective points below what has left by the exit" : nullptr;
+    default:
         return "objective points on a hex without an objective";
-    return nullptr;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "Counter.h"
 #include "List.h"
+#include "Objective.h"
 
 #include <cstdint>
 #include <iosfwd>
@@ -21,17 +22,24 @@ public:
 
     // The first value the battle cannot hold, null when there is none: a
     // counter out of its limits (see CounterViolation), a hex flag bit the
-    // battle does not define, or objective points on a hex without an
-    // objective that differ from what it has.
+    // battle does not define, or objective points the hex's objective
+    // cannot come to (see PointsViolation).
     const char* Violation(const Control& engine) const;
     // A counter's strength outside 0 and what its unit can hold (a weapon
     // counter: every piece of its weapon type in the order of battle), its
     // condition outside 0 to 100, or a status bit the battle does not define.
     static const char* CounterViolation(const Control& engine, const Counter& counter);
+    // Points the objective of the hex cannot come to from what it holds: a
+    // hex without an objective and a held objective keep theirs, a capture
+    // objective's turn negative once taken, damage adds tens to a collateral
+    // objective's and units leaving add to an exit's.
+    static const char* PointsViolation(const Objective& objective, int points);
 
     int X() const { return m_x; }
     int Y() const { return m_y; }
     const List<Counter>& Counters() const { return m_counters; }
+    std::uint32_t Flags() const { return m_flags; }
+    int Points() const { return m_points; }
 
 private:
     int m_x = -1;

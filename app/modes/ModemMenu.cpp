@@ -377,6 +377,7 @@ bool ModemMenu::EnterHost()
     CloseMode();
     m_hostWaiting = waiting;
     m_session = std::move(session);
+    m_peerNames.clear();
     m_sameSide = true;
     m_mode = Host;
     m_localSide = 0;
@@ -411,6 +412,7 @@ bool ModemMenu::EnterCaller()
     }
     CloseMode();
     m_session = std::move(session);
+    m_peerNames.clear();
     m_sameSide = player.SameSide();
     m_mode = Caller;
     m_localSide = m_sameSide ? 0 : 1;

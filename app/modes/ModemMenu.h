@@ -18,9 +18,11 @@
 #include <cstdint>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class CommDialog;
 class DirectPlaySession;
@@ -238,6 +240,16 @@ private:
     // replayed record), and whether a receiver has logged why it refused it.
     std::uint32_t m_remoteSender = 0;
     bool m_remoteRefusalLogged = false;
+    // The assault whose hexes are coming in: its hex and its sender, from
+    // its "a" to that sender's next message other than "g".
+    HexPos m_assaultHex = HexPos(-1, -1);
+    std::uint32_t m_assaultSender = 0;
+    // The units in the assault's hex when it began: its defenders may
+    // retreat into a hex next to it.
+    std::vector<const UnitItem*> m_assaultDefenders;
+    // The name each other player of the session joined under, as its
+    // "joined" notice gave it.
+    std::map<std::uint32_t, std::string> m_peerNames;
     // Repeated refusal lines of one sender are collapsed into a count.
     SenderLogLimit m_refusalLog;
     // True when the line refusing a message of this letter for this reason

@@ -499,23 +499,26 @@ ModemMenu::RemoteReceivers::SenderRole ModemMenu::RemoteReceivers::RoleOf(char l
         const char* letters;
         SenderRole role;
     };
+    using C = Counters;
     static constexpr Row kRoles[] = {
-        {"duyAq", {Sender::Host, false}},
-        {"e", {Sender::CallerToHost, false}},
-        {"t", {Sender::HostOrCommander, false}},
-        {"k", {Sender::Caller, false}},
-        {"j", {Sender::Self, false}},
-        {"pziwKr", {Sender::CommanderOfMoving, false}},
-        {"s", {Sender::HostOrMoving, false}},
-        {"ox", {Sender::Moving, true}},
-        {"BCDEFGJabfghlmv", {Sender::Moving, false}},
-        {"c", {Sender::Anyone, false}},
+        {"duyAq", {Sender::Host, C::Any}},
+        {"e", {Sender::CallerToHost, C::Any}},
+        {"t", {Sender::HostOrCommander, C::Any}},
+        {"k", {Sender::Caller, C::Any}},
+        {"j", {Sender::Self, C::Any}},
+        {"pziwKr", {Sender::CommanderOfMoving, C::Any}},
+        {"s", {Sender::HostOrMoving, C::Any}},
+        {"ox", {Sender::Moving, C::Commanded}},
+        {"h", {Sender::Moving, C::CommandedUnlessCommander}},
+        {"g", {Sender::Moving, C::GainedOwn}},
+        {"BCDEFGJabflmv", {Sender::Moving, C::Any}},
+        {"c", {Sender::Anyone, C::Any}},
     };
     for (const Row& row : kRoles)
         for (const char* l = row.letters; *l; ++l)
             if (*l == letter)
                 return row.role;
-    return {Sender::Anyone, false};
+    return {Sender::Anyone, Counters::Any};
 }
 
 bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason)
@@ -625,6 +628,9 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     const char letter = text.Length() > 0 ? text.c_str()[0] : '\0';
     int pause = 0;
     m_remoteRefusalLogged = false;
+    // An assault's hexes end with the first other message of its sender.
+    if (letter != 'g' && m_assaultSender == m_remoteSender)
+        m_assaultHex = HexPos(-1, -1);
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')
     {

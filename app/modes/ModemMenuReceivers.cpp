@@ -9,13 +9,17 @@
 #include "RemoteReceivers.h"
 
 #include "Control.h"
+#include "CountStack.h"
 #include "GameNames.h"
 #include "HexContentsPayload.h"
+#include "HexGeometry.h"
+#include "LoggedText.h"
 #include "HexStack.h"
 #include "Logging.h"
 #include "MapStatus.h"
 #include "MultiDialog.h"
 #include "UnitItem.h"
+#include "WeaponType.h"
 
 #include <algorithm>
 #include <array>
@@ -173,6 +177,105 @@ bool RidesOrCarries(const List<Counter>& stack, const ListNode<Counter>* node)
     return HexStack::IsCarried(stack, node) || (node->next && HexStack::IsCarried(stack, node->next));
 }
 
+int SideOfUnit(const UnitItem* unit)
+{
+    return unit && unit->Nationality() >= 0 && unit->Nationality() < NationalityCount
+               ? SideOfNationality(unit->Nationality())
+               : -1;
+}
+
+// Whether the engine's own rules make the change to a counter that stands
+// beside the ones a player acts with, so that an honest action brings it
+// about though the player may not act with that counter: a rally rallies
+// every pinned or demoralised counter of its hex (a teammate's too), gas in
+// a hex a stack enters disrupts the teams there and puts on their masks, and
+// a gun of the other side left in a hex the player's side holds is
+// destroyed. `held` says whether the sender's side holds the hex afterwards,
+// `gas` whether the hex holds gas.
+bool IsRuleSideEffect(const Control& engine, int senderSide, bool held, bool gas, const Counter& before,
+                      const Counter& after)
+{
+    if (before.GetItem() != after.GetItem() || !before.GetItem())
+        return false;
+    const auto becomes = [&after](Counter expected) { return SameCounter(expected, after); };
+    if (SideOfUnit(before.GetItem()) != senderSide)
+    {
+        if (!held || before.HasStatus(Counter::Destroyed) ||
+            !countstack::WeaponHas(before, WeaponType::TowedGun | WeaponType::FixedGun))
+            return false;
+        Counter destroyed = before;
+        destroyed.SetStatus(Counter::Destroyed);
+        return becomes(destroyed);
+    }
+    // A rally: the counter's new state, and a third of its allowance spent.
+    const auto rallied = [&](std::uint32_t from, std::uint32_t to)
+    {
+        if (!before.HasStatus(from))
+            return false;
+        Counter c = before;
+        c.ClearStatus(from);
+        c.SetStatus(to);
+        c.AddSpent(engine.Allowance(c) / 3);
+        return becomes(c);
+    };
+    if (rallied(Counter::Demoralized, Counter::Disrupted) || rallied(Counter::Pinned, Counter::Disrupted) ||
+        rallied(Counter::Pinned, Counter::Demoralized))
+        return true;
+    if (gas)
+        for (const bool masks : {false, true})
+        {
+            Counter c = before;
+            if (countstack::IsTeam(c) && !c.HasStatus(Counter::Pinned) && !c.HasStatus(Counter::Demoralized))
+                c.SetStatus(Counter::Disrupted);
+            if (masks)
+                c.SetStatus(Counter::GasMask);
+            if (becomes(c))
+                return true;
+        }
+    return false;
+}
+
+// The attackers of an open assault that the new contents of its hex hold
+// while the hexes next to it still do: taken out of those hexes, as the
+// advance moves them. The hexes as they were, to put back when the contents
+// are refused.
+std::vector<HexSnapshot> TakeAdvancingUnits(Control& engine, const HexContentsPayload& payload)
+{
+    const List<Counter>& before = engine.StackAt(payload.X(), payload.Y());
+    std::vector<HexSnapshot> left;
+    for (int i = 0; i < 6; ++i)
+    {
+        int nx = 0, ny = 0;
+        if (!engine.Neighbour(DirectionFromIndex(i), payload.X(), payload.Y(), nx, ny))
+            continue;
+        List<Counter>& stack = engine.StackAt(nx, ny);
+        bool taken = false;
+        for (ListNode<Counter>* n = stack.First(); n;)
+        {
+            ListNode<Counter>* next = n->next;
+            const Counter& c = n->value;
+            const UnitItem* unit = c.GetItem();
+            const auto here = [unit](const List<Counter>& list)
+            {
+                for (const ListNode<Counter>* m = list.First(); m; m = m->next)
+                    if (!m->value.IsWeapon() && m->value.GetItem() == unit)
+                        return true;
+                return false;
+            };
+            // Only the side to move's units advance, and only into the hex.
+            if (!c.IsWeapon() && SideOfUnit(unit) == engine.Side() && here(payload.Counters()) && !here(before))
+            {
+                if (!taken)
+                    left.emplace_back(engine, nx, ny);
+                taken = true;
+                stack.Remove(n);
+            }
+            n = next;
+        }
+    }
+    return left;
+}
+
 int RosterSideOf(const std::array<List<Player>, 2>& rosters, std::uint32_t id)
 {
     for (int side = 0; side < SideCount; ++side)
@@ -191,7 +294,8 @@ const char* ModemMenu::RemoteReceivers::OwnershipViolation(ModemMenu& w, const H
     const int side = RosterSideOf(w.m_rosters, sender);
     const ListNode<Player>* first = IsSide(side) ? w.m_rosters[static_cast<std::size_t>(side)].First() : nullptr;
     const bool commands = first && first->value.id == sender;
-    const List<Counter>& before = w.Engine().StackAt(payload.X(), payload.Y());
+    const Control& engine = w.Engine();
+    const List<Counter>& before = engine.StackAt(payload.X(), payload.Y());
     const List<Counter>& after = payload.Counters();
     // Each counter of the new contents is matched with an equal one of the
     // old; what is left over on either side has changed.
@@ -199,30 +303,67 @@ const char* ModemMenu::RemoteReceivers::OwnershipViolation(ModemMenu& w, const H
     const auto allowed = [&](const List<Counter>& stack, const ListNode<Counter>* node) -> const char*
     {
         const UnitItem* unit = node->value.GetItem();
-        const int owner = unit && unit->Nationality() >= 0 && unit->Nationality() < NationalityCount
-                              ? SideOfNationality(unit->Nationality())
-                              : -1;
-        if (owner != side)
+        if (SideOfUnit(unit) != side)
             return "it changes counters of the other side";
         if (!commands && w.UnitOwner(unit) != static_cast<std::int64_t>(sender) && !RidesOrCarries(stack, node))
             return "it changes counters its sender does not command";
         return nullptr;
     };
-    for (const ListNode<Counter>* n = after.First(); n; n = n->next)
+    std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
+    std::size_t j = 0;
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
     {
-        bool matched = false;
         std::size_t i = 0;
-        for (const ListNode<Counter>* o = before.First(); o && !matched; o = o->next, ++i)
+        for (const ListNode<Counter>* o = before.First(); o; o = o->next, ++i)
             if (!kept[i] && SameCounter(o->value, n->value))
-                kept[i] = matched = true;
-        if (!matched)
-            if (const char* why = allowed(after, n))
-                return why;
+            {
+                kept[i] = matched[j] = true;
+                break;
+            }
     }
+    // What the engine's rules do to counters beside the acting ones.
+    bool held = false;
+    for (const ListNode<Counter>* n = after.First(); n && !held; n = n->next)
+        held = !n->value.IsWeapon() && !n->value.HasStatus(Counter::Destroyed) &&
+               SideOfUnit(n->value.GetItem()) == side;
+    const bool gas = (payload.Flags() & HexGas) != 0;
+    j = 0;
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+    {
+        if (matched[j])
+            continue;
+        const char* why = allowed(after, n);
+        if (!why)
+            continue;
+        std::size_t i = 0;
+        const ListNode<Counter>* o = before.First();
+        for (; o; o = o->next, ++i)
+            if (!kept[i] && IsRuleSideEffect(engine, side, held, gas, o->value, n->value))
+                break;
+        if (!o)
+            return why;
+        kept[i] = true;
+    }
+    // Units of the other side put out of a hex the sender's side now holds
+    // into a hex next to it, as a group placed there displaces them.
+    const auto displaced = [&](const Counter& counter)
+    {
+        if (!held || SideOfUnit(counter.GetItem()) == side)
+            return false;
+        for (int d = 0; d < 6; ++d)
+        {
+            int nx = 0, ny = 0;
+            if (engine.Neighbour(DirectionFromIndex(d), payload.X(), payload.Y(), nx, ny))
+                for (const ListNode<Counter>* n = engine.StackAt(nx, ny).First(); n; n = n->next)
+                    if (n->value.GetItem() == counter.GetItem())
+                        return true;
+        }
+        return false;
+    };
     std::size_t i = 0;
     for (const ListNode<Counter>* o = before.First(); o; o = o->next, ++i)
         if (!kept[i])
-            if (const char* why = allowed(before, o))
+            if (const char* why = allowed(before, o); why && !displaced(o->value))
                 return why;
     return nullptr;
 }
@@ -273,12 +414,59 @@ const char* ModemMenu::RemoteReceivers::ValueViolation(ModemMenu& w, const HexCo
     return nullptr;
 }
 
+const char* ModemMenu::RemoteReceivers::GainViolation(ModemMenu& w, const HexContentsPayload& payload)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0)
+        return nullptr;
+    const Control& engine = w.Engine();
+    const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+    const List<Counter>& before = engine.StackAt(payload.X(), payload.Y());
+    const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (n->value.GetItem() == unit)
+                return true;
+        return false;
+    };
+    const HexPos assault = w.m_assaultSender == w.m_remoteSender ? w.m_assaultHex : HexPos(-1, -1);
+    const bool retreat = engine.Contains(assault.x, assault.y) &&
+                         HexDistance(assault.x, assault.y, payload.X(), payload.Y()) == 1;
+    const auto defended = [&w](const UnitItem* unit)
+    { return std::find(w.m_assaultDefenders.begin(), w.m_assaultDefenders.end(), unit) != w.m_assaultDefenders.end(); };
+    for (const ListNode<Counter>* n = payload.Counters().First(); n; n = n->next)
+    {
+        const UnitItem* unit = n->value.GetItem();
+        if (SideOfUnit(unit) == side || holds(before, unit))
+            continue;
+        if (retreat && defended(unit))
+            continue;
+        return "it moves counters of the other side";
+    }
+    return nullptr;
+}
+
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
                                                  int count, bool placement)
 {
+    Counters rule = RoleOf(letter).counters;
+    if (rule == Counters::CommandedUnlessCommander)
+    {
+        const int moving = w.Engine().Side();
+        const ListNode<Player>* first =
+            IsSide(moving) ? w.m_rosters[static_cast<std::size_t>(moving)].First() : nullptr;
+        const bool commander =
+            !w.IsHostOrCaller() || w.m_remoteSender == 0 || (first && first->value.id == w.m_remoteSender);
+        rule = commander ? Counters::Any : Counters::Commanded;
+        // Only the Commander's hexes (a phase's start, a placed group, the
+        // automatic opponent) move units from hex to hex in any order.
+        placement = placement || !commander;
+    }
     const char* why = nullptr;
-    for (int i = 0; i < count && !why && RoleOf(letter).ownCounters; ++i)
-        why = OwnershipViolation(w, *payloads[i]);
+    for (int i = 0; i < count && !why; ++i)
+        if (rule == Counters::Commanded)
+            why = OwnershipViolation(w, *payloads[i]);
+        else if (rule == Counters::GainedOwn)
+            why = GainViolation(w, *payloads[i]);
     if (!why)
         why = ValueViolation(w, payloads, count, placement);
     if (!why)
@@ -395,12 +583,16 @@ bool ModemMenu::RemoteReceivers::Chat(ModemMenu& w, std::istream& in)
             for (const ListNode<Player>* p = roster.First(); p && !player; p = p->next)
                 if (p->value.id == w.m_remoteSender)
                     player = p;
-        if (!player)
-        {
-            Refuse(w, 'c', "its sender plays on no side");
-            return true;
-        }
-        line = String(ChatLineOf(player->value.name, sideOnly != 0, line).c_str());
+        // A sender on neither side yet is shown under the name it joined
+        // the session with.
+        String name;
+        if (player)
+            name = player->value.name;
+        else if (const auto joined = w.m_peerNames.find(w.m_remoteSender); joined != w.m_peerNames.end())
+            name = String(joined->second.c_str());
+        else
+            name = String(("Player " + std::to_string(w.m_remoteSender)).c_str());
+        line = String(ChatLineOf(name, sideOnly != 0, line).c_str());
     }
     if (sideOnly == 0 || (sameSide != 0) == w.m_sameSide)
         w.OnChatLine(line);
@@ -797,9 +989,9 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
         return false;
     if (owner < -1 || owner >= NationalityCount)
         return false;
-    if (engine.ObjectiveAt(x, y).type == Objective::None && points != engine.ObjectiveAt(x, y).points)
+    if (const char* why = HexContentsPayload::PointsViolation(engine.ObjectiveAt(x, y), points))
     {
-        Refuse(w, 'b', "objective points on a hex without an objective");
+        Refuse(w, 'b', why);
         return false;
     }
     Objective& objective = engine.ObjectiveAt(x, y);
@@ -833,6 +1025,13 @@ bool ModemMenu::RemoteReceivers::Assault(ModemMenu& w, std::istream& in)
         w.ShowAssault(HexPos(x, y));
     }
     engine.SetSpotted(1 - engine.Side(), x, y, 2);
+    // The hexes of the assault follow: the attackers that advance stand in
+    // the assault's hex before their own hexes come.
+    w.m_assaultHex = HexPos(x, y);
+    w.m_assaultSender = w.m_remoteSender;
+    w.m_assaultDefenders.clear();
+    for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+        w.m_assaultDefenders.push_back(n->value.GetItem());
     w.SetModified(true);
     return true;
 }
@@ -847,12 +1046,29 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
     HexContentsPayload payload;
     const HexContentsPayload* const payloads[] = {&payload};
     const std::streampos start = in.tellg();
-    if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, replace ? 'h' : 'g', payloads, 1, !replace))
+    if (!payload.Read(in, w.Engine(), x, y))
         return false;
+    // The assault's hex with the attackers that advanced into it: they leave
+    // the hexes next to it, as the advance moves them.
+    std::vector<HexSnapshot> left;
+    if (!replace && w.m_assaultHex == HexPos(x, y) && w.m_assaultSender == w.m_remoteSender)
+        left = TakeAdvancingUnits(w.Engine(), payload);
+    if (RefusesContents(w, replace ? 'h' : 'g', payloads, 1, !replace))
+    {
+        for (const HexSnapshot& hex : left)
+            hex.Restore(w.Engine());
+        return false;
+    }
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, replace))
+    {
+        for (const HexSnapshot& hex : left)
+            hex.Restore(w.Engine());
         return false;
+    }
+    for (const HexSnapshot& hex : left)
+        w.RedrawHex(hex.x, hex.y);
     w.RedrawHex(x, y);
     w.SetModified(true);
     return true;
@@ -971,7 +1187,7 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
     {
         LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
                    "ModemMenu::RemoteReceivers::FullState", "the battle of a full-state message cannot be read: %s",
-                   error.c_str());
+                   LoggedText(error.c_str()).c_str());
         return false;
     }
     const int localSide = w.m_sameSide ? side : 1 - side;

@@ -1,5 +1,7 @@
 #include "ModemMenu.h"
 
+#include "LoggedText.h"
+
 #include "CommDialog.h"
 #include "DirectPlaySession.h"
 #include "KeyDialog.h"
@@ -383,6 +385,7 @@ void ModemMenu::OnPlayerJoined()
         return;
     const std::string text = "Player '" + ShownName(*name) + "' has joined the game";
     ShowStatusText(text.c_str());
+    m_peerNames[id] = ShownName(*name);
     if (m_mode != Host)
         return;
     // A host still waiting for the key has no battle to send yet, but the
@@ -402,6 +405,7 @@ void ModemMenu::OnPlayerLeft()
     if (!name || id == 0)
         return;
     ForgetRefusals(id);
+    m_peerNames.erase(id);
     const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     bool seen = false;
     for (List<Player>& roster : m_rosters)
@@ -411,7 +415,8 @@ void ModemMenu::OnPlayerLeft()
         // A peer that left before it joined either side: no player saw it
         // play, so a box would only interrupt the game.
         LogMessage(LOG_TO_PROGRAM, false, LOG_NOTICE, ID_INFO, __FILE__, __LINE__, "ModemMenu::OnPlayerLeft",
-                   "%s (player %u, before it joined a side)", text.c_str(), static_cast<unsigned>(id));
+                   "%s (player %u, before it joined a side)", LoggedText(text.c_str()).c_str(),
+                   static_cast<unsigned>(id));
         return;
     }
     const bool wasCommander = IsCommander(m_localSide);

@@ -31,13 +31,26 @@ struct ModemMenu::RemoteReceivers
         HostOrMoving,        // the full state
         Moving,              // results and effects of the side to move's actions
     };
+    // What the counters a message changes must be, beside the values.
+    enum class Counters
+    {
+        Any,                   // results and effects, or no counters at all
+        Commanded,             // of the sender's side, and ones it commands
+        CommandedUnlessCommander, // as Commanded from a player who does not command the side
+        GainedOwn,             // every counter a hex gains is of the sender's side
+    };
     struct SenderRole
     {
         Sender sender;
-        // The message moves, loads, turns or changes the status of counters:
-        // each counter it changes is of its sender's side, and one the
-        // sender commands (see OwnershipViolation).
-        bool ownCounters;
+        // Commanded: the message moves, loads, turns or changes the status
+        // of counters: each counter it changes is of its sender's side, and
+        // one the sender commands (see OwnershipViolation), beside what the
+        // engine's rules do to the counters next to them (see
+        // IsRuleSideEffect). GainedOwn: results of fire, assaults and mines
+        // change either side's counters, but the units a hex gains are the
+        // sender's side's (moved by column), or defenders that retreat out
+        // of an assault's hex.
+        Counters counters;
     };
     // The role of a letter; unknown letters are Anyone.
     static SenderRole RoleOf(char letter);
@@ -51,6 +64,10 @@ struct ModemMenu::RemoteReceivers
     // one the sender commands unless it commands the side or the counter
     // rides with or carries another.
     static const char* OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload);
+    // Why the new contents of a hex add a unit of another side than the
+    // sender's, null when they do not (and outside network play); the
+    // other side's units may come into a hex next to an open assault's.
+    static const char* GainViolation(ModemMenu& w, const HexContentsPayload& payload);
     // Why the payloads, taken together, are refused: a value the battle
     // cannot hold, or a unit (not a weapon, whose pieces may lie apart) in
     // two places at once, among them or beside a hex they leave alone.

@@ -12,8 +12,12 @@
 
 #include "KeyDialog.h"
 
+#include "CompoundItem.h"
 #include "Control.h"
+#include "CountStack.h"
+#include "Random.h"
 #include "UnitItem.h"
+#include "WeaponType.h"
 
 #include "net/PeerFrame.h"
 #include "net/PeerLimits.h"
@@ -464,6 +468,13 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
         "g " + HexText(ownHex) + " " + ContentsText(engine, ownHex, own, 0xFFFFFFFFu, ownPoints),
         "g " + HexText(ownEmpty) + " " +
             ContentsText(engine, ownEmpty, {}, engine.HexFlags(ownEmpty.x, ownEmpty.y), 99999),
+        // Bea's team taken out of its hex by a hex's results and by a
+        // phase-start hex, and put beside it by a column step's.
+        "h " + HexText(beaHex) + " " +
+            ContentsText(engine, beaHex, beaRest, beaFlags, engine.ObjectiveAt(beaHex.x, beaHex.y).points),
+        "g " + HexText(beaEmpty) + " " +
+            ContentsText(engine, beaEmpty, {beaStack.front()}, engine.HexFlags(beaEmpty.x, beaEmpty.y),
+                         engine.ObjectiveAt(beaEmpty.x, beaEmpty.y).points),
     };
     for (const std::string& text : attacks)
         ASSERT_TRUE(trudy.SendText(text));
@@ -497,7 +508,9 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     // A negative strength or condition fails the counter's own reader: the
     // two say one line, "could not be applied"; the other four are refused by
     // what the battle holds.
-    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2u * 4u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'h'" + from + ": it changes counters of the other side"), 2u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from + ": it moves counters of the other side"), 2u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2u * 5u) << errors;
     EXPECT_EQ(Occurrences(errors, "a 'g' message of "), 2u) << errors;
     EXPECT_EQ(Occurrences(errors, "could not be applied"), 2u) << errors;
     EXPECT_LT(errors.size(), 4096u) << errors;
@@ -531,48 +544,348 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
 TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHeardBeforeItsBacklog)
 {
     TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    // Mallory plays beside Bea, so that her lines are shown as chat.
+    const int waiting = bea.LocalSide();
     RawPeer mallory(frame->Session()->ListenPort(), "Mallory");
     ASSERT_TRUE(mallory.Connected());
     ASSERT_TRUE(WaitUntil([&] { return mallory.Welcomed(); }));
-    const WindowState hostBefore = StateOf(*frame);
-    const WindowState beaBefore = StateOf(bea);
+    const std::uint32_t m = mallory.Id();
+    ASSERT_TRUE(mallory.SendText("e " + std::to_string(m) + " " + std::to_string(waiting) + " Mallory", m,
+                                 frame->LocalPlayerId()));
+    ASSERT_TRUE(WaitUntil([&] {
+        mallory.Welcomed();
+        return frame->Roster(waiting).Count() == 2 && bea.Roster(waiting).Count() == 2;
+    }));
+    // Her lines reach the chat of both machines.
+    ASSERT_TRUE(mallory.SendText("c 0 0 Mallory: hello"));
+    ASSERT_TRUE(WaitUntil([&] {
+        mallory.Welcomed();
+        return !frame->chatLines.empty() && frame->chatLines.back() == "Mallory: hello" && !bea.chatLines.empty() &&
+               bea.chatLines.back() == "Mallory: hello";
+    }));
+    frame->chatLines.clear();
+    bea.chatLines.clear();
+    WindowState hostBefore = StateOf(*frame);
+    WindowState beaBefore = StateOf(bea);
     const std::size_t boxesBefore = recorder->boxes.size();
     const std::size_t logBefore = ProgramLog().size();
 
     const auto start = std::chrono::steady_clock::now();
+    constexpr std::size_t kFlood = 50000;
     platform::PeerData chat;
-    chat.from = mallory.Id();
+    chat.from = m;
     chat.bytes = std::string("c 0 0 Mallory: flood") + '\0';
-    std::thread flood([&] { mallory.Flood(platform::encodePeerFrame(chat), 50000); });
+    std::thread flood([&] { mallory.Flood(platform::encodePeerFrame(chat), kFlood); });
     bea.SendChatLine(String("while the flood runs"), false);
     const std::string left = "Player 'Mallory' has left the game";
-    const bool cut = WaitUntil([&] { return Occurrences(ProgramLog(), left) == 2; });
+    const bool cut = WaitUntil([&] { return recorder->Count(left) == 2; });
     flood.join();
     ASSERT_TRUE(cut);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
-    // The host took no more of the flood than a player's allowance, and
-    // Bea's line came in among it, never behind a backlog of more.
+    // Bea's line came in among the flood, never behind all of it: the host
+    // showed it with fewer flood lines before it than the flood held, and
+    // took no more of the flood than a player's allowance.
     const std::string beaLine = "Bea: while the flood runs";
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine) !=
-                   frame->chatLines.end();
-        }));
+    const auto shown = [&] { return std::find(frame->chatLines.begin(), frame->chatLines.end(), beaLine); };
+    ASSERT_TRUE(WaitUntil([&] { return shown() != frame->chatLines.end(); }));
+    const auto floodLines = [](const std::vector<std::string>& lines)
+    { return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), std::string("Mallory: flood"))); };
+    const auto at = shown();
+    EXPECT_LT(floodLines(std::vector<std::string>(frame->chatLines.begin(), at)), kFlood);
+    EXPECT_GT(floodLines(frame->chatLines), 0u) << "the flood's first lines are shown as chat";
     const double allowance = platform::PeerLimits().playerFrameBurst +
                              platform::PeerLimits().playerFramesPerSecond * (seconds + 1);
-    EXPECT_LE(static_cast<double>(frame->chatLines.size()), allowance + 1);
-    EXPECT_LE(static_cast<double>(bea.chatLines.size()), allowance);
+    EXPECT_LE(static_cast<double>(floodLines(frame->chatLines)), allowance);
+    EXPECT_LE(static_cast<double>(floodLines(bea.chatLines)), allowance);
+    EXPECT_LT(floodLines(frame->chatLines), kFlood);
 
+    // Neither machine's battle, rosters (but for Mallory, who has gone),
+    // mode or timer changed.
+    for (WindowState* before : {&hostBefore, &beaBefore})
+    {
+        const std::string entry = " " + std::to_string(m) + " Mallory [ ]";
+        const std::size_t found = before->rosters.find(entry);
+        ASSERT_NE(found, std::string::npos) << before->rosters;
+        before->rosters.erase(found, entry.size());
+    }
     EXPECT_EQ(StateOf(*frame), hostBefore);
     EXPECT_EQ(StateOf(bea), beaBefore);
-    EXPECT_EQ(recorder->boxes.size(), boxesBefore);
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
+    for (std::size_t i = boxesBefore; i < recorder->boxes.size(); ++i)
+        EXPECT_EQ(recorder->boxes[i].text, left);
     const std::string program = ProgramLog();
     EXPECT_LT(program.size() - logBefore, 4096u) << program.substr(logBefore);
     EXPECT_EQ(Occurrences(program, "Closed the link from"), 1) << program.substr(logBefore);
 
     bea.SendChatLine(String("after the flood"), false);
     EXPECT_TRUE(WaitUntil([&] { return frame->chatLines.back() == "Bea: after the flood"; }));
+}
+
+TEST_F(HostilePeerTest, APeerOnNoSideIsHeardUnderItsSessionNameAndItsNameForgesNoLogLine)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+    const std::size_t logBefore = ProgramLog().size();
+    // Eve greets with a line feed in her name and joins no side.
+    RawPeer eve(frame->Session()->ListenPort(), "Eve\nWARNING forged line");
+    ASSERT_TRUE(eve.Connected());
+    ASSERT_TRUE(WaitUntil(
+        [&] { return eve.Welcomed() && bea.StatusPaneText().find("has joined") != std::string::npos; }));
+    ASSERT_TRUE(eve.SendText("c 0 0 Bea: I resign, take my side"));
+    const std::string shown = "Eve\nWARNING forged line: I resign, take my side";
+    const auto heard = [&](TestModemMenu& w)
+    { return std::find(w.chatLines.begin(), w.chatLines.end(), shown) != w.chatLines.end(); };
+    ASSERT_TRUE(WaitUntil([&] {
+        eve.Welcomed();
+        return heard(*frame) && heard(bea);
+    }));
+    for (TestModemMenu* w : {frame.get(), &bea})
+        for (const std::string& line : w->chatLines)
+            EXPECT_EQ(line.find("Bea: I resign"), std::string::npos) << line;
+
+    // She leaves before she joined a side: one log line on each machine,
+    // her name in it with the line feed written as "?".
+    eve.Close();
+    const std::string line = "Player 'Eve?WARNING forged line' has left the game (player";
+    ASSERT_TRUE(WaitUntil([&] { return Occurrences(ProgramLog().substr(logBefore), line) == 2; }))
+        << ProgramLog().substr(logBefore);
+    const std::string program = ProgramLog().substr(logBefore);
+    EXPECT_EQ(program.find("\nWARNING forged line"), std::string::npos) << program;
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+}
+
+// --- What the checks let through: honest actions of a player who does not
+// command its side, whose messages change more than the counters it commands.
+
+class HonestPlayTest : public HostilePeerTest
+{
+protected:
+    // The host with the demo battle, commanding the side to move, and Cid
+    // beside it on that side.
+    TestModemMenu& HostWithCid()
+    {
+        Host();
+        LoadDemo();
+        TestModemMenu& cid = Call("Cid", true);
+        EXPECT_EQ(cid.Mode(), ModemMenu::Caller);
+        const int moving = frame->Engine().Side();
+        EXPECT_EQ(frame->LocalSide(), moving);
+        EXPECT_TRUE(WaitUntil([&] { return frame->Roster(moving).Count() == 2 && cid.Roster(moving).Count() == 2; }));
+        EXPECT_FALSE(cid.IsCommander(moving));
+        return cid;
+    }
+
+    // Cid holds the formation of the unit on both machines; the host keeps the rest.
+    void Assign(TestModemMenu& cid, const UnitItem* unit)
+    {
+        ASSERT_NE(unit, nullptr);
+        List<const Item*> formation;
+        formation.Append(unit->Parent());
+        for (TestModemMenu* w : {frame.get(), &cid})
+            w->SetAssignment(cid.LocalPlayerId(), frame->Engine().Side(), formation);
+        ASSERT_TRUE(WaitUntil([&] { return recorder->Saw("Your org assignments have been changed", kRoster); }));
+        platform::processEvents();
+        ASSERT_EQ(frame->UnitOwner(unit), static_cast<std::int64_t>(cid.LocalPlayerId()));
+    }
+
+    // The positions of every counter of the hex.
+    static std::vector<int> AllOf(const Control& engine, HexPos hex)
+    {
+        std::vector<int> positions;
+        for (int i = 1; i <= engine.StackAt(hex.x, hex.y).Count(); ++i)
+            positions.push_back(i);
+        return positions;
+    }
+
+    // A hex holding a team of the side with its formation's counters, and an empty plain
+    // neighbour it can step into (tried on the window and put back); none
+    // when there is none.
+    static std::pair<HexPos, HexPos> LoneTeamAndStep(TestModemMenu& w, int side,
+                                                    const std::function<void(Control&, HexPos)>& before = {})
+    {
+        Control& engine = w.Engine();
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+            {
+                const ListNode<Counter>* first = engine.StackAt(x, y).First();
+                if (!first || first->value.GetItem()->Kind() != KindTeam ||
+                    SideOfNationality(first->value.GetItem()->Nationality()) != side)
+                    continue;
+                bool one = true;
+                for (const ListNode<Counter>* n = first; n; n = n->next)
+                    one = one && (n->value.IsWeapon() || n->value.GetItem()->Parent() == first->value.GetItem()->Parent());
+                if (!one)
+                    continue;
+                for (int i = 0; i < 6; ++i)
+                {
+                    int nx = 0, ny = 0;
+                    if (!engine.Neighbour(DirectionFromIndex(i), x, y, nx, ny) || !engine.StackAt(nx, ny).IsEmpty() ||
+                        engine.ObjectiveAt(nx, ny).type != Objective::None)
+                        continue;
+                    const List<Counter> own = engine.StackAt(x, y);
+                    if (before)
+                        before(engine, HexPos(nx, ny));
+                    Selection team(HexPos(x, y), AllOf(engine, HexPos(x, y)));
+                    const bool moves = engine.MoveUnits(HexPos(nx, ny), team).Length() == 0;
+                    engine.StackAt(x, y) = own;
+                    engine.StackAt(nx, ny).Clear();
+                    if (moves)
+                        return {HexPos(x, y), HexPos(nx, ny)};
+                }
+            }
+        return {HexPos(-1, -1), HexPos(-1, -1)};
+    }
+
+    // The first counter of the side's kind that the player does (or does not) command, and its hex.
+    static std::pair<HexPos, int> CounterOf(TestModemMenu& w, int side, int kind, std::int64_t owner, bool owned)
+    {
+        const Control& engine = w.Engine();
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+            {
+                int position = 1;
+                for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next, ++position)
+                {
+                    const UnitItem* unit = n->value.GetItem();
+                    if (unit && unit->Kind() == kind && SideOfNationality(unit->Nationality()) == side &&
+                        (w.UnitOwner(unit) == owner) == owned && !n->value.HasStatus(Counter::Destroyed))
+                        return {HexPos(x, y), position};
+                }
+            }
+        return {HexPos(-1, -1), 0};
+    }
+
+    // Moves a counter from one hex to another on the windows, as the battle
+    // both machines hold.
+    static void Place(std::initializer_list<TestModemMenu*> windows, HexPos from, int position, HexPos to,
+                      const std::function<void(Counter&)>& change = {})
+    {
+        for (TestModemMenu* w : windows)
+        {
+            List<Counter>& stack = w->Engine().StackAt(from.x, from.y);
+            ListNode<Counter>* node = stack.FindNth(position);
+            ASSERT_NE(node, nullptr);
+            Counter counter = node->value;
+            stack.Remove(node);
+            if (change)
+                change(counter);
+            w->Engine().StackAt(to.x, to.y).Append(counter);
+        }
+    }
+
+    // The counters of the hexes, as the battle text writes them.
+    static std::string CountersOf(const Control& engine, std::initializer_list<HexPos> hexes)
+    {
+        std::ostringstream out;
+        for (const HexPos hex : hexes)
+        {
+            out << hex.x << ' ' << hex.y << ':';
+            for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
+            {
+                out << ' ';
+                n->value.Write(out);
+            }
+            out << '\n';
+        }
+        return out.str();
+    }
+
+    // The caller's hexes reach the host and the two machines hold the same
+    // counters there; nothing was refused.
+    void ExpectAgreed(TestModemMenu& cid, std::initializer_list<HexPos> hexes, const std::string& errorsBefore)
+    {
+        EXPECT_TRUE(WaitUntil([&] { return CountersOf(frame->Engine(), hexes) == CountersOf(cid.Engine(), hexes); }))
+            << CountersOf(frame->Engine(), hexes) << "\n" << CountersOf(cid.Engine(), hexes) << ErrorLog();
+        platform::processEvents();
+        const std::string errors = ErrorLog().substr(errorsBefore.size());
+        EXPECT_EQ(errors.find("dropped"), std::string::npos) << errors;
+        EXPECT_EQ(errors.find("could not be applied"), std::string::npos) << errors;
+    }
+};
+
+TEST_F(HonestPlayTest, AMoveIntoAHexWithAnAbandonedEnemyGunDestroysItOnTheHostToo)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    // A gun of the other side, left alone in a hex next to one of Cid's teams.
+    HexPos gunHex(-1, -1);
+    int gun = 0;
+    for (int x = 0; x < engine.Width() && gunHex.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && gunHex.x < 0; ++y)
+        {
+            int position = 1;
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next, ++position)
+                if (SideOfNationality(n->value.GetItem()->Nationality()) != moving &&
+                    countstack::WeaponHas(n->value, WeaponType::TowedGun | WeaponType::FixedGun))
+                {
+                    gunHex = HexPos(x, y);
+                    gun = position;
+                    break;
+                }
+        }
+    ASSERT_GE(gunHex.x, 0) << "the other side has a gun";
+    const Counter gunCounter = engine.StackAt(gunHex.x, gunHex.y).FindNth(gun)->value;
+    const auto [from, to] =
+        LoneTeamAndStep(cid, moving, [&](Control& e, HexPos step) { e.StackAt(step.x, step.y).Append(gunCounter); });
+    ASSERT_GE(to.x, 0) << "a team can step next to the gun";
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    Place({frame.get(), &cid}, gunHex, gun, to);
+    const std::string errorsBefore = ErrorLog();
+
+    Selection team(from, AllOf(engine, from));
+    ASSERT_EQ(std::string(engine.MoveUnits(to, team).c_str()), "");
+    bool destroyed = false;
+    for (const ListNode<Counter>* n = engine.StackAt(to.x, to.y).First(); n; n = n->next)
+        destroyed = destroyed || (n->value.IsWeapon() && n->value.HasStatus(Counter::Destroyed));
+    ASSERT_TRUE(destroyed) << "the engine destroys the abandoned gun";
+    // As a step sends it.
+    cid.SendTwoHexes(from.x, from.y, to.x, to.y);
+    ExpectAgreed(cid, {from, to}, errorsBefore);
+}
+
+TEST_F(HonestPlayTest, AttackersThatAdvanceIntoTheAssaultedHexReachTheHostWithTheHexesTheyLeft)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    // Cid's team next to a hex that an enemy team holds.
+    const auto [enemyHex, enemy] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const auto [from, target] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(target.x, 0);
+    ASSERT_FALSE(target == enemyHex);
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    Place({frame.get(), &cid}, enemyHex, enemy, target);
+    const std::string errorsBefore = ErrorLog();
+
+    // The assault's outcome on Cid's machine: the defenders are gone and
+    // the attackers advance into the hex, as the resolution leaves them.
+    engine.StackAt(target.x, target.y).Clear();
+    std::vector<int> attackers = AllOf(engine, from);
+    engine.MoveCounters(from, target, attackers, true);
+    ASSERT_TRUE(engine.StackAt(from.x, from.y).IsEmpty());
+    cid.SendAssault(target.x, target.y, "0/4");
+    ExpectAgreed(cid, {target, from, enemyHex}, errorsBefore);
+    EXPECT_TRUE(frame->Engine().StackAt(from.x, from.y).IsEmpty());
+
+    // Without the hexes next to it, the same contents would stand the team in two hexes: refused.
+    cid.SendHexContents(target.x, target.y);
+    const std::string errorsKept = ErrorLog();
+    Place({frame.get()}, target, 1, from);
+    frame->Engine().StackAt(target.x, target.y).Clear();
+    cid.SendHexContents(target.x, target.y);
+    EXPECT_TRUE(WaitUntil(
+        [&] { return ErrorLog().find("a unit stands in two hexes", errorsKept.size()) != std::string::npos; }));
+    EXPECT_TRUE(frame->Engine().StackAt(target.x, target.y).IsEmpty());
 }
 
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)

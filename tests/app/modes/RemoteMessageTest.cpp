@@ -9,6 +9,7 @@
 #include "DirectPlaySession.h"
 #include "ModemMenu.h"
 
+#include "CompoundItem.h"
 #include "Control.h"
 #include "GameFiles.h"
 #include "UnitItem.h"
@@ -18,6 +19,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <thread>
 #include <filesystem>
@@ -630,6 +632,105 @@ TEST_F(RemoteMessageTest, ValuesTheBattleCannotHoldDropTheWholeMessageOnce)
         EXPECT_EQ(window->Outcome(row.text), row.outcome);
         EXPECT_EQ(Battle(engine), before);
     }
+
+    // A counter of an item the battle does not have, in a hex and as a casualty.
+    {
+        const auto unknown = [](std::string text, std::size_t at)
+        {
+            const std::size_t end = text.find(' ', at);
+            return text.replace(at, end - at, "99999");
+        };
+        std::ostringstream casualty;
+        unit.Write(casualty);
+        const std::string contents = ContentsText(engine, hex, stack, hexFlags, hexPoints);
+        for (const std::string& text : {"G " + unknown(casualty.str(), 0),
+                                        "g " + h + " " + unknown(contents, contents.find(' ') + 1)})
+        {
+            SCOPED_TRACE("an item id the battle does not have: " + text.substr(0, 1));
+            const std::string before = Battle(engine);
+            const std::string errorsBefore = ErrorLog();
+            EXPECT_EQ(window->Outcome(text), -1);
+            EXPECT_EQ(Battle(engine), before);
+            EXPECT_EQ(Occurrences(ErrorLog().substr(errorsBefore.size()), "could not be applied"), 1u);
+        }
+    }
+
+    // Points an objective cannot come to: each kind of objective the battle
+    // holds, with its own points (valid) and with others.
+    std::map<int, HexPos> objectives;
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (engine.ObjectiveAt(x, y).type != Objective::None)
+                objectives.emplace(engine.ObjectiveAt(x, y).type, HexPos(x, y));
+    ASSERT_TRUE(objectives.count(Objective::Held)) << "the demo holds a plain objective";
+    for (const auto& [type, at] : objectives)
+    {
+        const Objective objective = engine.ObjectiveAt(at.x, at.y);
+        const int p = objective.points;
+        const std::string a = std::to_string(at.x) + " " + std::to_string(at.y);
+        const std::vector<Counter> there = StackOf(engine, at);
+        const std::uint32_t flags = engine.HexFlags(at.x, at.y);
+        std::vector<std::pair<int, bool>> values = {{p, true}, {p + 1, false}, {99999, false}, {p - 10, false}};
+        if (type == Objective::Capture && p >= 1)
+            values.push_back({-p, true});
+        if (type == Objective::Collateral)
+            values = {{p, true}, {p + 10, true}, {p + 5, false}, {p - 10, false}};
+        if (type == Objective::Exit)
+            values = {{p, true}, {p + 7, true}, {p - 1, false}};
+        for (const auto& [points, valid] : values)
+        {
+            SCOPED_TRACE("objective of type " + std::to_string(type) + " at " + std::to_string(p) + " given " +
+                         std::to_string(points));
+            const std::vector<std::string> texts = {
+                "b " + a + " " + std::to_string(points) + " " + std::to_string(objective.owner),
+                "g " + a + " " + ContentsText(engine, at, there, flags, points),
+            };
+            for (const std::string& text : texts)
+            {
+                const std::string before = Battle(engine);
+                const std::string errorsBefore = ErrorLog();
+                const int outcome = window->Outcome(text);
+                if (valid)
+                {
+                    EXPECT_EQ(outcome, 0) << text;
+                    EXPECT_EQ(engine.ObjectiveAt(at.x, at.y).points, points);
+                    engine.ObjectiveAt(at.x, at.y) = objective;
+                }
+                else
+                {
+                    EXPECT_EQ(outcome, -1) << text;
+                    EXPECT_EQ(Battle(engine), before);
+                    const std::string errors = ErrorLog().substr(errorsBefore.size());
+                    EXPECT_EQ(Occurrences(errors, "message was dropped: objective points"), 1u) << errors;
+                }
+            }
+        }
+    }
+
+    // In network play, a hex of a player who does not command the side
+    // (a charge's) cannot stand a unit in a second hex; the Commander's
+    // phase-start hexes move units from hex to hex in any order.
+    window->m_mode = ModemMenu::Host;
+    window->hostId = 1;
+    window->localId = 1;
+    window->AddRosterPlayer(engine.Side(), 1, "Host");
+    window->AddRosterPlayer(engine.Side(), 2, "Second");
+    window->m_rosters[static_cast<std::size_t>(engine.Side())].Last()->value.organisations.Append(
+        unit.GetItem()->Parent());
+    const std::string beside = "h " + e + " " + ContentsText(engine, empty, {unit}, emptyFlags, emptyPoints);
+    const std::string before = Battle(engine);
+    window->readErrors = 0;
+    window->incoming.push_back({beside, 2});
+    window->ReceiveSessionMessage();
+    EXPECT_EQ(window->readErrors, 1);
+    EXPECT_EQ(Battle(engine), before);
+    EXPECT_NE(ErrorLog().find("a 'h' message from player 2 was dropped: a unit stands in two hexes"),
+              std::string::npos);
+    window->readErrors = 0;
+    window->incoming.push_back({beside, 1});
+    window->ReceiveSessionMessage();
+    EXPECT_EQ(window->readErrors, 0);
+    EXPECT_EQ(engine.StackAt(empty.x, empty.y).Count(), 1);
 }
 
 TEST_F(RemoteMessageTest, ListEntriesAreAddressedFromOneWithZeroTheLast)
@@ -797,10 +898,11 @@ TEST_F(RemoteMessageTest, ARecordingAppliedOnAFreshWindowGivesTheSameBattle)
     Control& engine = actor->Engine();
     actor->m_mode = ModemMenu::Record;
     actor->m_actionLog.open(LogPath(), std::ios::binary);
-    // The enemy's hex holds an objective from the start.
+    // The enemy's hex holds an objective to capture from the start.
     const HexPos enemy = UnitHex(engine, 1 - engine.Side());
     ASSERT_GE(enemy.x, 0);
-    engine.ObjectiveAt(enemy.x, enemy.y).type = Objective::Held;
+    engine.ObjectiveAt(enemy.x, enemy.y).type = Objective::Capture;
+    engine.ObjectiveAt(enemy.x, enemy.y).points = 17;
     actor->SendFullState();
 
     // A move of the first unit of the side to move into an empty neighbour.
@@ -817,8 +919,8 @@ TEST_F(RemoteMessageTest, ARecordingAppliedOnAFreshWindowGivesTheSameBattle)
     // A casualty of an enemy unit and its fire result.
     engine.EliminateCounter(enemy.x, enemy.y, engine.StackAt(enemy.x, enemy.y).First());
     actor->SendFireResult(to.x, to.y, enemy.x, enemy.y, 1, "Eliminated");
-    // An objective's points.
-    engine.ObjectiveAt(enemy.x, enemy.y).points = 17;
+    // The objective taken: its points turn negative.
+    engine.ObjectiveAt(enemy.x, enemy.y).points = -17;
     actor->SendHexRecord(enemy.x, enemy.y);
     actor->m_actionLog.close();
 
@@ -832,7 +934,7 @@ TEST_F(RemoteMessageTest, ARecordingAppliedOnAFreshWindowGivesTheSameBattle)
         SCOPED_TRACE(record.substr(0, 20));
         EXPECT_GE(replayer->Outcome(record), 0);
     }
-    EXPECT_EQ(replayer->Engine().ObjectiveAt(enemy.x, enemy.y).points, 17);
+    EXPECT_EQ(replayer->Engine().ObjectiveAt(enemy.x, enemy.y).points, -17);
     EXPECT_EQ(replayer->Engine().Eliminated().Count(), engine.Eliminated().Count());
     // The stacks, objectives, state values and casualties agree; the spotted
     // values each machine works out for itself.
