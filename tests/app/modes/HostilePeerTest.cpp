@@ -682,16 +682,25 @@ protected:
     }
 
     // Cid holds the formation of the unit on both machines; the host keeps the rest.
+    // Each machine is given the formation of its own order of battle, as the
+    // roster message names it by its id.
     void Assign(TestModemMenu& cid, const UnitItem* unit)
     {
         ASSERT_NE(unit, nullptr);
-        List<const Item*> formation;
-        formation.Append(unit->Parent());
+        ASSERT_NE(unit->Parent(), nullptr);
+        const int formationId = unit->Parent()->Id();
         for (TestModemMenu* w : {frame.get(), &cid})
+        {
+            List<const Item*> formation;
+            const Item* own = w->Engine().Order().FindById(formationId);
+            ASSERT_NE(own, nullptr);
+            formation.Append(own);
             w->SetAssignment(cid.LocalPlayerId(), frame->Engine().Side(), formation);
+        }
         ASSERT_TRUE(WaitUntil([&] { return recorder->Saw("Your org assignments have been changed", kRoster); }));
         platform::processEvents();
-        ASSERT_EQ(frame->UnitOwner(unit), static_cast<std::int64_t>(cid.LocalPlayerId()));
+        const auto hostsOwn = static_cast<const UnitItem*>(frame->Engine().Order().FindById(unit->Id()));
+        ASSERT_EQ(frame->UnitOwner(hostsOwn), static_cast<std::int64_t>(cid.LocalPlayerId()));
     }
 
     // The positions of every counter of the hex.
@@ -808,6 +817,66 @@ protected:
         EXPECT_EQ(errors.find("could not be applied"), std::string::npos) << errors;
     }
 };
+
+TEST_F(HonestPlayTest, ARallyThatRalliesAnotherPlayersTeamInTheHexReachesTheHost)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const std::int64_t c = cid.LocalPlayerId();
+    // Cid's leader, and a team of the host's brought into its hex pinned.
+    HexPos hex(-1, -1);
+    const UnitItem* leaderItem = nullptr;
+    for (int x = 0; x < engine.Width() && !leaderItem; ++x)
+        for (int y = 0; y < engine.Height() && !leaderItem; ++y)
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n && !leaderItem; n = n->next)
+            {
+                const UnitItem* unit = n->value.GetItem();
+                if (unit->Kind() == KindLeader && SideOfNationality(unit->Nationality()) == moving &&
+                    unit->Parent() && unit->Parent()->Parent() && n->value.Spent() == 0)
+                {
+                    hex = HexPos(x, y);
+                    leaderItem = unit;
+                }
+            }
+    ASSERT_NE(leaderItem, nullptr) << "a leader below the side's top formations";
+    Assign(cid, leaderItem);
+    const auto [teamHex, team] = CounterOf(cid, moving, KindTeam, c, false);
+    ASSERT_GE(teamHex.x, 0);
+    Place({frame.get(), &cid}, teamHex, team, hex, [](Counter& t) {
+        t.SetStatus(Counter::Pinned);
+        t.SetSpent(0);
+    });
+    int leader = 1;
+    for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n->value.GetItem() != leaderItem; n = n->next)
+        ++leader;
+    const UnitItem* teammate = engine.StackAt(hex.x, hex.y).Last()->value.GetItem();
+    ASSERT_NE(cid.UnitOwner(teammate), c);
+    const std::string errorsBefore = ErrorLog();
+
+    // The rally's dice: a seed under which the teammate rallies.
+    const List<Counter> before = engine.StackAt(hex.x, hex.y);
+    bool rallied = false;
+    for (std::uint32_t seed = 1; seed < 500 && !rallied; ++seed)
+    {
+        engine.StackAt(hex.x, hex.y) = before;
+        SeedRandom(seed);
+        int count = 0;
+        ASSERT_EQ(std::string(engine.RallyText(Selection(hex, {leader}), count).c_str()), "");
+        rallied = !engine.StackAt(hex.x, hex.y).Last()->value.HasStatus(Counter::Pinned);
+    }
+    ASSERT_TRUE(rallied);
+    // As the rally command sends it.
+    ASSERT_EQ(cid.UnitOwner(leaderItem), c);
+    ASSERT_EQ(cid.UnitOwner(engine.StackAt(hex.x, hex.y).First()->value.GetItem()), c);
+    cid.SendHexCommand(hex.x, hex.y);
+    cid.SendRally(hex.x, hex.y, leaderItem->Nationality());
+    ExpectAgreed(cid, {hex}, errorsBefore);
+    EXPECT_FALSE(frame->Engine().StackAt(hex.x, hex.y).Last()->value.HasStatus(Counter::Pinned));
+    EXPECT_EQ(SharedRecords(StateOf(*frame).battle), SharedRecords(StateOf(cid).battle));
+}
+
 
 TEST_F(HonestPlayTest, AMoveIntoAHexWithAnAbandonedEnemyGunDestroysItOnTheHostToo)
 {
