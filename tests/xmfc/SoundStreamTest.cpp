@@ -300,6 +300,52 @@ TEST_F(SoundStream, StreamsEverySampleInOrderOnceThenNotifiesAfterTheLastSample)
     EXPECT_TRUE(ErrorLog().empty());
 }
 
+TEST_F(SoundStream, PassesBeforeTheOutputHasPulledLeaveTheSoundWhole)
+{
+    struct Case
+    {
+        const char* name;
+        std::size_t frames;
+        int earlyPasses;
+    };
+    const std::vector<Case> cases = {
+        {"a short sound, one pass before the first pull", kRate / 10, 1},
+        {"a short sound, three passes before the first pull", kRate / 10, 3},
+        {"a sound longer than the ring, two passes before the first pull", 6 * kRate, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_output->clearSamples();
+        const Bytes data = Pcm16(Pattern16(c.frames * 2));
+        Write("Early.wav", Wave(2, 16, 22050, data));
+        XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
+        Start(player);
+        ASSERT_NE(player.Play("Media\\Early.wav", nullptr, false), 0);
+        // The service thread may come round before the output takes a sample.
+        for (int i = 0; i < c.earlyPasses; ++i)
+            RunPass(player);
+        for (int second = 1; second <= 12; ++second)
+        {
+            m_output->advance(kRate);
+            RunPass(player);
+        }
+        const std::vector<std::int16_t> expected = Converted(2, 16, data);
+        const auto& played = m_output->samples();
+        ASSERT_GE(played.size(), expected.size());
+        std::size_t mismatch = expected.size();
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (played[i] != expected[i])
+            {
+                mismatch = i;
+                break;
+            }
+        EXPECT_EQ(mismatch, expected.size()) << "first sample out of place";
+        EXPECT_EQ(player.PlayingCount(), 0);
+    }
+    EXPECT_TRUE(ErrorLog().empty());
+}
+
 TEST_F(SoundStream, LongSoundLoopsTheRingUntilStopped)
 {
     Write("Long.wav", Wave(2, 16, 22050, Pcm16(std::vector<std::int16_t>(30 * kRate * 2, 1000))));

@@ -115,7 +115,7 @@ int XCSoundDS::Play(const char* path, SoundNotify* notify, bool early)
     entry->id = m_nextId;
 
     // The first refill fills the whole buffer.
-    const RefillResult refill = Refill(*entry);
+    const RefillResult refill = Refill(*entry, true);
     if (refill.step != REFILL_OK)
     {
         LogRefillError(refill.step, entry->id, refill.code);
@@ -159,7 +159,7 @@ int XCSoundDS::PlayingCount() const
 // whole buffer when W = P), in two parts when it wraps. When the file has
 // nothing left for the second part the buffer stops looping, so that it
 // plays on to its end and stops there.
-XCSoundDS::RefillResult XCSoundDS::Refill(StreamEntry& entry)
+XCSoundDS::RefillResult XCSoundDS::Refill(StreamEntry& entry, bool first)
 {
     RefillResult result;
     platform::SoundBuffer& buffer = *entry.buffer;
@@ -173,6 +173,14 @@ XCSoundDS::RefillResult XCSoundDS::Refill(StreamEntry& entry)
         return result;
     }
     const std::uint32_t w = entry.writeOffset;
+    // A sound whose cursor has not left the start since its first fill has
+    // not begun to play (its output has not pulled yet): the buffer still
+    // holds all that is to come, and filling it again would write over it
+    // with what follows (silence, for a short sound).
+    if (first || play != 0)
+        entry.started = entry.started || !first;
+    else if (!entry.started && w == 0)
+        return result;
     const std::uint32_t bytes = w < play ? play - w : play + size - w;
 
     void* part1 = nullptr;

@@ -91,9 +91,13 @@ private:
         int id = 0;
         std::unique_ptr<SoundNotify> notify;
         bool earlyNotify = false;
+        // Whether a refill after the first has seen the cursor leave the start.
+        bool started = false;
     };
 
-    RefillResult Refill(StreamEntry& entry);
+    // The first refill of a sound fills its whole buffer; a later one fills
+    // what has played since the last, nothing before the sound has begun.
+    RefillResult Refill(StreamEntry& entry, bool first = false);
     static void EndLooping(platform::SoundBuffer& buffer);
     static void PostNotify(StreamEntry& entry, bool failed);
     static void Release(StreamEntry& entry);
