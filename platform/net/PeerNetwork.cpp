@@ -182,7 +182,11 @@ void PeerNetwork::closeGracefully(Link* link)
     if (link->dead || link->kind == LinkKind::Closing)
         return;
     link->kind = LinkKind::Closing;
+    // Writing out may find the other side gone at once, and the socket's
+    // error then drops the link before this returns.
     link->socket->flush();
+    if (link->dead)
+        return;
     QObject::disconnect(link->socket, &QTcpSocket::readyRead, m_guard.get(), nullptr);
     setDeadline(link, kClosingMs, [this, link] { dropLink(link); });
     link->socket->disconnectFromHost();
