@@ -774,6 +774,26 @@ TEST_F(PeerSessionTest, AFloodFromAJoinedPlayerClosesItsLinkLogsItOnceAndTheOthe
     }
 }
 
+TEST_F(PeerSessionTest, AnHonestPlayersHeaviestPhaseSentAtOnceKeepsItsLink)
+{
+    // The automatic opponent in fast mode sends a whole phase as fast as the
+    // machine plays it: the heaviest phase of the demo battle sent 640 texts.
+    // A caller that sends more than that at once stays in the game.
+    constexpr int kTexts = 1000;
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 1; }));
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_TRUE(a.session->sendText(0, "g 12 15 " + std::to_string(i)));
+    ASSERT_TRUE(waitUntil([&] { return host.window.messages.size() == kTexts || !host.window.left.empty(); }));
+    EXPECT_TRUE(host.window.left.empty()) << "the host closed an honest player";
+    ASSERT_EQ(host.window.messages.size(), static_cast<std::size_t>(kTexts));
+    for (int i = 0; i < kTexts; ++i)
+        EXPECT_EQ(host.window.messages[static_cast<std::size_t>(i)].text, "g 12 15 " + std::to_string(i));
+    EXPECT_EQ(log().find("Closed the link from"), std::string::npos) << log();
+}
+
 TEST_F(PeerSessionTest, MessagesThatWaitUntakenBeyondTheLimitCloseTheirLink)
 {
     Peer host("Host"), a("Anna");
