@@ -367,7 +367,11 @@ void ChatFloodAtTheHost(benchmark::State& state)
             state.SkipWithError("the flooding peer did not join");
             return;
         }
+        // The texts this benchmark keeps are not the session's memory.
         host.window.texts.clear();
+        host.window.texts.shrink_to_fit();
+        anna.window.texts.clear();
+        anna.window.texts.shrink_to_fit();
         const std::string mark = "c 0 0 Anna: line " + std::to_string(++n);
         state.ResumeTiming();
         std::thread sender([&] { ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL); });
