@@ -16,7 +16,18 @@
 // flood's lines the host took ("flood_taken") and the growth of the
 // process's resident memory over all the floods ("rss_growth_MB", target:
 // under 5).
+// HonestPhasesAtTheHost: the heaviest traffic an honest player makes: the
+// automatic opponent plays the demo battle's phases in fast mode at a host
+// (its waits on a manual clock, so that it sends faster than any real
+// playback) with a caller joined, the host commanding whichever side moves.
+// The caller's raw socket notes when each text arrives; reported are the
+// texts of the whole run, the most in any 1 s ("peak_frames_1s", against
+// the sustained allowance of PeerLimits) and the deepest draw on the frame
+// burst allowance ("peak_burst_draw", against the burst), with the same
+// for bytes.
+#include "AIMenu.h"
 #include "DirectPlaySession.h"
+#include "MainWindow.h"
 
 #include "../BenchmarkBattle.h"
 #include "GameFiles.h"
@@ -26,8 +37,17 @@
 #include "Units.h"
 #include "WeaponUnit.h"
 
+#include "Control.h"
+#include "Logging.h"
+#include "Random.h"
+
+#include "prompt/Prompts.h"
+#include "sound/VirtualOutput.h"
+#include "system/Clock.h"
 #include "system/Profile.h"
+#include "system/Screen.h"
 #include "window/Application.h"
+#include "window/Dialog.h"
 #include "window/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +55,13 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <deque>
+#include <mutex>
 
 #include <chrono>
 #include <cstdio>
@@ -342,7 +367,11 @@ void ChatFloodAtTheHost(benchmark::State& state)
             state.SkipWithError("the flooding peer did not join");
             return;
         }
+        // The texts this benchmark keeps are not the session's memory.
         host.window.texts.clear();
+        host.window.texts.shrink_to_fit();
+        anna.window.texts.clear();
+        anna.window.texts.shrink_to_fit();
         const std::string mark = "c 0 0 Anna: line " + std::to_string(++n);
         state.ResumeTiming();
         std::thread sender([&] { ::send(fd, flood.data(), flood.size(), MSG_NOSIGNAL); });
@@ -370,8 +399,269 @@ void ChatFloodAtTheHost(benchmark::State& state)
     state.counters["rss_growth_MB"] = (ResidentBytes() - before) / 1e6;
 }
 
+// Every box and dialog answered with OK.
+class AnswerAll : public platform::PromptResponder
+{
+public:
+    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
+    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
+    void modalDialog(platform::Dialog& dialog) override { dialog.endDialog(IDOK); }
+};
+
+// The main window as a host that commands whichever side moves.
+class HostWindow : public MainWindow
+{
+public:
+    using MainWindow::MainWindow;
+    bool StartHosting(const platform::PeerLimits& limits)
+    {
+        m_session =
+            std::make_unique<DirectPlaySession>(handle(), DirectPlaySession::ApplicationGuid(), limits);
+        if (!m_session->Initialize() || !m_session->CreateDeviceAddress() ||
+            !m_session->SetPlayerName("Harbour") || !m_session->Host("Honest play"))
+            return false;
+        m_mode = ModemMenu::Host;
+        m_localSide = Engine().Side();
+        ResetSession();
+        return true;
+    }
+    // The host takes the side to move over, as its Commander.
+    void CommandTheSideToMove()
+    {
+        if (m_localSide == Engine().Side())
+            return;
+        m_localSide = Engine().Side();
+        AddPlayer(m_session->PlayerName(), m_localSide, m_session->LocalId());
+        m_commanderFlag = true;
+    }
+    unsigned Port() const { return m_session->ListenPort(); }
+};
+
+// A caller on a plain socket that greets and then notes the arrival time
+// and size of every text its host sends, on a thread of its own.
+class TimedCaller
+{
+public:
+    struct Arrival
+    {
+        std::chrono::steady_clock::time_point at;
+        std::size_t bytes;
+    };
+
+    explicit TimedCaller(unsigned port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(static_cast<std::uint16_t>(port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        platform::PeerHello hello;
+        hello.application = DirectPlaySession::ApplicationGuid();
+        hello.name = "Quarry";
+        const std::vector<std::uint8_t> greeting = platform::encodePeerFrame(hello);
+        ok = ::connect(m_fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 &&
+             ::send(m_fd, greeting.data(), greeting.size(), MSG_NOSIGNAL) ==
+                 static_cast<ssize_t>(greeting.size());
+        m_thread = std::thread([this] { Read(); });
+    }
+    ~TimedCaller()
+    {
+        m_stop = true;
+        m_thread.join();
+        ::close(m_fd);
+    }
+    std::vector<Arrival> Take()
+    {
+        std::lock_guard lock(m_mutex);
+        std::vector<Arrival> out(m_arrivals.begin(), m_arrivals.end());
+        m_arrivals.clear();
+        return out;
+    }
+    std::size_t Count()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_arrivals.size();
+    }
+    bool ok = false;
+    std::atomic<bool> welcomed{false};
+
+private:
+    void Read()
+    {
+        platform::PeerFrameReader reader;
+        std::vector<std::uint8_t> buffer(1 << 16);
+        while (!m_stop)
+        {
+            pollfd p{m_fd, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(m_fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                return;
+            const auto now = std::chrono::steady_clock::now();
+            reader.append(buffer.data(), static_cast<std::size_t>(n));
+            platform::PeerRawFrame frame;
+            for (;;)
+            {
+                const platform::PeerFrameReader::Status status = reader.next(frame);
+                if (status == platform::PeerFrameReader::Status::Empty)
+                    continue;
+                if (status != platform::PeerFrameReader::Status::Frame)
+                    break;
+                const auto type = static_cast<platform::PeerFrameType>(frame.type);
+                if (type == platform::PeerFrameType::Welcome)
+                    welcomed = true;
+                else if (type == platform::PeerFrameType::Data)
+                {
+                    std::lock_guard lock(m_mutex);
+                    m_arrivals.push_back({now, frame.payload.size() + 1 + platform::kPeerFrameHeader});
+                }
+            }
+        }
+    }
+    int m_fd = -1;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::deque<Arrival> m_arrivals;
+    std::thread m_thread;
+};
+
+// The most arrivals in any window of the given length, and the deepest
+// draw on a token bucket of the given burst and rate; by frames, or by bytes.
+struct Peaks
+{
+    double inOneSecond = 0;
+    double burstDraw = 0;
+};
+
+Peaks PeaksOf(const std::vector<TimedCaller::Arrival>& arrivals, bool bytes, double burst, double rate)
+{
+    Peaks peaks;
+    const auto weight = [&](const TimedCaller::Arrival& a)
+    { return bytes ? static_cast<double>(a.bytes) : 1.0; };
+    double inWindow = 0;
+    std::size_t first = 0;
+    double allowance = burst;
+    for (std::size_t i = 0; i < arrivals.size(); ++i)
+    {
+        inWindow += weight(arrivals[i]);
+        while (arrivals[i].at - arrivals[first].at >= std::chrono::seconds(1))
+            inWindow -= weight(arrivals[first++]);
+        peaks.inOneSecond = std::max(peaks.inOneSecond, inWindow);
+        if (i > 0)
+            allowance = std::min(
+                burst, allowance +
+                           rate * std::chrono::duration<double>(arrivals[i].at - arrivals[i - 1].at).count());
+        allowance -= weight(arrivals[i]);
+        peaks.burstDraw = std::max(peaks.burstDraw, burst - allowance);
+    }
+    return peaks;
+}
+
+void HonestPhasesAtTheHost(benchmark::State& state)
+{
+    constexpr int kPhases = 12;
+    TheGame(); // the application and the settings
+    platform::AudioOutput::setShared(std::make_shared<platform::VirtualOutput>());
+    platform::setScreenRectForTesting(platform::Rect{0, 0, 1024, 768});
+    GameFiles::SetGameFolder(std::filesystem::path(TORVALE_BINARY_DIR) / "game");
+    const std::filesystem::path logs = std::filesystem::temp_directory_path() / "torvale-bench-net-logs";
+    std::filesystem::create_directories(logs);
+    SetLogPaths((logs / "torvale.log").string(), (logs / "error.log").string(), (logs / "ai.log").string());
+    for (const char* key : {"intro", "save", "song", "background", "ask", "unload", "prompt"})
+        platform::Profile::writeString("Options", key, "0");
+    AnswerAll answers;
+    platform::setPromptResponder(&answers);
+    SetSeedProvider([] { return 20261216u; });
+    const platform::PeerLimits limits;
+    std::vector<TimedCaller::Arrival> all;
+    int phases = 0;
+    std::size_t mostInAPhase = 0;
+    double longestPhaseMs = 0;
+    for (auto _ : state)
+    {
+        platform::ManualClock clock;
+        auto window = std::make_unique<HostWindow>(StartValues(), "demo.scn");
+        SeedRandom(20261216u);
+        if (!window->ReadStartBattle() ||
+            !window->createFrame("Torvale", platform::Rect{0, 0, 1024, 768}, true))
+        {
+            state.SkipWithError("the demo battle cannot be opened");
+            break;
+        }
+        const std::string title = window->Engine().Title().c_str();
+        for (int i = 0; i < 100 && (!window->HasStarted() || window->text() != title); ++i)
+            platform::processEvents();
+        if (!window->StartHosting(limits))
+        {
+            state.SkipWithError("the host did not start");
+            break;
+        }
+        auto caller = std::make_unique<TimedCaller>(window->Port());
+        // The newcomer gets the battle and the roster; then the phases begin.
+        Game::Pump([&] { return caller->welcomed.load() && caller->Count() > 0; });
+        const auto settle = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        Game::Pump([&] { return std::chrono::steady_clock::now() > settle; });
+        caller->Take();
+        Control& engine = window->Engine();
+        engine.SetAIControl(0, false);
+        engine.SetAIControl(1, false);
+        window->command(1701); // fast
+        for (int phase = 0; phase < kPhases && !window->IsCompleted(); ++phase)
+        {
+            window->CommandTheSideToMove();
+            if (!window->isTimerRunning(AIMenu::kStepTimer))
+                window->StepAI();
+            const int side = engine.Side();
+            const int turn = engine.TurnNumber();
+            const auto began = std::chrono::steady_clock::now();
+            while (window->isTimerRunning(AIMenu::kStepTimer) && engine.Side() == side &&
+                   engine.TurnNumber() == turn)
+            {
+                window->OnTimer(AIMenu::kStepTimer);
+                platform::processEvents();
+            }
+            ++phases;
+            const std::size_t sent = caller->Count();
+            if (sent > mostInAPhase)
+            {
+                mostInAPhase = sent;
+                longestPhaseMs =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                        .count();
+            }
+            const std::vector<TimedCaller::Arrival> arrivals = caller->Take();
+            all.insert(all.end(), arrivals.begin(), arrivals.end());
+            if (engine.Side() == side && engine.TurnNumber() == turn)
+                break; // the opponent stopped without ending its phase
+        }
+        window->StopAI();
+        const auto drain = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        Game::Pump([&] { return std::chrono::steady_clock::now() > drain; });
+        const std::vector<TimedCaller::Arrival> arrivals = caller->Take();
+        all.insert(all.end(), arrivals.begin(), arrivals.end());
+        caller.reset();
+        window.reset();
+    }
+    platform::setPromptResponder(nullptr);
+    SetSeedProvider(nullptr);
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.at < b.at; });
+    const Peaks frames = PeaksOf(all, false, limits.playerFrameBurst, limits.playerFramesPerSecond);
+    const Peaks bytes = PeaksOf(all, true, limits.playerByteBurst, limits.playerBytesPerSecond);
+    state.counters["phases"] = static_cast<double>(phases);
+    state.counters["frames"] = static_cast<double>(all.size());
+    state.counters["most_frames_in_a_phase"] = static_cast<double>(mostInAPhase);
+    state.counters["that_phase_ms"] = longestPhaseMs;
+    state.counters["peak_frames_1s"] = frames.inOneSecond;
+    state.counters["peak_burst_draw"] = frames.burstDraw;
+    state.counters["peak_kB_1s"] = bytes.inOneSecond / 1e3;
+    state.counters["peak_byte_burst_kB"] = bytes.burstDraw / 1e3;
+}
+
 } // namespace
 
+BENCHMARK(HonestPhasesAtTheHost)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ChatFloodAtTheHost)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(JoinToTheWholeBattle)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FullStateToBothCallers)->UseRealTime()->Unit(benchmark::kMillisecond);

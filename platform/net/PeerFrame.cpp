@@ -258,6 +258,15 @@ std::vector<std::uint8_t> encodePeerFrame(const PeerLeft& l)
 
 // ----- parsers -----
 
+std::optional<PeerGreetingHead> parsePeerGreetingHead(const std::vector<std::uint8_t>& payload)
+{
+    Reader r(payload);
+    PeerGreetingHead head;
+    if (!(r.u32(head.magic) && r.u16(head.version)))
+        return std::nullopt;
+    return head;
+}
+
 std::optional<PeerEnumQuery> parsePeerEnumQuery(const std::vector<std::uint8_t>& payload)
 {
     Reader r(payload);

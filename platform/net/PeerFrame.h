@@ -83,6 +83,15 @@ private:
     bool m_broken = false;
 };
 
+// What opens a query and a greeting in every version of the protocol: read
+// before the rest, so that a peer of another version, whose payload may have
+// another shape, is told which versions differ.
+struct PeerGreetingHead
+{
+    std::uint32_t magic = 0;
+    std::uint16_t version = 0;
+};
+
 struct PeerEnumQuery
 {
     std::uint32_t magic = kPeerMagic;
@@ -159,6 +168,9 @@ std::vector<std::uint8_t> encodePeerFrame(const PeerLeft& left);
 // Payload parsers: nothing on any fault (short, trailing bytes, a string over
 // its limit or not UTF-8, an id of 0 where one is needed, a repeated player).
 // Magic and version are returned as read, for the caller to refuse.
+// The head reads only the magic and version of a query or a greeting and
+// takes whatever follows them.
+std::optional<PeerGreetingHead> parsePeerGreetingHead(const std::vector<std::uint8_t>& payload);
 std::optional<PeerEnumQuery> parsePeerEnumQuery(const std::vector<std::uint8_t>& payload);
 std::optional<PeerEnumReply> parsePeerEnumReply(const std::vector<std::uint8_t>& payload);
 std::optional<PeerHello> parsePeerHello(const std::vector<std::uint8_t>& payload);

@@ -29,8 +29,15 @@ struct PeerLimits
     // What a host takes from one player's link (or a parked rejoin): frames and
     // bytes, a burst and then a sustained rate per second. A caller takes
     // whatever its host relays; only what waits from it untaken is bounded.
-    double playerFrameBurst = 600;
-    double playerFramesPerSecond = 300;
+    // The automatic opponent in fast mode sends a phase as fast as the
+    // machine plays it: over 36 phases of the demo battle the heaviest sent
+    // 640 frames and the most in any one second were 480 (the network
+    // benchmark, its waits on a manual clock). The burst holds almost four
+    // such phases sent at once and the rate three times that second, so
+    // that a faster machine is not cut off; a flood of thousands of frames
+    // still is, within a few milliseconds.
+    double playerFrameBurst = 2400;
+    double playerFramesPerSecond = 1500;
     double playerByteBurst = 8.0 * 1024 * 1024;
     double playerBytesPerSecond = 2.0 * 1024 * 1024;
 

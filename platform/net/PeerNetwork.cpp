@@ -182,7 +182,11 @@ void PeerNetwork::closeGracefully(Link* link)
     if (link->dead || link->kind == LinkKind::Closing)
         return;
     link->kind = LinkKind::Closing;
+    // Writing out may find the other side gone at once, and the socket's
+    // error then drops the link before this returns.
     link->socket->flush();
+    if (link->dead)
+        return;
     QObject::disconnect(link->socket, &QTcpSocket::readyRead, m_guard.get(), nullptr);
     setDeadline(link, kClosingMs, [this, link] { dropLink(link); });
     link->socket->disconnectFromHost();
@@ -387,6 +391,20 @@ void PeerNetwork::handleFrame(Link* link, const PeerRawFrame& frame)
             onEnumQuery(link, frame);
         else if (type == PeerFrameType::Hello)
         {
+            // The version first: a greeting of another version may have
+            // another shape, and its sender is owed the reason it cannot join.
+            const std::optional<PeerGreetingHead> head = parsePeerGreetingHead(frame.payload);
+            if (head && head->magic != kPeerMagic)
+            {
+                malformed(link, "not this program's protocol", frame.type);
+                dropLink(link);
+                return;
+            }
+            if (head && head->version != kPeerProtocolVersion)
+            {
+                reject(link, versionRefusal(head->version));
+                return;
+            }
             const std::optional<PeerHello> hello = parsePeerHello(frame.payload);
             if (!hello)
             {
@@ -429,8 +447,7 @@ void PeerNetwork::handleFrame(Link* link, const PeerRawFrame& frame)
         }
         else if (type == PeerFrameType::Reject)
         {
-            const std::optional<PeerReject> refusal = parsePeerReject(frame.payload);
-            const std::string reason = refusal ? refusal->reason : std::string("The host refused the connection");
+            const std::string reason = refusalOf(link, frame);
             dropLink(link);
             finishHandshake(PEER_E_REJECTED, reason, nullptr);
         }
@@ -462,6 +479,15 @@ void PeerNetwork::handleFrame(Link* link, const PeerRawFrame& frame)
             closeGracefully(link);
             m_enum.link = nullptr;
             finishEnumeration(0);
+        }
+        else if (type == PeerFrameType::Reject)
+        {
+            // A host that cannot take this program (another protocol
+            // version) says so: there is nothing to try again.
+            const std::string reason = refusalOf(link, frame);
+            dropLink(link);
+            m_enum.link = nullptr;
+            finishEnumeration(PEER_E_REJECTED, reason);
         }
         else
         {
@@ -558,6 +584,15 @@ void PeerNetwork::pushOutWaiting()
 
 void PeerNetwork::onEnumQuery(Link* link, const PeerRawFrame& frame)
 {
+    // A host hears the version before the rest, which another version may
+    // shape otherwise, and tells a program of another version why it cannot
+    // join rather than leaving it to find no host.
+    const std::optional<PeerGreetingHead> head = parsePeerGreetingHead(frame.payload);
+    if (m_state == State::Hosting && head && head->magic == kPeerMagic && head->version != kPeerProtocolVersion)
+    {
+        reject(link, versionRefusal(head->version));
+        return;
+    }
     const std::optional<PeerEnumQuery> query = parsePeerEnumQuery(frame.payload);
     if (!query)
     {
@@ -566,8 +601,7 @@ void PeerNetwork::onEnumQuery(Link* link, const PeerRawFrame& frame)
         return;
     }
     // Only a host of this application answers; anyone else hears nothing.
-    if (m_state != State::Hosting || query->magic != kPeerMagic || query->version != kPeerProtocolVersion ||
-        query->application != m_application)
+    if (m_state != State::Hosting || query->magic != kPeerMagic || query->application != m_application)
     {
         dropLink(link);
         return;
@@ -577,6 +611,23 @@ void PeerNetwork::onEnumQuery(Link* link, const PeerRawFrame& frame)
     reply.sessionName = m_sessionName;
     write(link, encodePeerFrame(reply));
     closeGracefully(link);
+}
+
+std::string PeerNetwork::versionRefusal(unsigned version)
+{
+    char reason[128];
+    std::snprintf(reason, sizeof reason, "Protocol version %u is not the host's version %u", version,
+                  static_cast<unsigned>(kPeerProtocolVersion));
+    return reason;
+}
+
+std::string PeerNetwork::refusalOf(Link* link, const PeerRawFrame& frame)
+{
+    const std::optional<PeerReject> refusal = parsePeerReject(frame.payload);
+    const std::string reason = refusal ? refusal->reason : std::string("The host refused the connection");
+    LogMessage(LOG_TO_PROGRAM, false, LOG_NOTICE, ID_INFO, __FILE__, __LINE__, kReceive, "The host at %s refused: %s",
+               describe(link).c_str(), cleanUtf8(reason, kPeerMaxReasonBytes).c_str());
+    return reason;
 }
 
 void PeerNetwork::reject(Link* link, const std::string& reason)
@@ -598,10 +649,7 @@ void PeerNetwork::onHello(Link* link, const PeerHello& hello)
     }
     if (hello.version != kPeerProtocolVersion)
     {
-        char reason[128];
-        std::snprintf(reason, sizeof reason, "Protocol version %u is not the host's version %u",
-                      static_cast<unsigned>(hello.version), static_cast<unsigned>(kPeerProtocolVersion));
-        reject(link, reason);
+        reject(link, versionRefusal(hello.version));
         return;
     }
     if (hello.application != m_application)
@@ -1195,12 +1243,12 @@ void PeerNetwork::probeFailed(Link* link)
     });
 }
 
-void PeerNetwork::finishEnumeration(unsigned code)
+void PeerNetwork::finishEnumeration(unsigned code, const std::string& why)
 {
     Done done = std::move(m_enum.done);
     m_enum.done = nullptr;
     if (done)
-        done(code, std::string());
+        done(code, why);
 }
 
 // ----- keeping links alive, closing -----

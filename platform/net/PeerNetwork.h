@@ -133,6 +133,10 @@ private:
     void onHello(Link* link, const PeerHello& hello);
     void onRejoin(Link* link, const PeerHello& hello);
     void reject(Link* link, const std::string& reason);
+    // The refusal a host sends a peer of another protocol version.
+    static std::string versionRefusal(unsigned version);
+    // A host's refusal as the caller logs and keeps it.
+    std::string refusalOf(Link* link, const PeerRawFrame& frame);
     void onPlayerFrame(Link* link, const PeerRawFrame& frame);
     void deliver(Player& player, const std::vector<std::uint8_t>& frame);
     void removePlayer(unsigned id);
@@ -153,7 +157,7 @@ private:
     // enumeration
     void startProbe();
     void probeFailed(Link* link);
-    void finishEnumeration(unsigned code);
+    void finishEnumeration(unsigned code, const std::string& why = std::string());
 
     void onTick();
     qint64 now() const { return m_clock.elapsed(); }

@@ -269,6 +269,8 @@ bool PeerSession::enumHosts(const std::string& address)
     const std::pair<unsigned, std::string> result = m_network->await([parsed](PeerNetwork* w, PeerNetwork::Done done) {
         w->enumerate(parsed->host, parsed->port, std::move(done));
     });
+    if (result.first == PEER_E_REJECTED)
+        return fail("Failed Enumerating the Hosts:  0x%X\n", result.first, result.second);
     if (result.first != 0)
         return fail("Failed Enumerating the Hosts:  0x%X\n", result.first,
                     "No session answered at " + cleanUtf8(address, kPeerMaxAddressBytes));

@@ -82,7 +82,9 @@ public:
     bool host(const std::string& sessionName);
     // Asks the address for a session of this application, four times about a
     // second apart, until one answers; the hosts found are kept in order,
-    // the latest first, one per session.
+    // the latest first, one per session. A host that refuses this program
+    // (another protocol version) ends the search at once; lastErrorText()
+    // keeps its reason.
     bool enumHosts(const std::string& address);
     // Joins the first host found; the local id is known when it returns, and
     // a joined item for every other player is queued.

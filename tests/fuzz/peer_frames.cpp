@@ -30,6 +30,9 @@ void sameBack(const std::vector<std::uint8_t>& payload, const std::vector<std::u
 void readAll(const PeerRawFrame& f)
 {
     const std::vector<std::uint8_t>& p = f.payload;
+    // The head reads the first six bytes whatever follows them.
+    if (platform::parsePeerGreetingHead(p).has_value() != (p.size() >= 6))
+        std::abort();
     if (auto v = platform::parsePeerEnumQuery(p))
         sameBack(p, platform::encodePeerFrame(*v), *v);
     if (auto v = platform::parsePeerEnumReply(p))

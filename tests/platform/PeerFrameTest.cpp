@@ -271,6 +271,47 @@ TEST(PeerFrameTest, MalformedPayloadsAreRefused)
         EXPECT_FALSE(c.parses()) << c.name;
 }
 
+TEST(PeerFrameTest, TheHeadOfAQueryOrGreetingIsReadWhateverFollowsIt)
+{
+    PeerHello hello;
+    hello.name = "Anna";
+    PeerEnumQuery query;
+    query.version = 1;
+    // A greeting of version 1 ended at the rejoin id; a later one may be longer still.
+    Bytes older = payloadOf(encodePeerFrame(hello));
+    older.resize(older.size() - kPeerRejoinKeyBytes);
+    older[4] = 1;
+    Bytes longer = payloadOf(encodePeerFrame(hello));
+    longer[4] = 9;
+    longer.insert(longer.end(), 100, 0xEE);
+    struct Case
+    {
+        const char* name;
+        Bytes payload;
+        bool reads;
+        std::uint16_t version;
+    };
+    const std::vector<Case> cases = {
+        {"a greeting of this version", payloadOf(encodePeerFrame(hello)), true, kPeerProtocolVersion},
+        {"a greeting shaped as version 1 sent it", older, true, 1},
+        {"a longer greeting of a later version", longer, true, 9},
+        {"a query of version 1", payloadOf(encodePeerFrame(query)), true, 1},
+        {"the magic and version alone", Bytes{0x54, 0x56, 0x50, 0x53, 2, 0}, true, 2},
+        {"a byte short of the version", Bytes{0x54, 0x56, 0x50, 0x53, 2}, false, 0},
+        {"nothing", Bytes{}, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::optional<PeerGreetingHead> head = parsePeerGreetingHead(c.payload);
+        ASSERT_EQ(bool(head), c.reads) << c.name;
+        if (!head)
+            continue;
+        EXPECT_EQ(head->magic, kPeerMagic) << c.name;
+        EXPECT_EQ(head->version, c.version) << c.name;
+    }
+    EXPECT_FALSE(parsePeerHello(older)) << "the rest of an older greeting does not read as this version's";
+}
+
 TEST(PeerFrameTest, NamesAreCutAtACharacterBoundaryAndCleaned)
 {
     const std::string a = "\xC3\xA5"; // two bytes

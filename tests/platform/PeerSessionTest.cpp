@@ -333,6 +333,11 @@ public:
                 sendAll(m_link, b);
         });
     }
+    // Answers one query only, with the bytes given.
+    void serveQuery(Bytes answer)
+    {
+        m_thread = std::thread([this, answer = std::move(answer)] { answerOne(answer, true); });
+    }
     unsigned port = 0;
 
 private:
@@ -380,6 +385,37 @@ private:
     int m_link = -1;
     std::thread m_thread;
 };
+
+// The frames of protocol version 1, byte for byte as that version sent them:
+// its query had today's shape, its greeting ended at the rejoin id.
+Bytes versionOneQuery()
+{
+    PeerEnumQuery q;
+    q.version = 1;
+    q.application = kApplication;
+    return encodePeerFrame(q);
+}
+
+Bytes versionOneHello(const std::string& name)
+{
+    Bytes p;
+    const auto u16 = [&](unsigned v) {
+        p.push_back(static_cast<std::uint8_t>(v));
+        p.push_back(static_cast<std::uint8_t>(v >> 8));
+    };
+    const auto u32 = [&](std::uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
+    u32(kPeerMagic);
+    u16(1);
+    p.insert(p.end(), kApplication.begin(), kApplication.end());
+    u16(static_cast<unsigned>(name.size()));
+    p.insert(p.end(), name.begin(), name.end());
+    u16(0); // the port it listened on: none
+    u32(0); // a new player
+    return encodePeerFrame(PeerFrameType::Hello, p);
+}
 
 Bytes dataFrame(unsigned from, unsigned to, const std::string& text)
 {
@@ -738,6 +774,26 @@ TEST_F(PeerSessionTest, AFloodFromAJoinedPlayerClosesItsLinkLogsItOnceAndTheOthe
     }
 }
 
+TEST_F(PeerSessionTest, AnHonestPlayersHeaviestPhaseSentAtOnceKeepsItsLink)
+{
+    // The automatic opponent in fast mode sends a whole phase as fast as the
+    // machine plays it: the heaviest phase of the demo battle sent 640 texts.
+    // A caller that sends more than that at once stays in the game.
+    constexpr int kTexts = 1000;
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() == 1; }));
+    for (int i = 0; i < kTexts; ++i)
+        ASSERT_TRUE(a.session->sendText(0, "g 12 15 " + std::to_string(i)));
+    ASSERT_TRUE(waitUntil([&] { return host.window.messages.size() == kTexts || !host.window.left.empty(); }));
+    EXPECT_TRUE(host.window.left.empty()) << "the host closed an honest player";
+    ASSERT_EQ(host.window.messages.size(), static_cast<std::size_t>(kTexts));
+    for (int i = 0; i < kTexts; ++i)
+        EXPECT_EQ(host.window.messages[static_cast<std::size_t>(i)].text, "g 12 15 " + std::to_string(i));
+    EXPECT_EQ(log().find("Closed the link from"), std::string::npos) << log();
+}
+
 TEST_F(PeerSessionTest, MessagesThatWaitUntakenBeyondTheLimitCloseTheirLink)
 {
     Peer host("Host"), a("Anna");
@@ -834,6 +890,8 @@ TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)
     const std::vector<Case> cases = {
         {"a newer protocol version", encodePeerFrame(newer), "Protocol version 3 is not the host's version 2"},
         {"the protocol before rejoin secrets", encodePeerFrame(older), "Protocol version 1 is not the host's version 2"},
+        {"a greeting shaped as version 1 sent it", versionOneHello("Old"),
+         "Protocol version 1 is not the host's version 2"},
         {"another application", encodePeerFrame(foreign), "The host runs a different application"},
         {"a rejoin of nobody", encodePeerFrame(rejoin), "No such player in this session"},
         {"a greeting cut short", cut, "The greeting could not be read"},
@@ -914,6 +972,54 @@ TEST_F(PeerSessionTest, EnumerationFailsWhenNothingAnswers)
         EXPECT_EQ(caller.id(), 0u);
     }
     ::close(silent);
+}
+
+TEST_F(PeerSessionTest, AQueryOfAnotherProtocolVersionIsRefusedWithBothVersions)
+{
+    Peer host("Host");
+    ASSERT_TRUE(host.host());
+    // A later version may lengthen its query: the version is read first.
+    PeerEnumQuery newer;
+    newer.version = kPeerProtocolVersion + 1;
+    newer.application = kApplication;
+    Bytes longer = encodePeerFrame(newer);
+    longer.insert(longer.end(), {1, 2, 3});
+    longer[0] = static_cast<std::uint8_t>(longer[0] + 3);
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {versionOneQuery(), "Protocol version 1 is not the host's version 2"},
+        {longer, "Protocol version 3 is not the host's version 2"},
+    };
+    for (const auto& [query, reason] : cases)
+    {
+        RawPeer raw(host.session->listenPort());
+        raw.send(query);
+        std::optional<PeerRawFrame> f = raw.next();
+        ASSERT_TRUE(f) << reason;
+        ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject)) << reason;
+        EXPECT_EQ(parsePeerReject(f->payload)->reason, reason);
+        EXPECT_TRUE(raw.closedWithin()) << reason;
+        EXPECT_NE(log().find("Refused 127.0.0.1:"), std::string::npos) << log();
+        EXPECT_NE(log().find(reason), std::string::npos) << "the host logs why: " << log();
+    }
+    processEvents();
+    EXPECT_TRUE(host.window.joined.empty());
+}
+
+TEST_F(PeerSessionTest, ACallerWhoseQueryIsRefusedStopsLookingAndKeepsTheHostsReason)
+{
+    PeerReject refusal;
+    refusal.reason = "Protocol version 2 is not the host's version 3";
+    RawHost fake;
+    fake.serveQuery(encodePeerFrame(refusal));
+    Peer caller("Caller");
+    ASSERT_TRUE(caller.prepare());
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(caller.session->enumHosts("127.0.0.1:" + std::to_string(fake.port)));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed Enumerating the Hosts:  0x8A5E0006\n");
+    EXPECT_EQ(caller.session->lastError(), PEER_E_REJECTED);
+    EXPECT_EQ(caller.session->lastErrorText(), refusal.reason);
+    EXPECT_TRUE(caller.session->foundHosts().empty());
+    EXPECT_NE(log().find("refused: " + refusal.reason), std::string::npos) << "the caller logs why: " << log();
 }
 
 TEST_F(PeerSessionTest, CallsOutOfOrderOrWithBadInputFailWithTheirDiagnostic)
@@ -1169,6 +1275,7 @@ TEST_F(PeerSessionTest, ARefusedCallerFailsToConnectAndKeepsTheHostsReason)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Failed Connecting to Host: 0x8a5e0006\n");
     EXPECT_EQ(caller.session->lastError(), PEER_E_REJECTED);
     EXPECT_EQ(caller.session->lastErrorText(), "The session is full");
+    EXPECT_NE(log().find("refused: The session is full"), std::string::npos) << "the caller logs why: " << log();
     EXPECT_EQ(caller.id(), 0u);
 }
 
