@@ -9,6 +9,7 @@
 // outside them (target under 10 %).
 #include "AIMenu.h"
 #include "MainWindow.h"
+#include "AnswerAllPrompts.h"
 
 #include "Control.h"
 #include "GameFiles.h"
@@ -33,16 +34,6 @@
 
 namespace
 {
-
-// Every box and dialog of the battle's end answered with OK.
-class AnswerAll : public platform::PromptResponder
-{
-public:
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    void modalDialog(platform::Dialog& dialog) override { dialog.endDialog(IDOK); }
-};
 
 struct Playback
 {

@@ -30,6 +30,7 @@
 #include "MainWindow.h"
 
 #include "../BenchmarkBattle.h"
+#include "../AnswerAllPrompts.h"
 #include "GameFiles.h"
 #include "Item.h"
 #include "Map.h"
@@ -398,16 +399,6 @@ void ChatFloodAtTheHost(benchmark::State& state)
         benchmark::Counter(static_cast<double>(taken), benchmark::Counter::kAvgIterations);
     state.counters["rss_growth_MB"] = (ResidentBytes() - before) / 1e6;
 }
-
-// Every box and dialog answered with OK.
-class AnswerAll : public platform::PromptResponder
-{
-public:
-    int messageBox(const std::string&, const std::string&, unsigned) override { return IDOK; }
-    std::optional<std::string> openFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    std::optional<std::string> saveFile(const platform::FileDialogRequest&) override { return std::nullopt; }
-    void modalDialog(platform::Dialog& dialog) override { dialog.endDialog(IDOK); }
-};
 
 // The main window as a host that commands whichever side moves.
 class HostWindow : public MainWindow

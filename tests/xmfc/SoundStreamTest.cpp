@@ -128,6 +128,16 @@ protected:
 
     std::string ErrorLog() const { return ReadText(m_root / "error.log"); }
 
+    // The index of the first expected sample that was not played in its
+    // place (the expected count when all were).
+    static std::size_t FirstMismatch(const std::vector<std::int16_t>& played, const std::vector<std::int16_t>& expected)
+    {
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (played[i] != expected[i])
+                return i;
+        return expected.size();
+    }
+
     std::filesystem::path m_root;
     std::shared_ptr<VirtualOutput> m_output;
     SoundOwnerWindow m_owner;
@@ -275,14 +285,7 @@ TEST_F(SoundStream, StreamsEverySampleInOrderOnceThenNotifiesAfterTheLastSample)
 
         const auto& played = m_output->samples();
         ASSERT_GE(played.size(), expected.size());
-        std::size_t mismatch = expected.size();
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (played[i] != expected[i])
-            {
-                mismatch = i;
-                break;
-            }
-        EXPECT_EQ(mismatch, expected.size()) << "first sample out of place";
+        EXPECT_EQ(FirstMismatch(played, expected), expected.size()) << "first sample out of place";
         std::size_t loud = 0;
         for (std::size_t i = expected.size(); i < played.size(); ++i)
             loud += played[i] != 0;
@@ -333,14 +336,7 @@ TEST_F(SoundStream, PassesBeforeTheOutputHasPulledLeaveTheSoundWhole)
         const std::vector<std::int16_t> expected = Converted(2, 16, data);
         const auto& played = m_output->samples();
         ASSERT_GE(played.size(), expected.size());
-        std::size_t mismatch = expected.size();
-        for (std::size_t i = 0; i < expected.size(); ++i)
-            if (played[i] != expected[i])
-            {
-                mismatch = i;
-                break;
-            }
-        EXPECT_EQ(mismatch, expected.size()) << "first sample out of place";
+        EXPECT_EQ(FirstMismatch(played, expected), expected.size()) << "first sample out of place";
         EXPECT_EQ(player.PlayingCount(), 0);
     }
     EXPECT_TRUE(ErrorLog().empty());
