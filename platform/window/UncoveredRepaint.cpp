@@ -42,9 +42,24 @@ private:
     static void repaintArea(QWidget* top, const QRect& screenArea)
     {
         paint(top, screenArea);
-        for (QWidget* w : top->findChildren<QWidget*>())
-            if (!w->isWindow() && w->isVisible())
-                paint(w, screenArea);
+        paintChildren(top, screenArea);
+    }
+
+    // The children are walked by hand, not found by name or type: a hide
+    // can come while a parent deletes its children (a dialog's popup list
+    // going with the dialog), and the child being deleted then stands in its
+    // parent's list as a null entry.
+    static void paintChildren(QObject* parent, const QRect& screenArea)
+    {
+        const QObjectList children = parent->children();
+        for (QObject* child : children)
+        {
+            auto* w = child ? qobject_cast<QWidget*>(child) : nullptr;
+            if (!w || w->isWindow() || !w->isVisible())
+                continue;
+            paint(w, screenArea);
+            paintChildren(w, screenArea);
+        }
     }
 
     static void paint(QWidget* w, const QRect& screenArea)
