@@ -27,6 +27,13 @@ function(torvale_test name dir)
   set_property(GLOBAL APPEND PROPERTY TORVALE_TEST_PROGRAMS ${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  # GoogleTest and the standard headers nearly every test includes, parsed
+  # once per program rather than once per source.
+  target_precompile_headers(${name} PRIVATE
+    <gtest/gtest.h> <string> <vector> <sstream> <filesystem> <fstream> <functional> <memory>)
+  if(TORVALE_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  endif()
   target_compile_definitions(${name} PRIVATE
     TORVALE_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     TORVALE_BINARY_DIR="${CMAKE_BINARY_DIR}"

@@ -828,6 +828,8 @@ TEST_F(FrameWindowTest, AMissingDialogLayoutFailsTheDialogWithAnError)
 
 TEST_F(FrameWindowTest, TheFirstPaintShowsTheDemoBattle)
 {
+    // The demo's opening barrage waits out its shells' approach on this clock.
+    platform::ManualClock clock;
     StartValues start;
     MainWindow window(start, "demo.scn");
     ExpectTheStartUpPrompts();

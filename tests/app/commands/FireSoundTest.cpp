@@ -89,9 +89,11 @@ TEST_F(FireSoundTest, TheEnginesFlagsChooseTheImpactOrTheHitSoundOfAFireResult)
         {"opportunity fire",
          [&](const FireSoundCase& c) { window->TripFireResult(firer, target, 1, c.text, true); }},
     };
-    for (const auto& [kind, fire] : kinds)
+    for (const auto& entry : kinds)
         for (const FireSoundCase& c : cases)
         {
+            const char* kind = entry.first;
+            const Fire& fire = entry.second;
             SCOPED_TRACE(std::string(kind) + ": " + c.what);
             engine.SetImpactFlag(c.impact);
             engine.SetHitFlag(c.hit);

@@ -430,7 +430,9 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     }));
 
     const auto [beaHex, beaEmpty] = TeamAndEmptyNeighbour(engine, waiting);
-    const auto [ownHex, ownEmpty] = TeamAndEmptyNeighbour(engine, moving);
+    const std::pair<HexPos, HexPos> ownTeam = TeamAndEmptyNeighbour(engine, moving);
+    const HexPos ownHex = ownTeam.first;
+    const HexPos ownEmpty = ownTeam.second;
     ASSERT_GE(beaHex.x, 0);
     ASSERT_GE(ownHex.x, 0);
     const WindowState hostBefore = StateOf(*frame);

@@ -11,11 +11,13 @@
 #include "Control.h"
 
 #include "gdi/Bitmap.h"
+#include "system/Clock.h"
 #include "window/InputSimulator.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,18 @@ namespace
 class GameFolderCheckTest : public FrameFixture
 {
 protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        // The demo's opening barrage waits out its shells' approach on this clock.
+        clock = std::make_unique<platform::ManualClock>();
+    }
+    void TearDown() override
+    {
+        clock.reset();
+        FrameFixture::TearDown();
+    }
+
     // The build's game folder linked into one of the test's own without the
     // named top-level entries; in the sub-folders named in "thinned", every
     // file but the listed ones.
@@ -96,6 +110,8 @@ protected:
                 differences += shown.pixel(x, y) != fresh.pixel(x, y) || fresh.pixel(x, y) == platform::RGB(1, 2, 3);
         return differences;
     }
+
+    std::unique_ptr<platform::ManualClock> clock;
 };
 
 TEST_F(GameFolderCheckTest, WhatIsMissingIsTheFoldersOrElseTheirKeyFiles)

@@ -13,6 +13,7 @@
 #include "controls/Edit.h"
 #include "gdi/DeviceContext.h"
 #include "prompt/HelpDocuments.h"
+#include "system/Clock.h"
 #include "system/Shell.h"
 #include "window/Application.h"
 #include "window/InputSimulator.h"
@@ -65,11 +66,14 @@ protected:
             SetOption(key, "0");
         // Each test starts with a player told about no document.
         forgetUnopenedDocuments();
+        // The demo's opening barrage waits out its shells' approach on this clock.
+        clock = std::make_unique<ManualClock>();
     }
 
     void TearDown() override
     {
         window.reset();
+        clock.reset();
         FrameFixture::TearDown();
     }
 
@@ -112,6 +116,7 @@ protected:
         return lines;
     }
 
+    std::unique_ptr<ManualClock> clock;
     std::unique_ptr<HelpWindow> window;
 };
 

@@ -283,8 +283,10 @@ Pictures::Pictures(const GameData& data)
         maxUnit = std::max(maxUnit, u.picture);
         users[u.picture].push_back({roleOfUnit(u), std::clamp(u.leader ? 1 : u.men, 1, 3)});
     }
-    for (const auto& [picture, list] : users)
+    for (const auto& entry : users)
     {
+        const int picture = entry.first;
+        const auto& list = entry.second;
         size_t best = 0, bestCount = 0;
         for (size_t i = 0; i < list.size(); ++i)
         {

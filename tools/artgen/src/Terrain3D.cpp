@@ -601,7 +601,7 @@ void overlay3D(QImage& cell, int what, int variant)
         Model m;
         for (const QPointF& g : around(scatter(243, kGroundLattice, 14, 30), kGroundLattice, 200))
             if (groundInside(g) > 8)
-                m.sphere({g.x(), g.y(), 4}, {7, 7, 5}, shade(QColor(96, 118, 48), 0.9 + 0.2 * Rng(uint64_t(g.x() * 3 + g.y())).unit()), 3, 6);
+                m.sphere({g.x(), g.y(), 4}, {7, 7, 5}, shade(QColor(96, 118, 48), 0.9 + 0.2 * Rng(uint64_t(int64_t(g.x() * 3 + g.y()))).unit()), 3, 6);
         drawModel(cell, m, standCamera(kStandCentre));
         break;
     }
