@@ -225,7 +225,7 @@ TEST_F(FileMenuSelectionTest, ATruncatedOrHostilePreviewStopsAtTheEndOfTheFile)
     EXPECT_EQ(hostile.turns, "9");
     EXPECT_EQ(hostile.designer, "");
     // A line longer than the line limit is read in pieces.
-    std::istringstream longLine("16\n" + std::string(FileSelDialog::kMaxLine + 5, 'T') + "\n");
+    std::istringstream longLine(std::string("16\n").append(FileSelDialog::kMaxLine + 5, 'T').append("\n"));
     EXPECT_EQ(FileSelDialog::ReadPreview(longLine, false, 0).title, std::string(FileSelDialog::kMaxLine, 'T'));
     // An enciphered e-mail file shows no title or turns.
     std::istringstream enciphered("----- PEMX Header -----\nkey0\nkey1\nxyz\nabc\n");

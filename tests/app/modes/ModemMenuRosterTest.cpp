@@ -241,7 +241,7 @@ TEST_F(ModemMenuRosterTest, ChatLogKeepsItsNewest1023Characters)
     frame->AddChatLine("Ada: hello");
     frame->AddChatLine("(Ben): side only");
     EXPECT_EQ(std::string(frame->ChatLog().c_str()), "Ada: hello\r\n(Ben): side only");
-    const std::string longLine = "Cid: " + std::string(2000, 'x') + "end";
+    const std::string longLine = std::string("Cid: ").append(2000, 'x').append("end");
     frame->AddChatLine(longLine.c_str());
     const std::string log = frame->ChatLog().c_str();
     EXPECT_EQ(log.size(), 1023u);
