@@ -367,6 +367,9 @@ private:
     void SetCampaignMailReady();
 
     std::string m_pbemBody;
+    // The seed the file read last gives every generator (the sum of its
+    // battle lines).
+    std::uint32_t m_pbemSeed = 0;
     bool m_pbemReadCancelled = false;
     enum class PbemNotice
     {

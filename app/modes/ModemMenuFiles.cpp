@@ -387,8 +387,10 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     m_cipher.SetKey(file.enciphered ? PbemFileKey().c_str() : "");
     SetLocalSide(file.side);
     m_pbemBody = std::move(file.battle);
-    // Opening the same file again draws the same results.
-    SeedRandom(file.seed);
+    // Opening the same file again draws the same results: its replay here,
+    // and the battle once loaded (LoadPbemBody seeds again).
+    m_pbemSeed = file.seed;
+    SeedRandom(m_pbemSeed);
 
     bool loaded = false;
     if (file.replayFlag == 0)
@@ -410,7 +412,18 @@ bool ModemMenu::LoadPbemBody(bool newTurn, bool redraw)
 {
     std::istringstream in(m_pbemBody);
     String error;
-    if (!ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(in); }, &error))
+    // Every draw from here on follows from the file alone, whatever a replay
+    // drew before: the program-wide generator starts again from the file's
+    // seed, and the fresh engine's own generators (fire efficiency, path
+    // ties, the scatter walks, the opponent's) take it in place of the
+    // clock's while the engine is made and read.
+    SeedRandom(m_pbemSeed);
+    bool read = false;
+    {
+        const ScopedSeed fileSeed(m_pbemSeed);
+        read = ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(in); }, &error);
+    }
+    if (!read)
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::LoadPbemBody",
                    "the battle cannot be read: %s", error.c_str());

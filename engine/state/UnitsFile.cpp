@@ -72,6 +72,15 @@ bool IsSideOrNone(int side)
     return side >= -1 && side <= 1;
 }
 
+// The name the reader gives a script read without one: "AI Script #" and
+// its number, counted from 1.
+String NumberedScriptName(std::size_t number)
+{
+    std::ostringstream name;
+    name << "AI Script #" << number;
+    return String(name);
+}
+
 }  // namespace
 
 bool Units::Fail(const std::string& text)
@@ -435,11 +444,7 @@ bool Units::ReadScripts(std::istream& in)
         if (!script.Read(in, m_order, m_version, this))
             return Fail("script " + std::to_string(k + 1) + " is incomplete");
         if (script.name.Length() == 0)
-        {
-            std::ostringstream name;
-            name << "AI Script #" << k + 1;
-            script.name = String(name);
-        }
+            script.name = NumberedScriptName(static_cast<std::size_t>(k) + 1);
     }
     m_scripts = std::move(scripts);
     m_currentScript = current;
@@ -606,7 +611,20 @@ bool Units::WriteScenarioFile(std::ostream& out) const
     out << "0\n";
 
     out << m_scripts.size() << ' ' << m_currentScript << '\n';
-    for (const AIScript& script : m_scripts)
-        script.Write(out);
+    for (std::size_t k = 0; k < m_scripts.size(); ++k)
+    {
+        const AIScript& script = m_scripts[k];
+        if (script.name.Length() != 0)
+        {
+            script.Write(out);
+            continue;
+        }
+        // A script left without a name (those the battle start did not
+        // choose) is written with the name the reader gives it, so that a
+        // started battle reads back and writes again to the same text.
+        AIScript named = script;
+        named.name = NumberedScriptName(k + 1);
+        named.Write(out);
+    }
     return static_cast<bool>(out);
 }

@@ -119,6 +119,24 @@ TEST(SeedProvider, ClockSeededGeneratorsTakeTheInstalledSeed)
     EXPECT_LT(seed >> 16, 1000u);
 }
 
+TEST(SeedProvider, AScopedSeedServesWhileItLivesAndThenGivesBackTheProviderBefore)
+{
+    SetSeedProvider([] { return 3u << 16; });
+    {
+        const ScopedSeed scoped(0x1234u);
+        EXPECT_EQ(RandomSC().Seed(), 0x1234u);
+        StreamRandom walk(StreamRandomWalk);
+        EXPECT_EQ(walk.Seed(), StreamSeed(0x1234u, StreamRandomWalk));
+        {
+            const ScopedSeed inner(0x99u);
+            EXPECT_EQ(ClockSeed(), 0x99u);
+        }
+        EXPECT_EQ(ClockSeed(), 0x1234u) << "an inner scope gives back the outer seed";
+    }
+    EXPECT_EQ(ClockSeed(), 3u << 16) << "the provider set before is back";
+    SetSeedProvider(nullptr);
+}
+
 // A generator that returns a script of draws and counts them.
 class ScriptedRandom : public Random
 {

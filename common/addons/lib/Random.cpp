@@ -35,6 +35,13 @@ std::uint32_t ClockSeed()
     return provider ? provider() : MillisecondSeed();
 }
 
+ScopedSeed::ScopedSeed(std::uint32_t seed) : m_previous(std::exchange(Provider(), [seed] { return seed; })) {}
+
+ScopedSeed::~ScopedSeed()
+{
+    Provider() = std::move(m_previous);
+}
+
 RandomSC::RandomSC() : m_seed(ClockSeed()) {}
 
 double RandomSC::Next()

@@ -38,6 +38,20 @@ using SeedProvider = std::function<std::uint32_t()>;
 void SetSeedProvider(SeedProvider provider);
 std::uint32_t ClockSeed();
 
+// While the object lives, every clock-seeded generator made takes the given
+// seed; the provider set before comes back when it ends.
+class ScopedSeed
+{
+public:
+    explicit ScopedSeed(std::uint32_t seed);
+    ~ScopedSeed();
+    ScopedSeed(const ScopedSeed&) = delete;
+    ScopedSeed& operator=(const ScopedSeed&) = delete;
+
+private:
+    SeedProvider m_previous;
+};
+
 // The program-wide generator that serves the game rules. Its draws (through
 // RandomFraction, RollDie and every chooser that borrows it) come from its own
 // seed unless a draw source is set.

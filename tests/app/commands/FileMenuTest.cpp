@@ -4,6 +4,7 @@
 #include "ChooseDialog.h"
 #include "FileSelDialog.h"
 #include "GameNames.h"
+#include "Random.h"
 #include "RuleDialog.h"
 #include "XCData.h"
 
@@ -11,6 +12,7 @@
 #include "system/Beep.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 namespace fs = std::filesystem;
@@ -454,6 +456,34 @@ TEST_F(FileMenuTest, EveryBattleFileKindReadsBackAndATruncatedOrHostileOneKeepsT
         {
             EXPECT_EQ(ReadText(saved), BattleText());
         }
+        window.reset();
+    }
+}
+
+// The battle start keeps one of the demo's two scripts and clears the other;
+// whichever it keeps, the battle saved, read and saved again is the same
+// file, the cleared script's line included.
+TEST_F(FileMenuTest, AStartedScenarioSavedReadAndSavedAgainIsTheSameFile)
+{
+    struct Row
+    {
+        std::uint32_t seed;
+        int chosen;
+    };
+    for (const Row row : {Row{1, 0}, Row{9, 1}})
+    {
+        SCOPED_TRACE(row.seed);
+        Make();
+        SeedRandom(row.seed);
+        StartDemo();
+        ASSERT_EQ(window->Engine().ScriptCount(), 2);
+        ASSERT_EQ(window->Engine().CurrentScriptIndex(), row.chosen) << "the seed picks the script";
+        const std::string first = SaveAs(0, "started.btl");
+        ASSERT_FALSE(first.empty());
+        ASSERT_TRUE(window->OpenBattle(Path("started.btl").c_str()));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        const std::string second = SaveAs(0, "again.btl");
+        EXPECT_EQ(second, first);
         window.reset();
     }
 }

@@ -5,14 +5,11 @@
 // phase number where each phase's play begins, so that a difference can only
 // come from what the saved battle does not carry.
 //
-// Two things a saved battle leaves out on purpose are set alike in both runs
-// or compared as the reader gives them back:
-// - the opponent's map scan: the order in which it visits the hexes, drawn
-//   at each phase start (and anew when a battle is read), lives only in the
-//   engine; both runs draw it again, from the reseeded generator, where the
-//   phase's play begins;
-// - the name of a script the battle start did not choose: cleared, it is
-//   written without a name and read back as "AI Script #<number>".
+// What a saved battle leaves out on purpose is set alike in both runs: the
+// opponent's map scan, the order in which it visits the hexes, drawn at each
+// phase start (and anew when a battle is read), lives only in the engine;
+// both runs draw it again, from the reseeded generator, where the phase's
+// play begins.
 // And the fresh window starts with the sides preset: without that, a battle
 // read through the File menu with side 0 automatic gets side 1 manual.
 
@@ -21,7 +18,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -91,28 +87,12 @@ private:
     }
 };
 
-// The battle text with the names the reader gives unnamed scripts taken out
-// again; nothing else changed.
-std::string WithoutReadScriptNames(const std::string& text)
-{
-    static const std::regex named("^0 100 AI Script #[0-9]+$");
-    std::istringstream in(text);
-    std::string out;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        out += std::regex_match(line, named) ? std::string("0 100 ") : line;
-        out += '\n';
-    }
-    return out;
-}
-
 // The first line where two battle texts differ, numbered from 1, with both
-// versions; empty when they are equal (script names as read aside).
+// versions; empty when they are equal.
 std::string FirstDifference(const std::string& expected, const std::string& actual)
 {
-    std::istringstream a(WithoutReadScriptNames(expected));
-    std::istringstream b(WithoutReadScriptNames(actual));
+    std::istringstream a(expected);
+    std::istringstream b(actual);
     std::string left;
     std::string right;
     for (int line = 1;; ++line)

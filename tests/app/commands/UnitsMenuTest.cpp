@@ -32,7 +32,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1164,10 +1163,7 @@ TEST_F(UnitsMenuTest, AHumanTurnOnTheDemoBattleThenTheOpponentsTurn)
     Control read;
     std::istringstream in(saved);
     ASSERT_TRUE(ReadIntoFreshEngine(read, [&](Control& fresh) { return fresh.ReadBattleFile(in); }));
-    // A script the battle's start left without a name is written as "0 100 "
-    // and comes back with the name the reader gives it.
-    const std::regex readerName("(\n0 100 )AI Script #[0-9]+\n");
-    EXPECT_EQ(std::regex_replace(BattleText(read), readerName, "$1\n"), saved);
+    EXPECT_EQ(BattleText(read), saved);
 }
 
 TEST_F(UnitsMenuTest, APathMoveThroughTheReachableHexesStopsAtTheFirstRefusedStep)

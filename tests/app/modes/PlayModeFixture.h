@@ -91,8 +91,7 @@ protected:
         return window;
     }
 
-    // The battle as a battle file gives it back: a scenario just started
-    // writes its unnamed scripts without the names a battle read gives them.
+    // The battle as a battle file gives it back.
     static void Resave(MainWindow& window)
     {
         std::istringstream in(BattleText(window));
