@@ -3,6 +3,7 @@
 #include "SmallFileSystem.h"
 
 #include "Application.h"
+#include "FileMenu.h"
 #include "Logging.h"
 
 #include "system/Profile.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -333,6 +335,72 @@ TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandL
     }
 }
 
+// A damaged file of a gigabyte of zeros (sparse: it takes no room) given as
+// each kind of battle, by the command line and by Open: the reader stops at
+// the first line longer than any a battle writes, the player gets the read
+// error and the battle on the screen stays.
+TEST_F(FileMenuFailureTest, AGigabyteOfZerosIsRefusedAtItsFirstOverlongLineAndTheBattleStays)
+{
+    struct Row
+    {
+        const char* file;
+        int startMode;
+        int mode;
+        const char* why; // in the program log
+    };
+    const std::string overlong = "a line longer than " + std::to_string(FileMenu::kMaxBattleLine) + " characters";
+    const Row rows[] = {
+        {"zeros.bte", StartPbem, 3, overlong.c_str()},
+        {"zeros.btt", StartHotSeat, 5, overlong.c_str()},
+        {"zeros.btl", StartNormal, 0, "the battle cannot be read"},
+    };
+    for (const Row& row : rows)
+    {
+        {
+            std::ofstream(Path(row.file), std::ios::binary);
+        }
+        fs::resize_file(Path(row.file), std::uintmax_t{1} << 30);
+        for (const bool commandLine : {true, false})
+        {
+            SCOPED_TRACE(std::string(row.file) + (commandLine ? " by the command line" : " by Open"));
+            SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
+            fs::remove(m_logs / "torvale.log");
+            fs::remove(m_logs / "error.log");
+            if (commandLine)
+            {
+                StartValues start;
+                start.startMode = row.startMode;
+                start.openAsBattle = true;
+                start.scenarioName = Path(row.file).string().c_str();
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                Make(start);
+            }
+            else
+            {
+                Make();
+                StartDemo();
+                window->SetModified(false);
+                window->SetMode(row.mode);
+                prompts->expectOpenFile(Path(row.file).string());
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                const std::string before = BattleText();
+                window->command(102);
+                EXPECT_EQ(BattleText(), before);
+                EXPECT_EQ(Name(), "");
+            }
+            EXPECT_EQ(prompts->unanswered(), 0);
+            EXPECT_TRUE(window->isCreated());
+            EXPECT_NE(ErrorLog().find(std::string(row.file) + " file data error, at or before line 1"),
+                      std::string::npos)
+                << ErrorLog();
+            EXPECT_NE(ProgramLog().find(row.why), std::string::npos) << ProgramLog();
+            window->SetMode(0);
+            window.reset();
+        }
+        EXPECT_EQ(fs::file_size(Path(row.file)), std::uintmax_t{1} << 30) << "the file is left as it was";
+        fs::remove(Path(row.file));
+    }
+}
 } // namespace
 
 namespace
