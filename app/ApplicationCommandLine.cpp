@@ -18,6 +18,27 @@ void SkipBlanks(std::istream& in)
     while (IsBlank(in.peek()))
         in.get();
 }
+
+// Takes the rest of an option word, up to a blank or the end, and gives the
+// word (its first "-" already taken) as the log shows it: at most 40
+// characters, anything unprintable as "?".
+std::string TakeOptionWord(std::istream& in)
+{
+    constexpr std::size_t Shown = 40;
+    std::string word = "-";
+    bool cut = false;
+    for (int c = in.peek(); c != std::char_traits<char>::eof() && !IsBlank(c); c = in.peek())
+    {
+        in.get();
+        if (word.size() < Shown)
+            word += c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '?';
+        else
+            cut = true;
+    }
+    if (cut)
+        word += "...";
+    return word;
+}
 } // namespace
 
 void Application::ParseCommandLine(const char* text)
@@ -33,6 +54,15 @@ void Application::ParseCommandLine(const char* text)
     while (in.peek() == '-')
     {
         in.get();
+        // A word beginning with "--" is a long option, which this program
+        // has none of: the whole word is ignored, not read as letters.
+        if (in.peek() == '-')
+        {
+            const std::string word = TakeOptionWord(in);
+            Problem("the option \"%s\" is unknown and ignored", word.c_str());
+            SkipBlanks(in);
+            continue;
+        }
         for (int c = in.peek(); c != std::char_traits<char>::eof() && !IsBlank(c); c = in.peek())
         {
             in.get();

@@ -4,6 +4,7 @@
 #include "ChooseDialog.h"
 #include "CountingStreamBuffer.h"
 #include "FileSelDialog.h"
+#include "LimitedStreamBuffer.h"
 #include "NewModemDialog.h"
 #include "RuleDialog.h"
 #include "WaitCursor.h"
@@ -64,6 +65,29 @@ String DocumentName(const char* name)
 void Box(const char* text, const char* caption)
 {
     MessageBoxX(text, caption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+// Whether the reading stayed within what a battle file may hold, the limit
+// it met logged when not. A file that went beyond is refused, whatever the
+// reader made of the part it saw.
+bool WithinLimits(const LimitedStreamBuffer& limited, const char* function)
+{
+    switch (limited.LimitPassed())
+    {
+    case LimitedStreamBuffer::Passed::None:
+        return true;
+    case LimitedStreamBuffer::Passed::Line:
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                   "the file holds a line longer than %lld characters, which no battle writes",
+                   static_cast<long long>(FileMenu::kMaxBattleLine));
+        return false;
+    case LimitedStreamBuffer::Passed::Total:
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
+                   "the file is longer than %lld characters, which no battle is",
+                   static_cast<long long>(FileMenu::kMaxBattleFile));
+        return false;
+    }
+    return false;
 }
 } // namespace
 
@@ -259,12 +283,14 @@ void FileMenu::AskSidesPreset(SideChoice& choice)
 bool FileMenu::ReadScenario(const char* fileName)
 {
     const String name = fileName ? fileName : "";
-    std::ifstream in;
-    if (!OpenForReading(name, false, in))
+    std::ifstream file;
+    if (!OpenForReading(name, false, file))
     {
         Box("Unable to open scenario file", "File Read Error");
         return false;
     }
+    LimitedStreamBuffer limited(file.rdbuf(), kMaxBattleLine, kMaxBattleFile);
+    std::istream in(&limited);
     m_encipheredFile = false;
     SideChoice choice;
     AskSides(choice);
@@ -273,12 +299,18 @@ bool FileMenu::ReadScenario(const char* fileName)
     {
         WaitCursor wait;
         read = ReadIntoFreshEngine(
-            Engine(), [&](Control& fresh) { return fresh.StartScenario(in, choice.mask, choice.control, choice.fog); },
+            Engine(),
+            [&](Control& fresh)
+            {
+                return fresh.StartScenario(in, choice.mask, choice.control, choice.fog) &&
+                       limited.LimitPassed() == LimitedStreamBuffer::Passed::None;
+            },
             &error);
     }
     if (!read)
     {
         // The battle on the screen stays, with its name and its file.
+        WithinLimits(limited, "FileMenu::ReadScenario");
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::ReadScenario",
                    "%s cannot be read: %s", name.c_str(), error.c_str());
         Box("Error reading scenario file", "File Read Error");
@@ -343,8 +375,10 @@ bool FileMenu::OpenBattle(const char* fileName)
     return true;
 }
 
-bool FileMenu::Read(std::istream& in)
+bool FileMenu::Read(std::istream& file)
 {
+    LimitedStreamBuffer limited(file.rdbuf(), kMaxBattleLine, kMaxBattleFile);
+    std::istream in(&limited);
     HidePopups();
     UpdateWindow();
     bool read = false;
@@ -363,7 +397,11 @@ bool FileMenu::Read(std::istream& in)
         default:
         {
             String error;
-            read = ReadIntoFreshEngine(Engine(), [&](Control& fresh) { return fresh.ReadBattleFile(in); }, &error);
+            read = ReadIntoFreshEngine(
+                Engine(),
+                [&](Control& fresh)
+                { return fresh.ReadBattleFile(in) && limited.LimitPassed() == LimitedStreamBuffer::Passed::None; },
+                &error);
             if (!read)
                 LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::Read",
                            "the battle cannot be read: %s", error.c_str());
@@ -372,7 +410,12 @@ bool FileMenu::Read(std::istream& in)
         }
     }
     if (!read)
+    {
+        // An e-mail or network reader that succeeds has stopped at its own
+        // end, within the limits; one that failed may have met them.
+        WithinLimits(limited, "FileMenu::Read");
         return false;
+    }
     if (!IsPreset() && Engine().AIControl(0) != 0)
         Engine().SetManual(1);
     if (Mode() == Host || Mode() == Record)

@@ -6,6 +6,7 @@
 #include "String.h"
 
 #include <array>
+#include <cstdint>
 #include <iosfwd>
 
 // The main-window layer of the File menu: it keeps the start values of the
@@ -78,6 +79,14 @@ public:
     bool StartUp() override;
     void OnKeyReceived() override;
     bool OnCommand(unsigned id) override;
+
+    // What a battle, scenario or e-mail file may hold, so that a damaged one
+    // is refused in bounded time and memory: the longest line any of them
+    // holds is a remote message of the largest size a frame carries (an
+    // e-mail file's log) with its "|" and a carriage return; and no file is
+    // read beyond 64 times the largest battle network play carries.
+    static constexpr std::int64_t kMaxBattleLine = (std::int64_t{1} << 20) + 2;
+    static constexpr std::int64_t kMaxBattleFile = std::int64_t{64} << 20;
 
 protected:
     // The file dialog description of a mode's battle files.

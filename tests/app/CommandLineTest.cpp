@@ -1,5 +1,8 @@
 #include "StartupFixture.h"
 
+#include <iterator>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +65,14 @@ TEST_F(CommandLineTest, CommandLinesGiveTheirStartValues)
         // Letters are case-sensitive; unknown ones are ignored.
         {"-H x", "x", 0, false, false, -1, 0, false, -1, false, {"\"H\" is unknown"}},
         {"-hz x", "x", 1, false, false, -1, 0, false, -1, false, {"\"z\" is unknown"}},
+        // A word beginning with "--" is one unknown option, never its letters.
+        {"--bogus-option", "", 0, false, false, -1, 0, false, -1, false, {"\"--bogus-option\" is unknown"}},
+        {"--bogus-option game.scn", "game.scn", 0, false, false, -1, 0, false, -1, false, {"\"--bogus-option\""}},
+        {"-t --help x.btt", "x.btt", 5, false, false, -1, 0, false, -1, false, {"\"--help\""}},
+        {"--k 1 57 B", "1 57 B", 0, false, false, -1, 0, false, -1, false, {"\"--k\""}},
+        {"-- -o f", "f", 0, true, false, -1, 0, false, -1, false, {"\"--\" is unknown"}},
+        {"--s --x=1 f", "f", 0, false, false, -1, 0, false, -1, false, {"\"--s\"", "\"--x=1\""}},
+        {"--\x01\xE9t\t-e f", "f", 3, false, false, -1, 0, false, -1, false, {"\"--??t\""}},
         // A name the player gave is kept as given, wherever it points: the
         // window opens it, or says why it cannot.
         {"-o ../x.btl", "../x.btl", 0, true, false, -1, 0, false, -1, false, {}},
@@ -89,6 +100,53 @@ TEST_F(CommandLineTest, CommandLinesGiveTheirStartValues)
         for (std::size_t i = 0; i < problems.size(); ++i)
             EXPECT_NE(problems[i].find(row.problems[i]), std::string::npos) << problems[i];
     }
+}
+
+TEST_F(CommandLineTest, ALongOptionIsShownCutInTheLog)
+{
+    std::string text = "--";
+    text.append(5000, 'q').append(" f");
+    std::string shown = "\"--";
+    shown.append(38, 'q').append("...\"");
+    Application application(StartupWith(text));
+    application.ParseCommandLine(text.c_str());
+    EXPECT_STREQ(application.Start().scenarioName.c_str(), "f");
+    ASSERT_EQ(application.CommandLineProblems().size(), 1u);
+    EXPECT_NE(application.CommandLineProblems()[0].find(shown), std::string::npos)
+        << application.CommandLineProblems()[0];
+}
+
+// Whatever the command line holds, start-up only warns: no box, no error,
+// every line it logs a warning.
+TEST_F(CommandLineTest, ACommandLineOfAnyLengthOrCharactersGivesAtMostWarnings)
+{
+    SetLogPaths((m_folder / "torvale.log").string(), (m_folder / "error.log").string(), "");
+    InitProgramName("torvale");
+    std::mt19937 generator(34);
+    const std::string pieces[] = {"-", "--", " ", "\t", "k", "x", "o", "s", "e", "-1", "99999999999", "\r", "\n",
+                                  "h", "\xFF", "\x01", "%s%n", "=", "2147483648", "../", "\\"};
+    for (int line = 0; line < 400; ++line)
+    {
+        std::string text;
+        const std::size_t length = line % 50 == 0 ? 20000 + line : generator() % 200;
+        while (text.size() < length)
+        {
+            if (generator() % 3 == 0)
+                text += static_cast<char>(1 + generator() % 255);
+            else
+                text += pieces[generator() % std::size(pieces)];
+        }
+        SCOPED_TRACE("command line " + std::to_string(line));
+        Application application(StartupWith(text));
+        application.ParseCommandLine(text.c_str());
+    }
+    EXPECT_FALSE(Exists("error.log"));
+    std::istringstream log(Read("torvale.log"));
+    std::size_t lines = 0;
+    for (std::string logLine; std::getline(log, logLine); ++lines)
+        EXPECT_EQ(logLine.rfind("2024-03-09 14:05:07 torvale: [WARNING ID 1] command line: ", 0), 0u)
+            << logLine;
+    EXPECT_GT(lines, 0u);
 }
 
 TEST_F(CommandLineTest, AFileNameLongerThanTheLineReaderTakesIsRefused)

@@ -6,6 +6,7 @@
 #include "window/Application.h"
 #include "xmfc/XmfcTest.h"
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -198,7 +202,7 @@ TEST_F(XCWindowTest, CanCloseAsksOnlyForUnsavedChangesAndClosesOnlyWhenTheSaveCl
         if (row.answer)
             prompts.expectMessageBox("Do you want to save the current file?", row.answer, "File Has Changed");
         if (row.answer == IDYES && row.save == Save::Fails)
-            prompts.expectMessageBox("file write error", IDOK, "ERROR");
+            prompts.expectMessageBox("could not write out its contents", IDOK, "File Write Error");
         if (row.answer == IDYES && row.save == Save::NoName)
             prompts.expectSaveFile(std::nullopt);
         EXPECT_EQ(document.CanClose(), row.result);
@@ -382,8 +386,10 @@ TEST_F(XCWindowTest, AFailingWriteLeavesTheOldFileWholeAndTheChangesUnsaved)
     {
         const char* name;
         std::function<bool(std::ostream&)> write;
-        const char* error;
+        const char* reason;
+        const char* logged;
     };
+    const std::string big(256 * 1024, 'x');
     const Row rows[] = {
         {"Write fails halfway",
          [](std::ostream& out)
@@ -391,7 +397,7 @@ TEST_F(XCWindowTest, AFailingWriteLeavesTheOldFileWholeAndTheChangesUnsaved)
              out << "half a battle";
              return false;
          },
-         "file write error"},
+         "the program could not write out its contents", "file write error"},
         {"the stream fails although Write says it worked",
          [](std::ostream& out)
          {
@@ -399,7 +405,16 @@ TEST_F(XCWindowTest, AFailingWriteLeavesTheOldFileWholeAndTheChangesUnsaved)
              out.setstate(std::ios::badbit);
              return true;
          },
-         "file close error"},
+         "the program could not write out its contents", "file close error"},
+        // The system refuses the data on the way, as a full disk does: here
+        // a file larger than this process may write.
+        {"the system refuses the data",
+         [&big](std::ostream& out)
+         {
+             out << big;
+             return true;
+         },
+         "File too large", "file write error: File too large"},
     };
     for (const Row& row : rows)
     {
@@ -409,11 +424,27 @@ TEST_F(XCWindowTest, AFailingWriteLeavesTheOldFileWholeAndTheChangesUnsaved)
         Document document(path.c_str());
         document.write = row.write;
         document.SetModified(true);
-        prompts.expectMessageBox(path + " " + row.error, IDOK, "ERROR");
-        EXPECT_FALSE(document.WriteFile());
+        prompts.expectMessageBox(path + "\n\n" + row.reason, IDOK, "File Write Error");
+        {
+            // Past the limit the system refuses a write (rather than ending
+            // the program) and says why.
+            const sighandler_t oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            const rlimit small{64 * 1024, limit.rlim_max};
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            EXPECT_FALSE(document.WriteFile());
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, oldHandler);
+        }
         EXPECT_EQ(ReadText(path), old);
         EXPECT_TRUE(document.IsModified());
         EXPECT_EQ(Files(), std::vector<std::string>{"battle.btl"}) << "no temporary file is left behind";
+        EXPECT_NE(ErrorLog().find("[ERROR ID "), std::string::npos);
+        EXPECT_NE(ErrorLog().find(path + " " + row.logged), std::string::npos) << "the detail stays in the log";
+        ASSERT_FALSE(prompts.seen().empty());
+        EXPECT_EQ(prompts.seen().back().text.find("ERROR ID"), std::string::npos) << prompts.seen().back().text;
+        fs::remove(m_root / "error.log");
     }
 }
 
@@ -447,17 +478,21 @@ TEST_F(XCWindowTest, AWriteThroughALinkReplacesTheFileLinkedTo)
     EXPECT_EQ(Files(), (std::vector<std::string>{"link.btl", "saves"}));
 }
 
-TEST_F(XCWindowTest, AFileThatCannotBeMadeIsAnOpenError)
+TEST_F(XCWindowTest, AFileThatCannotBeMadeIsAnOpenErrorWithTheSystemsReason)
 {
     struct Row
     {
         const char* name;
         std::string file;
+        const char* reason;
     };
     fs::create_directories(m_root / "folder.btl");
+    WriteText(m_root / "plain", "a file, not a folder\n");
     const Row rows[] = {
-        {"no such folder", Path("nowhere/battle.btl")},
-        {"a folder in the way", Path("folder.btl")},
+        {"no such folder", Path("nowhere/battle.btl"), "No such file or directory"},
+        {"a folder in the way", Path("folder.btl"), "Is a directory"},
+        // No one can make a file there, root included.
+        {"a file where the folder should be", Path("plain/battle.btl"), "Not a directory"},
     };
     for (const Row& row : rows)
     {
@@ -465,11 +500,30 @@ TEST_F(XCWindowTest, AFileThatCannotBeMadeIsAnOpenError)
         TestPrompts prompts;
         Document document(row.file.c_str());
         document.SetModified(true);
-        prompts.expectMessageBox(row.file + " file open error", IDOK, "ERROR");
+        prompts.expectMessageBox("The file could not be saved:\n" + row.file + "\n\n" + row.reason + ".", IDOK,
+                                 "File Write Error");
         EXPECT_FALSE(document.WriteFile());
         EXPECT_TRUE(document.IsModified());
+        EXPECT_NE(ErrorLog().find(row.file + " file open error: " + row.reason), std::string::npos) << ErrorLog();
     }
     EXPECT_TRUE(fs::is_directory(m_root / "folder.btl"));
+    EXPECT_EQ(ReadText(m_root / "plain"), "a file, not a folder\n");
+}
+
+TEST_F(XCWindowTest, AFileProtectedAgainstWritingIsNotReplaced)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    TestPrompts prompts;
+    const std::string path = Path("kept.btl");
+    WriteText(path, "kept\n");
+    fs::permissions(path, fs::perms::owner_read);
+    Document document(path.c_str());
+    document.SetModified(true);
+    prompts.expectMessageBox(path + "\n\nPermission denied", IDOK, "File Write Error");
+    EXPECT_FALSE(document.WriteFile());
+    EXPECT_EQ(ReadText(path), "kept\n");
+    fs::permissions(path, fs::perms::owner_all);
 }
 
 TEST_F(XCWindowTest, SaveWithoutANameAsksForOneProposingTheDescriptionsName)

@@ -9,10 +9,12 @@
 #include "Logging.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <ostream>
+#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -40,47 +42,109 @@ std::optional<fs::path> PathForWriting(const char* name)
 
 // The file a save replaces: a regular file this program may write (through
 // a link, the file linked to), or a new one in an existing folder. A file
-// the player protected against writing stays protected.
-std::optional<fs::path> FileToReplace(const char* name)
+// the player protected against writing stays protected. When there is none,
+// error is the system's reason.
+std::optional<fs::path> FileToReplace(const char* name, int& error)
 {
     auto target = PathForWriting(name);
     if (!target)
+    {
+        error = ENOENT;
         return std::nullopt;
+    }
     std::error_code ec;
     const fs::file_status status = fs::status(*target, ec);
     if (!fs::exists(status))
-        return fs::is_symlink(fs::symlink_status(*target, ec)) ? std::nullopt : target;
-    if (!fs::is_regular_file(status) || ::access(target->c_str(), W_OK) != 0)
+    {
+        if (fs::is_symlink(fs::symlink_status(*target, ec)))
+        {
+            error = ENOENT;
+            return std::nullopt;
+        }
+        return target;
+    }
+    if (fs::is_directory(status))
+    {
+        error = EISDIR;
         return std::nullopt;
+    }
+    if (!fs::is_regular_file(status))
+    {
+        error = EINVAL;
+        return std::nullopt;
+    }
+    if (::access(target->c_str(), W_OK) != 0)
+    {
+        error = errno;
+        return std::nullopt;
+    }
     if (fs::is_symlink(fs::symlink_status(*target, ec)))
     {
         const fs::path linked = fs::canonical(*target, ec);
         if (ec)
+        {
+            error = ec.value();
             return std::nullopt;
+        }
         return linked;
     }
     return target;
 }
 
-// A new file beside the target, with the permissions a new file gets; none
-// when the folder takes no new file.
-std::optional<fs::path> MakeTemporaryBeside(const fs::path& target)
+// A new file beside the target, open for writing, with the permissions a new
+// file gets; -1 (and the system's reason in error) when the folder takes no
+// new file.
+int MakeTemporaryBeside(const fs::path& target, fs::path& temp, int& error)
 {
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        fs::path temp = target;
+        temp = target;
         temp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         const int fd = ::open(temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
         if (fd >= 0)
-        {
-            ::close(fd);
-            return temp;
-        }
-        if (errno != EEXIST)
-            return std::nullopt;
+            return fd;
+        error = errno;
+        if (error != EEXIST)
+            return -1;
     }
-    return std::nullopt;
+    return -1;
+}
+
+// Writes all of text to the open file and puts it on the disk; false with
+// the system's reason in error when the file system refuses any of it.
+bool WriteAll(int fd, const std::string& text, int& error)
+{
+    std::size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    // A file system may report a full disk only when the data reach it.
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CloseFile(int fd, int& error)
+{
+    if (::close(fd) != 0 && errno != EINTR)
+    {
+        error = errno;
+        return false;
+    }
+    return true;
 }
 
 void RemoveQuietly(const fs::path& path)
@@ -92,6 +156,22 @@ void RemoveQuietly(const fs::path& path)
 void LogFileError(int id, const char* function, const char* format, const char* name)
 {
     LogMessage(LOG_TO_ERROR, true, LOG_ERROR, id, __FILE__, __LINE__, function, format, name);
+}
+
+// A save that failed: the log gets the whole detail, the player a box that
+// says in words which file could not be written and why.
+void ReportWriteError(int id, const char* what, const char* name, const char* reason)
+{
+    LogMessage(LOG_TO_ERROR, false, LOG_ERROR, id, __FILE__, __LINE__, "XCWindow::WriteFile", "%s file %s: %s",
+               name, what, reason);
+    const std::string text = std::string("The file could not be saved:\n") + name + "\n\n" + reason +
+                             ".\n\nNothing was written; a file already there is left as it was.";
+    MessageBoxX(text.c_str(), "File Write Error", MB_OK | MB_ICONEXCLAMATION);
+}
+
+void ReportSystemWriteError(int id, const char* what, const char* name, int error)
+{
+    ReportWriteError(id, what, name, std::strerror(error));
 }
 } // namespace
 
@@ -268,44 +348,55 @@ bool XCWindow::WriteFile()
     const String name = _filename;
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
                "in %s(), opening %s for writing", function, name.c_str());
-    std::error_code ec;
-    const auto target = name.Length() > 0 ? FileToReplace(name) : std::nullopt;
-    const auto temp = target ? MakeTemporaryBeside(*target) : std::nullopt;
-    if (!temp)
+    int error = ENOENT;
+    const auto target = name.Length() > 0 ? FileToReplace(name, error) : std::nullopt;
+    fs::path temp;
+    const int fd = target ? MakeTemporaryBeside(*target, temp, error) : -1;
+    if (fd < 0)
     {
-        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
+        ReportSystemWriteError(ID_OPEN_ERROR, "open error", name, error);
         return false;
     }
-    std::ofstream out(*temp, m_binary ? std::ios::out | std::ios::trunc | std::ios::binary
-                                      : std::ios::out | std::ios::trunc);
-    if (!out)
-    {
-        RemoveQuietly(*temp);
-        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
-        return false;
-    }
+    // The document is written whole first, so that every refusal of the
+    // file system is seen where it happens, with its reason. Text and binary
+    // files are the same bytes here.
+    std::ostringstream out(std::ios::out | std::ios::binary);
     if (!Write(out))
     {
-        out.close();
-        RemoveQuietly(*temp);
-        LogFileError(ID_WRITE_ERROR, function, "%s file write error", name);
+        ::close(fd);
+        RemoveQuietly(temp);
+        ReportWriteError(ID_WRITE_ERROR, "write error", name, "the program could not write out its contents");
         return false;
     }
-    out.close();
     if (out.fail())
     {
-        RemoveQuietly(*temp);
-        LogFileError(ID_CLOSE_ERROR, function, "%s file close error", name);
+        ::close(fd);
+        RemoveQuietly(temp);
+        ReportWriteError(ID_CLOSE_ERROR, "close error", name, "the program could not write out its contents");
+        return false;
+    }
+    if (!WriteAll(fd, out.str(), error))
+    {
+        ::close(fd);
+        RemoveQuietly(temp);
+        ReportSystemWriteError(ID_WRITE_ERROR, "write error", name, error);
+        return false;
+    }
+    if (!CloseFile(fd, error))
+    {
+        RemoveQuietly(temp);
+        ReportSystemWriteError(ID_CLOSE_ERROR, "close error", name, error);
         return false;
     }
     // The new file keeps the permissions of the one it replaces.
+    std::error_code ec;
     if (fs::exists(*target, ec))
-        fs::permissions(*temp, fs::status(*target, ec).permissions(), ec);
-    fs::rename(*temp, *target, ec);
+        fs::permissions(temp, fs::status(*target, ec).permissions(), ec);
+    fs::rename(temp, *target, ec);
     if (ec)
     {
-        RemoveQuietly(*temp);
-        LogFileError(ID_CLOSE_ERROR, function, "%s file close error", name);
+        RemoveQuietly(temp);
+        ReportSystemWriteError(ID_CLOSE_ERROR, "close error", name, ec.value());
         return false;
     }
     m_modified = false;

@@ -11,7 +11,8 @@
 // whether it has unsaved changes, and runs New, Open, Save, Save As and Exit
 // around the operations the application overrides (Read and Write get the
 // open stream). Every failure is logged (error and program logs) and shown
-// in a box; a data error names its line.
+// in a box; a data error names its line, a failed save the file and the
+// system's reason in words (the log line keeps the detail).
 //
 // A read sets the current name only when it succeeds, so that a failed Open
 // leaves the document and its name together; a write goes to a temporary

@@ -3,6 +3,7 @@
 #include "SmallFileSystem.h"
 
 #include "Application.h"
+#include "FileMenu.h"
 #include "Logging.h"
 
 #include "system/Profile.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -75,15 +77,16 @@ protected:
     }
 
     // The save that must fail: the program, the battle and the old file stay,
-    // and the player is told in the library's box; the log lines that could
-    // not be written reach standard error.
+    // and the player is told in words which file could not be written and
+    // why; the log line with the detail, which could not be written either,
+    // reaches standard error.
     void ExpectFailedSave(const fs::path& folder, const std::string& name, const std::string& old,
-                          const std::string& boxText)
+                          const std::string& reason, const std::string& logText)
     {
         const std::string battle = BattleText();
         const std::vector<std::string> names = Names(folder);
         window->SetModified(true);
-        prompts->expectMessageBox(boxText, IDOK, "ERROR");
+        prompts->expectMessageBox((folder / name).string() + "\n\n" + reason, IDOK, "File Write Error");
         ::testing::internal::CaptureStderr();
         window->command(103);
         const std::string err = ::testing::internal::GetCapturedStderr();
@@ -97,7 +100,14 @@ protected:
         text << in.rdbuf();
         EXPECT_EQ(text.str(), old) << "the old file is whole";
         EXPECT_EQ(Names(folder), names) << "no partial file is left beside it";
-        EXPECT_NE(err.find(boxText), std::string::npos) << "the error line reaches standard error: " << err;
+        std::string shown;
+        for (const auto& seen : prompts->seen())
+            if (seen.caption == "File Write Error")
+                shown = seen.text;
+        EXPECT_EQ(shown.find("ERROR ID"), std::string::npos) << "no log line in the box: " << shown;
+        EXPECT_EQ(shown.find("XCWindow"), std::string::npos) << shown;
+        EXPECT_NE(err.find("[ERROR ID"), std::string::npos) << err;
+        EXPECT_NE(err.find(logText), std::string::npos) << "the error line reaches standard error: " << err;
 
         // The program goes on: the battle saves elsewhere.
         SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(),
@@ -121,11 +131,12 @@ TEST_F(FileMenuFailureTest, ASaveIntoAReadOnlyFolderKeepsTheProgramTheBattleAndT
         const std::string old = SaveInto(Path("readonly"), "battle.btl");
         ASSERT_TRUE(disk.MakeReadOnly());
         Say("a read-only mount");
-        ExpectFailedSave(Path("readonly"), "battle.btl", old, "battle.btl file open error");
+        ExpectFailedSave(Path("readonly"), "battle.btl", old, "Read-only file system",
+                         "battle.btl file open error: Read-only file system");
     }
     else
         ExpectFailedSave(Path("readonly"), "battle.btl", InjectFailure(Path("readonly"), disk),
-                         "battle.btl file write error");
+                         "could not write out its contents", "battle.btl file write error");
 }
 
 TEST_F(FileMenuFailureTest, ASaveOntoAFullDiskKeepsTheProgramTheBattleAndTheOldFile)
@@ -141,13 +152,12 @@ TEST_F(FileMenuFailureTest, ASaveOntoAFullDiskKeepsTheProgramTheBattleAndTheOldF
             fs::remove(Path("full") / log);
         ASSERT_TRUE(disk.Fill());
         Say("a full memory file system");
-        // Where the write stops depends on the stream's buffer: on the way or
-        // when the file is closed.
-        ExpectFailedSave(Path("full"), "battle.btl", old, "battle.btl file ");
+        ExpectFailedSave(Path("full"), "battle.btl", old, "No space left on device",
+                         "battle.btl file write error: No space left on device");
     }
     else
         ExpectFailedSave(Path("full"), "battle.btl", InjectFailure(Path("full"), disk),
-                         "battle.btl file write error");
+                         "could not write out its contents", "battle.btl file write error");
 }
 
 TEST_F(FileMenuFailureTest, TheEmailFileIsWholeInPlaceWhenThePlayerIsToldToMailIt)
@@ -180,7 +190,8 @@ TEST_F(FileMenuFailureTest, TheEmailFileIsWholeInPlaceWhenThePlayerIsToldToMailI
     // A hand-over file that cannot be put in place is not announced.
     window->SetFileName(Path("gone/turn.bte").c_str());
     window->SetModified(true);
-    prompts->expectMessageBox("turn.bte file open error", IDOK, "ERROR");
+    prompts->expectMessageBox(Path("gone/turn.bte").string() + "\n\nNo such file or directory", IDOK,
+                              "File Write Error");
     window->command(103);
     EXPECT_EQ(prompts->unanswered(), 0);
     window->SetMode(0);
@@ -321,6 +332,73 @@ TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandL
             window->SetMode(0);
             window.reset();
         }
+    }
+}
+
+// A damaged file of a gigabyte of zeros (sparse: it takes no room) given as
+// each kind of battle, by the command line and by Open: the reader stops at
+// the first line longer than any a battle writes, the player gets the read
+// error and the battle on the screen stays.
+TEST_F(FileMenuFailureTest, AGigabyteOfZerosIsRefusedAtItsFirstOverlongLineAndTheBattleStays)
+{
+    struct Row
+    {
+        const char* file;
+        int startMode;
+        int mode;
+        const char* why; // in the program log
+    };
+    const std::string overlong = "a line longer than " + std::to_string(FileMenu::kMaxBattleLine) + " characters";
+    const Row rows[] = {
+        {"zeros.bte", StartPbem, 3, overlong.c_str()},
+        {"zeros.btt", StartHotSeat, 5, overlong.c_str()},
+        {"zeros.btl", StartNormal, 0, "the battle cannot be read"},
+    };
+    for (const Row& row : rows)
+    {
+        {
+            std::ofstream(Path(row.file), std::ios::binary);
+        }
+        fs::resize_file(Path(row.file), std::uintmax_t{1} << 30);
+        for (const bool commandLine : {true, false})
+        {
+            SCOPED_TRACE(std::string(row.file) + (commandLine ? " by the command line" : " by Open"));
+            SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
+            fs::remove(m_logs / "torvale.log");
+            fs::remove(m_logs / "error.log");
+            if (commandLine)
+            {
+                StartValues start;
+                start.startMode = row.startMode;
+                start.openAsBattle = true;
+                start.scenarioName = Path(row.file).string().c_str();
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                Make(start);
+            }
+            else
+            {
+                Make();
+                StartDemo();
+                window->SetModified(false);
+                window->SetMode(row.mode);
+                prompts->expectOpenFile(Path(row.file).string());
+                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+                const std::string before = BattleText();
+                window->command(102);
+                EXPECT_EQ(BattleText(), before);
+                EXPECT_EQ(Name(), "");
+            }
+            EXPECT_EQ(prompts->unanswered(), 0);
+            EXPECT_TRUE(window->isCreated());
+            EXPECT_NE(ErrorLog().find(std::string(row.file) + " file data error, at or before line 1"),
+                      std::string::npos)
+                << ErrorLog();
+            EXPECT_NE(ProgramLog().find(row.why), std::string::npos) << ProgramLog();
+            window->SetMode(0);
+            window.reset();
+        }
+        EXPECT_EQ(fs::file_size(Path(row.file)), std::uintmax_t{1} << 30) << "the file is left as it was";
+        fs::remove(Path(row.file));
     }
 }
 } // namespace

@@ -551,14 +551,16 @@ TEST_F(FileMenuTest, SaveAndSaveAsWriteThroughATemporaryAndAFailedSaveKeepsTheOl
     // A write that fails half-way: the old file stays whole, and it is said.
     window->failWrite = true;
     window->SetModified(true);
-    prompts->expectMessageBox("file write error", IDOK);
+    prompts->expectMessageBox(Path("as.btl").string() + "\n\nthe program could not write out its contents", IDOK,
+                              "File Write Error");
     window->command(103);
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(ReadText("as.btl"), old);
     EXPECT_TRUE(window->IsModified());
     // Save As to a new name that fails keeps the battle's own name.
     prompts->expectSaveFile(Path("new.btl").string());
-    prompts->expectMessageBox("file write error", IDOK);
+    prompts->expectMessageBox(Path("new.btl").string() + "\n\nthe program could not write out its contents", IDOK,
+                              "File Write Error");
     window->command(104);
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(Name(), Path("as.btl").string());
@@ -786,7 +788,8 @@ TEST_F(FileMenuTest, ACampaignBattleIsSavedOverItsFileAndAFailedSaveAtExitAsks)
     // A save that cannot be written: the ordinary question follows.
     window->SetFileName(Path("gone/Battle3.btc").c_str());
     window->SetModified(true);
-    prompts->expectMessageBox("file open error", IDOK);
+    prompts->expectMessageBox(Path("gone/Battle3.btc").string() + "\n\nNo such file or directory", IDOK,
+                              "File Write Error");
     prompts->expectMessageBox("Do you want to save the current file?", IDCANCEL, "File Has Changed");
     window->command(108);
     for (int i = 0; i < 20 && prompts->unanswered() > 0; ++i)
