@@ -445,6 +445,8 @@ private:
     void OnHostChanged();
     void OnTurnTimer();
     void RebuildRosterViews();
+    // Tells the session who plays a side: only they may take over as host.
+    void PublishHostCandidates();
     void RefreshCommandedHighlight();
     void OnNewEncryptionKey();
     void OnResync();
