@@ -439,14 +439,31 @@ void ModemMenu::OnPlayerLeft()
     }
     const bool wasCommander = IsCommander(m_localSide);
     RemovePlayer(id);
-    MessageBoxX(text.c_str(), kRosterCaption, MB_OK);
     if (!wasCommander && IsCommander(m_localSide))
     {
-        MessageBoxX(kCommanderText, kRosterCaption, MB_OK);
-        UpdateControlIndicator();
         m_commanderFlag = true;
         m_rosterDialog->SetCommanderFlag(true);
+        m_commanderToTell = true;
     }
+    if (m_leftBoxShown)
+    {
+        // A box of leaving is up or has just closed: this one is told of
+        // with the others that come meanwhile, once the box is answered.
+        m_gatheredLeft.push_back(text);
+        return;
+    }
+    m_leftBoxShown = true;
+    ShowPlayersLeft(text);
+}
+
+void ModemMenu::ShowPlayersLeft(const std::string& text)
+{
+    MessageBoxX(text.c_str(), kRosterCaption, MB_OK);
+    if (!m_commanderToTell)
+        return;
+    m_commanderToTell = false;
+    MessageBoxX(kCommanderText, kRosterCaption, MB_OK);
+    UpdateControlIndicator();
 }
 
 void ModemMenu::OnHostChanged()

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -227,6 +229,89 @@ TEST_F(HostileSessionTest, WhenTheHostGoesAPeerThatJoinedNoSideIsNeverTakenAsThe
     EXPECT_EQ(bea.Session()->HostId(), bea.LocalPlayerId());
     EXPECT_EQ(SharedRecords(StateOf(bea).battle), battle);
 
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostileSessionTest, PlayersWhoLeaveWhileABoxOfLeavingIsShownAreToldOfInOneBox)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const int beaSide = bea.LocalSide();
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+
+    // Thirty peers join Bea's side.
+    constexpr int kPeers = 30;
+    const unsigned port = frame->Session()->ListenPort();
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        crowd.push_back(std::make_unique<RawPeer>(port, "Peer " + std::to_string(i)));
+        ASSERT_TRUE(WaitUntil([&] { return crowd.back()->Welcomed(); }));
+    }
+    const auto readAll = [&] {
+        bool all = true;
+        for (auto& peer : crowd)
+            all = peer->Welcomed() && all;
+        return all;
+    };
+    ASSERT_TRUE(WaitUntil(readAll));
+    for (auto& peer : crowd)
+        ASSERT_TRUE(peer->SendText("e " + std::to_string(peer->Id()) + " 1 Peer", peer->Id(), hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        readAll();
+        return frame->Roster(beaSide).Count() == kPeers + 1 && bea.Roster(beaSide).Count() == kPeers + 1;
+    }));
+    const std::size_t boxesBefore = recorder->boxes.size();
+
+    // Each machine's first box of leaving stays up, as a player reads it,
+    // until every other leaving has reached that machine.
+    const auto allLeft = [&](TestModemMenu& w)
+    {
+        return static_cast<int>(w.HeldNoticeCount()) + (kPeers + 1 - w.Roster(beaSide).Count()) >= kPeers;
+    };
+    recorder->whileShown = [&](const RecordingPrompts::Box& box)
+    {
+        if (box.text.find("has left the game") != std::string::npos && box.text.find('\n') == std::string::npos)
+            WaitUntil([&] { return allLeft(*frame) && allLeft(bea); }, 5000);
+    };
+    crowd.clear();
+    ASSERT_TRUE(WaitUntil([&] {
+        return frame->Roster(beaSide).Count() == 1 && bea.Roster(beaSide).Count() == 1 &&
+               frame->HeldNoticeCount() == 0 && bea.HeldNoticeCount() == 0;
+    }));
+    recorder->whileShown = nullptr;
+    platform::processEvents();
+
+    // Two boxes on each machine: the first leaving, then the other 29
+    // together; every peer is named once on each machine.
+    std::vector<std::size_t> lineCounts;
+    std::vector<std::string> lines;
+    for (std::size_t i = boxesBefore; i < recorder->boxes.size(); ++i)
+    {
+        EXPECT_EQ(recorder->boxes[i].caption, kRoster);
+        std::istringstream in(recorder->boxes[i].text);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line); ++count)
+            lines.push_back(line);
+        lineCounts.push_back(count);
+    }
+    std::sort(lineCounts.begin(), lineCounts.end());
+    EXPECT_EQ(lineCounts, (std::vector<std::size_t>{1, 1, kPeers - 1, kPeers - 1}));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kPeers; ++i)
+        for (int machine = 0; machine < 2; ++machine)
+            expected.push_back("Player 'Peer " + std::to_string(i) + "' has left the game");
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+
+    // The rosters and battles are as they were, and Bea and the host play on.
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+    bea.SendChatLine(String("they have all gone"), false);
+    EXPECT_TRUE(WaitUntil([&] { return !frame->chatLines.empty() && frame->chatLines.back() == "Bea: they have all gone"; }));
     EXPECT_TRUE(recorder->unexpected.empty());
 }
 
