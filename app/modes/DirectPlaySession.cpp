@@ -80,6 +80,12 @@ bool DirectPlaySession::SendText(std::uint32_t playerId, const String& text)
     return m_peer->sendText(playerId, std::string(text.c_str()));
 }
 
+void DirectPlaySession::SetHostCandidates(const std::vector<std::uint32_t>& ids)
+{
+    if (m_peer)
+        m_peer->setHostCandidates(std::vector<unsigned>(ids.begin(), ids.end()));
+}
+
 std::optional<SessionMessage> DirectPlaySession::PopMessage()
 {
     std::optional<platform::PeerMessage> message = m_peer->popMessage();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace platform
 {
@@ -37,8 +38,8 @@ struct SessionMessage
 //
 // Every player other than the local one is announced as joined before any
 // text of it arrives, and as left when it goes; when the host goes the oldest
-// remaining player (the lowest id) hosts, and every peer is told of the new
-// host and that the old one left.
+// remaining player (the lowest id) of those that may host (SetHostCandidates)
+// hosts, and every peer is told of the new host and that the old one left.
 //
 // Every call belongs to the user-interface thread. A failing operation
 // prints its diagnostic line ("Failed ...: 0x...") with the failure code to
@@ -85,6 +86,10 @@ public:
     // back to the sender. Delivered whole and in order. A text longer than
     // kMaxText is refused with an ERROR line in the program log.
     bool SendText(std::uint32_t playerId, const String& text);
+
+    // The players that may take over when the host goes (the players of
+    // a side); the oldest of them does.
+    void SetHostCandidates(const std::vector<std::uint32_t>& ids);
 
     // The first received text, nothing when none is queued.
     std::optional<SessionMessage> PopMessage();

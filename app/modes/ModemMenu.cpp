@@ -732,14 +732,34 @@ void ModemMenu::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
     m_handlingNotice = true;
     HandleNotice(id, w);
     m_handlingNotice = false;
+    if (m_drainingNotices)
+        return;
     // What waited is handled now, each through the whole window's handler as
     // if it came now (a playback that has begun holds it back in turn).
-    while (!m_heldNotices.empty())
+    // Players who left while a box of leaving was shown are told of together
+    // in one more box, and those who leave while that one is shown in the
+    // next: a crowd that joins and leaves puts up two boxes, not one each.
+    m_drainingNotices = true;
+    for (;;)
     {
-        const KeptMessage next = m_heldNotices.front();
-        m_heldNotices.pop_front();
-        OnMessage(next.id, next.w, next.l);
+        while (!m_heldNotices.empty())
+        {
+            const KeptMessage next = m_heldNotices.front();
+            m_heldNotices.pop_front();
+            OnMessage(next.id, next.w, next.l);
+        }
+        if (m_gatheredLeft.empty())
+            break;
+        std::string text;
+        for (const std::string& line : m_gatheredLeft)
+            text += (text.empty() ? "" : "\n") + line;
+        m_gatheredLeft.clear();
+        m_handlingNotice = true;
+        ShowPlayersLeft(text);
+        m_handlingNotice = false;
     }
+    m_drainingNotices = false;
+    m_leftBoxShown = false;
 }
 
 void ModemMenu::HandleNotice(unsigned id, platform::WParam w)

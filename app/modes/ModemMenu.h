@@ -448,6 +448,11 @@ private:
     void OnHostChanged();
     void OnTurnTimer();
     void RebuildRosterViews();
+    // Tells the session who plays a side: only they may take over as host.
+    void PublishHostCandidates();
+    // The box of one or more players' leaving, and the succession of a
+    // Commander who left.
+    void ShowPlayersLeft(const std::string& text);
     void RefreshCommandedHighlight();
     void OnNewEncryptionKey();
     void OnResync();
@@ -480,6 +485,16 @@ private:
     // old host's leaving is handled). What comes meanwhile waits here.
     std::deque<KeptMessage> m_heldNotices;
     bool m_handlingNotice = false;
+    // Set while the held notices are handled: only the outermost handler
+    // works through them.
+    bool m_drainingNotices = false;
+    // Set from the first box of a player's leaving until the notices held
+    // meanwhile are handled; the leavings handled then are gathered here
+    // for one box.
+    bool m_leftBoxShown = false;
+    std::vector<std::string> m_gatheredLeft;
+    // The local player has become its side's Commander by a leaving not yet told.
+    bool m_commanderToTell = false;
     // The turn timer: its first tick is one minute before the limit, the
     // second at the limit.
     platform::Timer m_turnTimer{[this] { OnTurnTimer(); }};

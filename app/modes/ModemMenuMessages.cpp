@@ -551,8 +551,15 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
                 why = "only the host or the side's Commander sends it";
             break;
         case Sender::Caller:
+            // Any player of a side may choose a new key, but while a host
+            // waits for the key to open its battle only the first caller of
+            // the other side (who is asked for it) gives it.
             if (fromHost || sender == 0)
                 why = "only a caller sends it";
+            else if (RosterSide(m_rosters, sender) < 0)
+                why = "only a player of a side sends it";
+            else if (m_mode == Host && m_hostWaiting && CommanderOf(m_rosters, 1 - m_localSide) != sender)
+                why = "only the first caller sends it while the host waits for the key";
             break;
         case Sender::Self:
             if (!FirstNumber(text, value) || value != static_cast<long long>(sender))
@@ -634,9 +641,11 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')
     {
-        // The key is stored; the replay goes on before the File layer acts on it.
+        // The key is stored; the replay goes on before the File layer acts
+        // on it. A refused key (logged by its receiver) is not acted on.
         ContinueReplay(0);
-        OnKeyReceived();
+        if (applied)
+            OnKeyReceived();
         return;
     }
     if (!applied)

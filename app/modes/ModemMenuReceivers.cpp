@@ -17,6 +17,7 @@
 #include "HexStack.h"
 #include "Logging.h"
 #include "MapStatus.h"
+#include "KeyDialog.h"
 #include "MultiDialog.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -659,7 +660,23 @@ bool ModemMenu::RemoteReceivers::PlayerDone(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::SessionKey(ModemMenu& w, std::istream& in)
 {
-    w.m_sessionKey = ReadText(in);
+    // The key enciphers the network battle file: one that no key dialog can
+    // produce is refused, and so is an empty one that would replace a key
+    // (the next save would be written in the clear). An empty key where none
+    // is held changes nothing: it is what a caller sends after Cancel, and a
+    // host waiting for the key goes on without one.
+    const String key = ReadText(in);
+    if (!KeyDialog::IsValidKey(key.c_str()))
+    {
+        Refuse(w, 'k', "the key holds characters other than printable ones");
+        return false;
+    }
+    if (key.Length() == 0 && w.m_sessionKey.Length() > 0)
+    {
+        Refuse(w, 'k', "an empty key would replace the session key");
+        return false;
+    }
+    w.m_sessionKey = key;
     return true;
 }
 

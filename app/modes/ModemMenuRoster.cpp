@@ -14,6 +14,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace
 {
@@ -104,8 +105,23 @@ void ModemMenu::AddPlayer(const String& name, int side, std::uint32_t id)
     }
     if (side != m_localSide && roster.Count() > 1)
         m_scrollToEnemy = false;
+    PublishHostCandidates();
     if (m_session)
         UpdateControlIndicator();
+}
+
+void ModemMenu::PublishHostCandidates()
+{
+    // A peer that greeted but joined no side has been given no battle to
+    // keep and no roster: were it the oldest, the others would take its
+    // battle as theirs.
+    if (!m_session)
+        return;
+    std::vector<std::uint32_t> ids;
+    for (const List<Player>& roster : m_rosters)
+        for (const ListNode<Player>* p = roster.First(); p; p = p->next)
+            ids.push_back(p->value.id);
+    m_session->SetHostCandidates(ids);
 }
 
 void ModemMenu::RemovePlayer(std::uint32_t id)
@@ -120,6 +136,7 @@ void ModemMenu::RemovePlayer(std::uint32_t id)
         }
     if (!removed)
         return;
+    PublishHostCandidates();
     RebuildRosterViews();
     RefreshCommandedHighlight();
 }
@@ -202,6 +219,7 @@ void ModemMenu::ResetSession()
 {
     for (List<Player>& roster : m_rosters)
         roster.Clear();
+    PublishHostCandidates();
     m_commanderFlag = false;
     m_rosterDialog->SetHostFlag(m_mode == Host);
     m_rosterDialog->SetCommanderFlag(false);
@@ -421,14 +439,31 @@ void ModemMenu::OnPlayerLeft()
     }
     const bool wasCommander = IsCommander(m_localSide);
     RemovePlayer(id);
-    MessageBoxX(text.c_str(), kRosterCaption, MB_OK);
     if (!wasCommander && IsCommander(m_localSide))
     {
-        MessageBoxX(kCommanderText, kRosterCaption, MB_OK);
-        UpdateControlIndicator();
         m_commanderFlag = true;
         m_rosterDialog->SetCommanderFlag(true);
+        m_commanderToTell = true;
     }
+    if (m_leftBoxShown)
+    {
+        // A box of leaving is up or has just closed: this one is told of
+        // with the others that come meanwhile, once the box is answered.
+        m_gatheredLeft.push_back(text);
+        return;
+    }
+    m_leftBoxShown = true;
+    ShowPlayersLeft(text);
+}
+
+void ModemMenu::ShowPlayersLeft(const std::string& text)
+{
+    MessageBoxX(text.c_str(), kRosterCaption, MB_OK);
+    if (!m_commanderToTell)
+        return;
+    m_commanderToTell = false;
+    MessageBoxX(kCommanderText, kRosterCaption, MB_OK);
+    UpdateControlIndicator();
 }
 
 void ModemMenu::OnHostChanged()

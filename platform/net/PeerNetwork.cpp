@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <sys/socket.h>
 
@@ -1035,10 +1036,21 @@ void PeerNetwork::onHostLost()
 
 void PeerNetwork::tryNextHost()
 {
-    // The oldest remaining player hosts: the lowest id.
-    unsigned candidate = m_localId;
+    // The oldest remaining player of those that may host takes over: the
+    // lowest id. When none of them is left this peer hosts, so that no
+    // player the program keeps out ever does.
+    std::set<unsigned> allowed;
+    {
+        const std::lock_guard<std::mutex> lock(m_shared->candidateMutex);
+        allowed = m_shared->hostCandidates;
+    }
+    const auto mayHost = [&](unsigned id) { return allowed.empty() || allowed.count(id) > 0; };
+    unsigned candidate = mayHost(m_localId) ? m_localId : 0;
     for (const auto& [id, player] : m_players)
-        candidate = std::min(candidate, id);
+        if (mayHost(id) && (candidate == 0 || id < candidate))
+            candidate = id;
+    if (candidate == 0)
+        candidate = m_localId;
     if (candidate == m_localId)
     {
         becomeHost();

@@ -324,6 +324,12 @@ bool PeerSession::sendText(unsigned playerId, const std::string& text)
     return true;
 }
 
+void PeerSession::setHostCandidates(const std::vector<unsigned>& ids)
+{
+    const std::lock_guard<std::mutex> lock(m_shared->candidateMutex);
+    m_shared->hostCandidates = std::set<unsigned>(ids.begin(), ids.end());
+}
+
 std::optional<PeerMessage> PeerSession::popMessage()
 {
     return m_shared->popMessage();

@@ -60,7 +60,8 @@ struct PeerHost
 //
 // A star through the host over TCP: the host relays every text and stamps
 // the true sender on it. Callers listen too, so that when the host goes the
-// oldest remaining player (the lowest id) takes over and the others rejoin it.
+// oldest remaining player (the lowest id) of those that may host takes over
+// and the others rejoin it.
 // The sockets live on a network thread of the session's own; every call here
 // belongs to the user-interface thread. Failures print one diagnostic line to
 // standard output with the code and return false.
@@ -92,6 +93,11 @@ public:
     // To one player, or to every other player with id 0; never back to the
     // sender. Delivered whole and in order.
     bool sendText(unsigned playerId, const std::string& text);
+
+    // The players that may host when the host goes (the program knows who
+    // plays): the oldest of them takes over, and a player outside them never
+    // does. Until it is given, or when it is empty, any player may.
+    void setHostCandidates(const std::vector<unsigned>& ids);
 
     std::optional<PeerMessage> popMessage();
     std::optional<std::string> popPlayerName();

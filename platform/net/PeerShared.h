@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <utility>
 
 namespace platform
@@ -59,6 +60,11 @@ struct PeerSession::Shared
     mutable std::mutex errorMutex;
     unsigned error = 0;
     std::string errorText;
+
+    // The players that may take over when the host goes, as the program
+    // last named them; empty: any player.
+    mutable std::mutex candidateMutex;
+    std::set<unsigned> hostCandidates;
 
     std::atomic<unsigned> localId{0};
     std::atomic<unsigned> hostId{0};

@@ -30,6 +30,7 @@ public:
     void CloseReplay() { m_replay.close(); }
     List<Player>& Players(int side) { return m_rosters[static_cast<std::size_t>(side)]; }
     bool ActionLogOpen() const { return m_actionLog.is_open(); }
+    std::string SessionKey() const { return m_sessionKey.c_str(); }
 
     bool NextPhase(bool forced) override
     {

@@ -813,8 +813,15 @@ TEST_F(RemoteMessageTest, SessionLettersReachTheLayer)
     EXPECT_EQ(window->Outcome("k Amber Key"), 0);
     EXPECT_EQ(window->m_sessionKey, String("Amber Key"));
     EXPECT_EQ(window->keysReceived, 1);
-    EXPECT_EQ(window->Outcome("k "), 0);
-    EXPECT_EQ(window->m_sessionKey, String(""));
+    // A key no key dialog gives is refused, and so is an empty one in place
+    // of a key: the next network battle would be written in the clear. The
+    // layer is not told of either.
+    for (const char* refused : {"k ", "k Amber\x01Key", "k Amber\nKey"})
+    {
+        EXPECT_EQ(window->Outcome(refused), 0) << refused;
+        EXPECT_EQ(window->m_sessionKey, String("Amber Key")) << refused;
+        EXPECT_EQ(window->keysReceived, 1) << refused;
+    }
 
     EXPECT_EQ(window->Outcome("p"), 0);
     EXPECT_EQ(window->phases, std::vector<bool>{false}) << "a received end of phase is not forced";

@@ -1,0 +1,318 @@
+// Hostile peers against the session itself: who may set the session key,
+// who may take over as host, and what peers that join and leave in numbers
+// cost the players. Each runs beside an honest host and caller, who play on.
+
+#include "HexContentsText.h"
+#include "HostilePeerFixture.h"
+
+#include "KeyDialog.h"
+#include "NetworkBattleText.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+class HostileSessionTest : public HostilePeerTest
+{
+protected:
+    // A peer that greets and sends the text, and a chat line after it
+    // that says, once both machines show it, that the text has come.
+    void SendAndWait(RawPeer& peer, const std::string& text, TestModemMenu& bea, const std::string& marker)
+    {
+        ASSERT_TRUE(peer.SendText(text));
+        ASSERT_TRUE(peer.SendText("c 0 0 Peer: " + marker));
+        const auto heard = [&](TestModemMenu& w)
+        {
+            return std::any_of(w.chatLines.begin(), w.chatLines.end(), [&](const std::string& line)
+                               { return line.size() > marker.size() && line.ends_with(": " + marker); });
+        };
+        ASSERT_TRUE(WaitUntil([&] {
+            peer.Welcomed();
+            return heard(*frame) && heard(bea);
+        }));
+    }
+};
+
+TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyOrUnprintableOne)
+{
+    Host();
+    LoadDemo();
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "ridge").ok());
+    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return frame->SessionKey() == "ridge"; }));
+    const std::uint32_t hostId = frame->LocalPlayerId();
+
+    // Eve greets and joins no side; Mallory plays beside Bea.
+    const unsigned port = frame->Session()->ListenPort();
+    RawPeer eve(port, "Eve");
+    RawPeer mallory(port, "Mallory");
+    ASSERT_TRUE(WaitUntil([&] { return eve.Welcomed() && mallory.Welcomed(); }));
+    const std::uint32_t m = mallory.Id();
+    ASSERT_TRUE(mallory.SendText("e " + std::to_string(m) + " 1 Mallory", m, hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        mallory.Welcomed();
+        return frame->Roster(1).Count() == 2 && bea.Roster(1).Count() == 2;
+    }));
+    const std::string errorsBefore = ErrorLog();
+
+    struct Case
+    {
+        RawPeer* peer;
+        std::string key;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {&eve, "evilkey", "only a player of a side sends it"},
+        {&mallory, "bad\tkey", "the key holds characters other than printable ones"},
+        {&mallory, "", "an empty key would replace the session key"},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.refusal);
+        SendAndWait(*c.peer, "k " + c.key, bea, "sent " + std::to_string(++n));
+        EXPECT_EQ(frame->SessionKey(), "ridge");
+        // Bea chose the key and keeps none; no other player takes one either.
+        EXPECT_EQ(bea.SessionKey(), "");
+        const std::string errors = ErrorLog().substr(errorsBefore.size());
+        EXPECT_NE(errors.find("a 'k' message from player " + std::to_string(c.peer->Id()) +
+                              " was dropped: " + c.refusal),
+                  std::string::npos)
+            << errors;
+        EXPECT_EQ(errors.find("evilkey"), std::string::npos) << "a key is never logged";
+    }
+
+    // The network battle the host saves reads with Bea's key, and with
+    // Eve's not at all.
+    std::ostringstream saved;
+    ASSERT_TRUE(frame->WriteNetworkBattle(saved));
+    std::ostringstream battle;
+    frame->Engine().WriteBattleFile(battle);
+    for (const char* key : {"ridge", "evilkey", ""})
+    {
+        std::string bytes = saved.str();
+        NetworkBattleText::Xor(bytes.data(), bytes.size(), key);
+        int side = -1;
+        std::string read;
+        const bool reads = NetworkBattleText::IsText(bytes.data(), bytes.size()) &&
+                           NetworkBattleText::Split(bytes, side, read) && read == battle.str();
+        EXPECT_EQ(reads, std::string(key) == "ridge") << key;
+    }
+
+    // Bea, a player of her side, chooses a new key as the Mode menu lets her.
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "stone").ok());
+    bea.command(1106);
+    EXPECT_TRUE(WaitUntil([&] { return frame->SessionKey() == "stone"; }));
+    bea.SendChatLine(String("new key sent"), false);
+    EXPECT_TRUE(WaitUntil([&] { return !frame->chatLines.empty() && frame->chatLines.back() == "Bea: new key sent"; }));
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostileSessionTest, WhileTheHostWaitsForTheKeyOnlyTheFirstCallerOfTheOtherSideGivesIt)
+{
+    Make();
+    frame->SetHostWaiting(true);
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().ok());
+    ASSERT_TRUE(frame->command(1101));
+    ASSERT_TRUE(frame->IsHostWaiting());
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const std::string errorsBefore = ErrorLog();
+
+    // Eve joins the host's side before anyone else has called and gives a
+    // key; Mallory, on no side, gives another.
+    const unsigned port = frame->Session()->ListenPort();
+    RawPeer eve(port, "Eve");
+    RawPeer mallory(port, "Mallory");
+    ASSERT_TRUE(WaitUntil([&] { return eve.Welcomed() && mallory.Welcomed(); }));
+    ASSERT_TRUE(eve.SendText("e " + std::to_string(eve.Id()) + " 0 Eve", eve.Id(), hostId));
+    ASSERT_TRUE(WaitUntil([&] { return frame->Roster(0).Count() == 2; }));
+    ASSERT_TRUE(eve.SendText("k evilkey"));
+    ASSERT_TRUE(mallory.SendText("k otherkey"));
+    const auto dropped = [&](const RawPeer& peer, const std::string& why)
+    {
+        return ErrorLog().substr(errorsBefore.size()).find("a 'k' message from player " + std::to_string(peer.Id()) +
+                                                           " was dropped: " + why) != std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        eve.Welcomed();
+        mallory.Welcomed();
+        return dropped(eve, "only the first caller sends it while the host waits for the key") &&
+               dropped(mallory, "only a player of a side sends it");
+    })) << ErrorLog();
+    EXPECT_EQ(frame->SessionKey(), "");
+
+    // Bea, the first caller of the other side, is asked for the key and gives it.
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "ridge").ok());
+    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
+    EXPECT_TRUE(WaitUntil([&] { return frame->SessionKey() == "ridge"; }));
+    EXPECT_TRUE(bea.IsCommander(1));
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+// A listening socket on loopback that a test peer names as where it would host.
+class Listener
+{
+public:
+    Listener()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(m_fd, 8) != 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~Listener()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+    std::uint16_t Port() const { return m_port; }
+    // Whether anyone has connected (without waiting).
+    bool Called() const
+    {
+        pollfd p{m_fd, POLLIN, 0};
+        return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+    }
+
+private:
+    int m_fd = -1;
+    std::uint16_t m_port = 0;
+};
+
+TEST_F(HostileSessionTest, WhenTheHostGoesAPeerThatJoinedNoSideIsNeverTakenAsTheNewHost)
+{
+    Host();
+    LoadDemo();
+    // Eve greets before anyone else, so that hers is the oldest id after the
+    // host's, names a port where she would host, and joins no side.
+    Listener eveHosts;
+    ASSERT_NE(eveHosts.Port(), 0);
+    RawPeer eve(frame->Session()->ListenPort(), "Eve", eveHosts.Port());
+    ASSERT_TRUE(WaitUntil([&] { return eve.Welcomed(); }));
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
+    ASSERT_LT(eve.Id(), bea.LocalPlayerId());
+    ASSERT_TRUE(WaitUntil([&] {
+        eve.Welcomed();
+        return bea.IsCommander(1) && bea.Roster(0).Count() == 1;
+    }));
+    const std::string battle = SharedRecords(StateOf(bea).battle);
+    ASSERT_EQ(battle, SharedRecords(StateOf(*frame).battle));
+
+    frame->command(1101);
+    ASSERT_EQ(frame->Mode(), ModemMenu::Normal);
+    ASSERT_TRUE(WaitUntil([&] { return bea.Mode() == ModemMenu::Host; }));
+    EXPECT_TRUE(recorder->Saw("You are now the host computer", kRoster));
+    // Bea hosts at once: she never called on Eve.
+    EXPECT_FALSE(eveHosts.Called());
+    EXPECT_EQ(bea.Session()->HostId(), bea.LocalPlayerId());
+    EXPECT_EQ(SharedRecords(StateOf(bea).battle), battle);
+
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostileSessionTest, PlayersWhoLeaveWhileABoxOfLeavingIsShownAreToldOfInOneBox)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const int beaSide = bea.LocalSide();
+    const WindowState hostBefore = StateOf(*frame);
+    const WindowState beaBefore = StateOf(bea);
+
+    // Thirty peers join Bea's side.
+    constexpr int kPeers = 30;
+    const unsigned port = frame->Session()->ListenPort();
+    std::vector<std::unique_ptr<RawPeer>> crowd;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        crowd.push_back(std::make_unique<RawPeer>(port, "Peer " + std::to_string(i)));
+        ASSERT_TRUE(WaitUntil([&] { return crowd.back()->Welcomed(); }));
+    }
+    const auto readAll = [&] {
+        bool all = true;
+        for (auto& peer : crowd)
+            all = peer->Welcomed() && all;
+        return all;
+    };
+    ASSERT_TRUE(WaitUntil(readAll));
+    for (auto& peer : crowd)
+        ASSERT_TRUE(peer->SendText("e " + std::to_string(peer->Id()) + " 1 Peer", peer->Id(), hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        readAll();
+        return frame->Roster(beaSide).Count() == kPeers + 1 && bea.Roster(beaSide).Count() == kPeers + 1;
+    }));
+    const std::size_t boxesBefore = recorder->boxes.size();
+
+    // Each machine's first box of leaving stays up, as a player reads it,
+    // until every other leaving has reached that machine.
+    const auto allLeft = [&](TestModemMenu& w)
+    {
+        return static_cast<int>(w.HeldNoticeCount()) + (kPeers + 1 - w.Roster(beaSide).Count()) >= kPeers;
+    };
+    recorder->whileShown = [&](const RecordingPrompts::Box& box)
+    {
+        if (box.text.find("has left the game") != std::string::npos && box.text.find('\n') == std::string::npos)
+            WaitUntil([&] { return allLeft(*frame) && allLeft(bea); }, 5000);
+    };
+    crowd.clear();
+    ASSERT_TRUE(WaitUntil([&] {
+        return frame->Roster(beaSide).Count() == 1 && bea.Roster(beaSide).Count() == 1 &&
+               frame->HeldNoticeCount() == 0 && bea.HeldNoticeCount() == 0;
+    }));
+    recorder->whileShown = nullptr;
+    platform::processEvents();
+
+    // Two boxes on each machine: the first leaving, then the other 29
+    // together; every peer is named once on each machine.
+    std::vector<std::size_t> lineCounts;
+    std::vector<std::string> lines;
+    for (std::size_t i = boxesBefore; i < recorder->boxes.size(); ++i)
+    {
+        EXPECT_EQ(recorder->boxes[i].caption, kRoster);
+        std::istringstream in(recorder->boxes[i].text);
+        std::size_t count = 0;
+        for (std::string line; std::getline(in, line); ++count)
+            lines.push_back(line);
+        lineCounts.push_back(count);
+    }
+    std::sort(lineCounts.begin(), lineCounts.end());
+    EXPECT_EQ(lineCounts, (std::vector<std::size_t>{1, 1, kPeers - 1, kPeers - 1}));
+    std::vector<std::string> expected;
+    for (int i = 0; i < kPeers; ++i)
+        for (int machine = 0; machine < 2; ++machine)
+            expected.push_back("Player 'Peer " + std::to_string(i) + "' has left the game");
+    std::sort(lines.begin(), lines.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+
+    // The rosters and battles are as they were, and Bea and the host play on.
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    EXPECT_EQ(StateOf(bea), beaBefore);
+    bea.SendChatLine(String("they have all gone"), false);
+    EXPECT_TRUE(WaitUntil([&] { return !frame->chatLines.empty() && frame->chatLines.back() == "Bea: they have all gone"; }));
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+} // namespace
