@@ -24,9 +24,21 @@ const platform::PeerGuid& DirectPlaySession::ApplicationGuid()
     return kApplication;
 }
 
+namespace
+{
+// A caller's full state is a resync request for the host: it reaches no
+// other player, so that no caller's battle replaces another's.
+platform::PeerLimits WithHostOnlyFullState(platform::PeerLimits limits)
+{
+    if (limits.hostOnlyLeads.find('s') == std::string::npos)
+        limits.hostOnlyLeads.push_back('s');
+    return limits;
+}
+} // namespace
+
 DirectPlaySession::DirectPlaySession(platform::WindowHandle notify, const platform::PeerGuid& application,
                                      const platform::PeerLimits& limits)
-    : m_peer(std::make_unique<platform::PeerSession>(std::move(notify), application, limits))
+    : m_peer(std::make_unique<platform::PeerSession>(std::move(notify), application, WithHostOnlyFullState(limits)))
 {
 }
 

@@ -18,6 +18,7 @@
 #include "GameNames.h"
 #include "Logging.h"
 #include "UnitItem.h"
+#include "WaitCursor.h"
 
 #include <filesystem>
 #include <string>
@@ -690,6 +691,13 @@ void ModemMenu::OnResync()
 {
     if (m_mode == Normal)
         ShowMessage(kResyncNoModem);
+    else if (m_localSide == Engine().Side() && m_mode == Caller)
+    {
+        // A caller asks the host, which answers every player with its own
+        // full state: no machine takes a caller's battle.
+        WaitCursor wait;
+        SendRemoteMessageTo(FullStateText(), SessionHostId());
+    }
     else if (m_localSide == Engine().Side())
         SendFullState();
     else

@@ -570,8 +570,11 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
                 why = "only the Commander of the side to move sends it";
             break;
         case Sender::HostOrMoving:
-            if (!fromHost && !ofSideToMove)
-                why = "only the host or a player of the side to move sends it";
+            // The host's full state reaches every caller; a caller's goes to
+            // the host alone, as a request for it.
+            if (m_mode == Host ? !ofSideToMove : !fromHost)
+                why = m_mode == Host ? "only a player of the side to move asks for the full state"
+                                     : "only the host sends the full state";
             break;
         case Sender::Moving:
             if (!ofSideToMove)

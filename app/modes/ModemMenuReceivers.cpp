@@ -1197,14 +1197,31 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
         c = in.get();
     if (c != '\n')
         return false;
+    if (w.m_mode == Host && w.m_remoteSender != 0)
+    {
+        // A caller's resync. The host holds the battle every machine has
+        // agreed on and never takes a caller's as its own: every player gets
+        // the host's full state again, the asking caller too. A host still
+        // waiting for the key has no battle to send.
+        if (w.m_hostWaiting)
+            Refuse(w, 's', "the host has not opened the battle yet");
+        else
+            w.SendFullState();
+        return true;
+    }
     const bool replaying = w.IsReplaying();
     Control& engine = w.Engine();
     String error;
     if (!ReadIntoFreshEngine(engine, [&in](Control& fresh) { return fresh.ReadBattleFile(in); }, &error))
     {
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
-                   "ModemMenu::RemoteReceivers::FullState", "the battle of a full-state message cannot be read: %s",
-                   LoggedText(error.c_str()).c_str());
+        // One line, naming the sender; the battle text itself is not logged.
+        const std::string why = "its battle cannot be read: " + LoggedText(error.c_str());
+        if (replaying)
+            LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__,
+                       "ModemMenu::RemoteReceivers::FullState", "the battle of a full-state message cannot be read: %s",
+                       LoggedText(error.c_str()).c_str());
+        else
+            Refuse(w, 's', why.c_str());
         return false;
     }
     const int localSide = w.m_sameSide ? side : 1 - side;

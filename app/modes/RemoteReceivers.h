@@ -28,7 +28,8 @@ struct ModemMenu::RemoteReceivers
         Caller,              // the session key
         Self,                // a player done, naming its sender
         CommanderOfMoving,   // phase ends and the side to move's list entries
-        HostOrMoving,        // the full state
+        HostOrMoving,        // the full state: from the host, or to the host a resync request
+                             // of a player of the side to move
         Moving,              // results and effects of the side to move's actions
     };
     // What the counters a message changes must be, beside the values.

@@ -9,6 +9,7 @@
 // sends).
 
 #include <cstddef>
+#include <string>
 
 namespace platform
 {
@@ -51,6 +52,11 @@ struct PeerLimits
     // What the socket reads ahead of the frames taken: the rest waits in the
     // system's buffers.
     long long readAheadBytes = 256 * 1024;
+
+    // Texts from a player that begin with one of these bytes are for the
+    // host alone, whoever they are addressed to: the host takes them and
+    // relays them to no other player (requests that only the host answers).
+    std::string hostOnlyLeads;
 };
 
 } // namespace platform

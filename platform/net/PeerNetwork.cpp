@@ -837,7 +837,9 @@ void PeerNetwork::onPlayerFrame(Link* link, const PeerRawFrame& frame)
         relay.from = sender;
         relay.to = data->to;
         relay.bytes = data->bytes;
-        if (data->to == 0)
+        if (!data->bytes.empty() && m_limits.hostOnlyLeads.find(data->bytes[0]) != std::string::npos)
+            queueMessage(link, data->bytes, sender);
+        else if (data->to == 0)
         {
             const std::vector<std::uint8_t> out = encodePeerFrame(relay);
             for (auto& [id, player] : m_players)

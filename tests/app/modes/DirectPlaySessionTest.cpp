@@ -476,16 +476,19 @@ TEST_F(DirectPlaySessionTest, AFullBattleStateFitsAndAnOversizeTextIsRefusedWith
     ASSERT_TRUE(a.Join(host));
     ASSERT_TRUE(b.Join(host));
     ASSERT_TRUE(host.session->SendText(0, state.c_str()));
-    // The largest text there is, too.
+    // The largest text there is, too, relayed from a caller.
     std::string largest(DirectPlaySession::kMaxText, 'x');
-    largest[0] = 's';
     ASSERT_TRUE(a.session->SendText(0, largest.c_str()));
+    // A caller's full state is for the host alone, to all or to one.
+    ASSERT_TRUE(a.session->SendText(0, state.c_str()));
+    ASSERT_TRUE(a.session->SendText(b.session->LocalId(), state.c_str()));
     ASSERT_TRUE(
-        WaitUntil([&] { return b.window.Of("text").size() == 2 && host.window.Of("text").size() == 1; }));
+        WaitUntil([&] { return b.window.Of("text").size() == 2 && host.window.Of("text").size() == 3; }));
     EXPECT_TRUE(b.window.Has(state)) << "the state arrives whole";
     EXPECT_TRUE(a.window.Has(state));
     EXPECT_TRUE(b.window.Has(largest));
     EXPECT_TRUE(host.window.Has(largest));
+    EXPECT_TRUE(host.window.Has(state));
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(a.session->SendText(0, (largest + "y").c_str()));

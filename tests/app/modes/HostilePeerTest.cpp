@@ -11,6 +11,9 @@
 
 #include "KeyDialog.h"
 
+#include "HexInfo.h"
+#include "PanelDraw.h"
+
 #include "CompoundItem.h"
 #include "Control.h"
 #include "CountStack.h"
@@ -201,6 +204,239 @@ TEST_F(HostilePeerTest, ForbiddenForgedAndMalformedMessagesChangeNothingAndAreLo
     EXPECT_NE(program.find("unexpected frame from a player (type 3)"), std::string::npos);
     EXPECT_NE(program.find("data for no other player"), std::string::npos);
     EXPECT_NE(program.find("a frame over"), std::string::npos);
+}
+
+
+// What a player sees of the hex's counters in the information panel.
+std::string PanelTexts(TestModemMenu& w, HexPos hex)
+{
+    w.Panel().ShowHex(hex.x, hex.y);
+    std::string texts;
+    for (const PanelDraw& draw : w.Panel().Compose())
+        if (draw.op == PanelDraw::Text)
+            texts += draw.text + "|";
+    return texts;
+}
+
+// The first hex holding a unit of the side in the open.
+HexPos HexOfSide(const Control& engine, int side)
+{
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
+                if (n->value.GetItem() && !n->value.IsWeapon() && !n->value.HasStatus(Counter::Hidden) &&
+                    SideOfNationality(n->value.GetItem()->Nationality()) == side)
+                    return HexPos(x, y);
+    return HexPos(-1, -1);
+}
+
+// A change to the first counter of the hex on one machine alone, which a
+// full state from the host undoes.
+void Doctor(TestModemMenu& w, HexPos hex)
+{
+    Counter& counter = w.Engine().StackAt(hex.x, hex.y).First()->value;
+    counter.SetCondition(counter.Condition() == 50 ? 60 : 50);
+}
+
+// What each machine keeps for itself through a full state: the side it
+// plays, its fog flags and what its panel shows of a hex of either side.
+struct OwnView
+{
+    int localSide = 0;
+    bool fog[2] = {};
+    std::string panels[2];
+    bool operator==(const OwnView&) const = default;
+};
+
+OwnView ViewOf(TestModemMenu& w, const HexPos (&hexes)[2])
+{
+    OwnView view;
+    view.localSide = w.LocalSide();
+    for (int side = 0; side < 2; ++side)
+    {
+        view.fog[side] = w.Engine().IsAIFog(side);
+        view.panels[side] = PanelTexts(w, hexes[side]);
+    }
+    return view;
+}
+
+TEST_F(HostilePeerTest, AResyncFromEitherSideKeepsEachMachinesSideAndFogOfWar)
+{
+    // The host fogs the side it does not play before Bea joins it.
+    Host();
+    LoadDemo();
+    const int hostSide = frame->LocalSide();
+    frame->Engine().SetAIFog(1 - hostSide, true);
+    const HexPos hexes[2] = {HexOfSide(frame->Engine(), 0), HexOfSide(frame->Engine(), 1)};
+    ASSERT_GE(hexes[0].x, 0);
+    ASSERT_GE(hexes[1].x, 0);
+    // Each side has spotted a hex of the other's.
+    for (int side = 0; side < 2; ++side)
+        frame->Engine().SetSpotted(1 - side, hexes[side].x, hexes[side].y, 2);
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    ASSERT_TRUE(WaitUntil([&] { return bea.IsCommanderFlag() && frame->Roster(bea.LocalSide()).Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return SharedRecords(StateOf(bea).battle) == SharedRecords(StateOf(*frame).battle); }));
+    const int beaSide = bea.LocalSide();
+    ASSERT_EQ(beaSide, 1 - hostSide);
+
+    const OwnView hostView = ViewOf(*frame, hexes);
+    const OwnView beaView = ViewOf(bea, hexes);
+    // Each machine plays its side in the clear and sees the other's units vaguely.
+    EXPECT_FALSE(hostView.fog[hostSide]);
+    EXPECT_TRUE(hostView.fog[beaSide]);
+    EXPECT_FALSE(beaView.fog[beaSide]);
+    EXPECT_TRUE(beaView.fog[hostSide]);
+    EXPECT_NE(hostView.panels[beaSide].find("Morale ?"), std::string::npos) << hostView.panels[beaSide];
+    EXPECT_EQ(hostView.panels[hostSide].find("Morale ?"), std::string::npos) << hostView.panels[hostSide];
+    EXPECT_NE(beaView.panels[hostSide].find("Morale ?"), std::string::npos) << beaView.panels[hostSide];
+    EXPECT_EQ(beaView.panels[beaSide].find("Morale ?"), std::string::npos) << beaView.panels[beaSide];
+
+    // Each side to move in turn resyncs, as its phase comes; Bea's machine
+    // has drifted from the host's before each.
+    struct Case
+    {
+        const char* who;
+        TestModemMenu* resyncing;
+        int moving;
+    };
+    const Case cases[] = {{"the host", frame.get(), hostSide}, {"Bea", &bea, beaSide}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.who);
+        frame->Engine().SetSide(c.moving);
+        bea.Engine().SetSide(c.moving);
+        const std::string hostBattle = SharedRecords(StateOf(*frame).battle);
+        Doctor(bea, hexes[hostSide]);
+        ASSERT_NE(SharedRecords(StateOf(bea).battle), hostBattle);
+        ASSERT_TRUE(c.resyncing->command(1107));
+        ASSERT_TRUE(WaitUntil([&] { return SharedRecords(StateOf(bea).battle) == hostBattle; }))
+            << "the host's full state did not reach Bea";
+        platform::processEvents();
+        EXPECT_EQ(SharedRecords(StateOf(*frame).battle), hostBattle);
+        EXPECT_EQ(ViewOf(*frame, hexes), hostView);
+        EXPECT_EQ(ViewOf(bea, hexes), beaView);
+    }
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostilePeerTest, ADoctoredFullStateFromACallerChangesNoMachinesBattleAndReachesNoOtherCaller)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = frame->Engine();
+    const int moving = engine.Side();
+    const int hostSide = frame->LocalSide();
+    const int beaSide = bea.LocalSide();
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    ASSERT_EQ(moving, hostSide);
+
+    // Trudy plays beside the host on the side to move.
+    RawPeer trudy(frame->Session()->ListenPort(), "Trudy");
+    ASSERT_TRUE(trudy.Connected());
+    ASSERT_TRUE(WaitUntil([&] { return trudy.Welcomed(); }));
+    const std::uint32_t t = trudy.Id();
+    ASSERT_TRUE(trudy.SendText("e " + std::to_string(t) + " " + std::to_string(moving) + " Trudy", t, hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return frame->Roster(moving).Count() == 2 && bea.Roster(moving).Count() == 2;
+    }));
+    const WindowState hostBefore = StateOf(*frame);
+    const std::string agreed = SharedRecords(hostBefore.battle);
+    ASSERT_EQ(SharedRecords(StateOf(bea).battle), agreed);
+    const HexPos beaHex = HexOfSide(engine, beaSide);
+    ASSERT_GE(beaHex.x, 0);
+    const std::string errorsBefore = ErrorLog();
+
+    // The battle without a single counter of side 0, and the battle as it is
+    // under the other side's number.
+    std::string withoutSide0;
+    {
+        std::istringstream in(hostBefore.battle);
+        std::string line;
+        while (std::getline(in, line))
+        {
+            std::istringstream fields(line);
+            int kind = 0, x = 0, y = 0, item = 0;
+            if (fields >> kind >> x >> y >> item && kind == 1)
+                if (const Item* found = engine.Order().FindById(item);
+                    found && found->IsUnit() &&
+                    SideOfNationality(static_cast<const UnitItem*>(found)->Nationality()) == 0)
+                    continue;
+            withoutSide0 += line + "\n";
+        }
+    }
+    ASSERT_NE(withoutSide0, hostBefore.battle);
+    const std::vector<std::string> doctored = {
+        "s " + std::to_string(hostSide) + "\n" + withoutSide0,
+        "s " + std::to_string(beaSide) + "\n" + hostBefore.battle,
+    };
+    const auto heard = [](TestModemMenu& w, const std::string& line)
+    { return std::string(w.ChatLog().c_str()).find(line) != std::string::npos; };
+    int round = 0;
+    for (const std::string& text : doctored)
+    {
+        SCOPED_TRACE(text.substr(0, 4));
+        // Bea's machine has drifted: the host's full state, and only the
+        // host's, puts it right.
+        Doctor(bea, beaHex);
+        ASSERT_TRUE(trudy.SendText(text));
+        ASSERT_TRUE(WaitUntil([&] {
+            trudy.Welcomed();
+            return SharedRecords(StateOf(bea).battle) == agreed;
+        })) << "the host did not answer the resync with its own full state";
+        // The players play on: Trudy's next line reaches both.
+        const std::string line = "Trudy: round " + std::to_string(++round);
+        ASSERT_TRUE(trudy.SendText("c 0 0 " + line));
+        ASSERT_TRUE(WaitUntil([&] {
+            trudy.Welcomed();
+            return heard(*frame, line) && heard(bea, line);
+        }));
+        EXPECT_EQ(StateOf(*frame), hostBefore);
+        EXPECT_EQ(SharedRecords(StateOf(bea).battle), agreed);
+        EXPECT_EQ(bea.LocalSide(), beaSide);
+        EXPECT_EQ(frame->LocalSide(), hostSide);
+    }
+    // A resync that cannot be read is answered with nothing, and logged once.
+    Doctor(bea, beaHex);
+    const std::string drifted = SharedRecords(StateOf(bea).battle);
+    ASSERT_TRUE(trudy.SendText("s 7\n" + hostBefore.battle));
+    ASSERT_TRUE(trudy.SendText("c 0 0 Trudy: unread"));
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return heard(*frame, "Trudy: unread") && heard(bea, "Trudy: unread");
+    }));
+    EXPECT_EQ(SharedRecords(StateOf(bea).battle), drifted);
+    EXPECT_EQ(StateOf(*frame), hostBefore);
+    const std::string errors = ErrorLog().substr(errorsBefore.size());
+    // No full state of Trudy's reached Bea: only the host speaks of them.
+    EXPECT_EQ(Occurrences(errors, "a 's' message"), 1u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 's' message of "), 1u) << errors;
+    EXPECT_NE(errors.find("from player " + std::to_string(t) + " could not be applied"), std::string::npos) << errors;
+
+    // Bea's own Resync in her phase, with her battle doctored: the host keeps
+    // its battle and sends it back to her.
+    engine.SetSide(beaSide);
+    bea.Engine().SetSide(beaSide);
+    const std::string hostsPhase = SharedRecords(StateOf(*frame).battle);
+    ASSERT_TRUE(bea.command(1107));
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return SharedRecords(StateOf(bea).battle) == hostsPhase;
+    }));
+    EXPECT_EQ(SharedRecords(StateOf(*frame).battle), hostsPhase);
+
+    // A full state from the host that cannot be read leaves Bea's battle and
+    // says so once, naming the host.
+    const std::string beaBefore = StateOf(bea).battle;
+    const std::string kept = ErrorLog();
+    bea.DispatchRemoteMessage(String("s 0\n1 no battle at all\n"), hostId);
+    EXPECT_EQ(StateOf(bea).battle, beaBefore);
+    const std::string unread = ErrorLog().substr(kept.size());
+    EXPECT_EQ(Occurrences(unread, "\n"), 1u) << unread;
+    EXPECT_NE(unread.find("a 's' message from player " + std::to_string(hostId) + " was dropped"), std::string::npos)
+        << unread;
+    EXPECT_TRUE(recorder->unexpected.empty());
 }
 
 
