@@ -503,6 +503,9 @@ TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAnd
     ASSERT_TRUE(probed->ReadStartBattle()) << probed->StartError();
     Control& engine = probed->Engine();
     const int first = engine.Side();
+    // The machine has no sound device: the player is told so once, then the
+    // battle starts without sound.
+    prompts->expectMessageBox("Failure to create Direct Sound object", IDOK);
     prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");
     ASSERT_TRUE(probed->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
