@@ -6,6 +6,7 @@
 #include "PlaybackSink.h"
 #include "Selection.h"
 #include "String.h"
+#include "WaitCursor.h"
 
 #include <memory>
 #include <utility>
@@ -93,7 +94,8 @@ public:
     AiTurnDriver& Driver() { return *m_driver; }
 
 protected:
-    // Marks the layer busy while it lives.
+    // Marks the layer busy while it lives; the commands and clicks it
+    // refuses meanwhile are told by the wait cursor.
     class BusyScope
     {
     public:
@@ -104,6 +106,7 @@ protected:
 
     private:
         AIMenu& m_menu;
+        WaitCursor m_wait;
     };
 
     // Whether the specified waits are skipped: fast playback of an

@@ -886,6 +886,14 @@ void ApplWindow::OnFirstPaint()
     post(kStartUpMessage, 0, 0);
 }
 
+void ApplWindow::ReportNoSoundDevice()
+{
+    // Said once, before the start-up asks anything; the game then runs
+    // without sound.
+    if (!m_player.HasDevice())
+        MessageBoxX("Failure to create Direct Sound object", "Sound", MB_OK);
+}
+
 void ApplWindow::ReportMissingGameFiles()
 {
     // Said once, before the start-up asks anything: the map art and the
@@ -906,6 +914,7 @@ void ApplWindow::OnMessage(unsigned id, platform::WParam w, platform::LParam l)
     if (id == kStartUpMessage)
     {
         ReportMissingGameFiles();
+        ReportNoSoundDevice();
         StartUp();
         return;
     }

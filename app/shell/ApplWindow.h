@@ -305,6 +305,8 @@ protected:
     // One box naming what of the map art and the resources the game folder
     // lacks, and the folder; nothing when it is complete.
     void ReportMissingGameFiles();
+    // On a machine without a sound device, one box that says so.
+    void ReportNoSoundDevice();
     // The settings the frame holds itself.
     bool m_introduction = true;
     bool m_promptForScenario = true;

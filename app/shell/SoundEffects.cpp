@@ -16,6 +16,7 @@
 #include "XCVideo.h"
 #include "system/Clock.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 #include <vector>
@@ -93,13 +94,18 @@ int SoundEffects::PlaySound(const std::string& name)
 
 bool SoundEffects::PlayWeaponSound(int weaponClass, bool firing)
 {
+    return StartWeaponSound(weaponClass, firing) != 0;
+}
+
+int SoundEffects::StartWeaponSound(int weaponClass, bool firing)
+{
     const int k = m_inventory.WeaponCount(weaponClass);
     if (k <= 0)
-        return false;
+        return 0;
     const int n = Variant(m_weaponRandom, k);
     const std::string name =
         firing ? SoundInventory::WeaponFile(weaponClass, n) : SoundInventory::ExplosionFile(weaponClass, n);
-    return PlaySound(name) != 0;
+    return PlaySound(name);
 }
 
 std::vector<int> SoundEffects::FireClasses(const std::vector<FireCandidate>& candidates)
@@ -183,6 +189,16 @@ void SoundEffects::AnimateFire(HexPos from, HexPos to, const int* positions, int
         m_host.AnimateImpact(*chosen, to);
 }
 
+void SoundEffects::WaitWhilePlaying(int id, int most)
+{
+    // The waits of a shot let its sound play out: a sound that did not start
+    // (no device, combat sounds off, no file, the fast opponent) is not
+    // waited for, and a sound shorter than the wait ends it sooner.
+    if (id == 0)
+        return;
+    platform::pause(std::min(most, m_player.LengthMilliseconds(id)));
+}
+
 void SoundEffects::PlayShotEffects(const UnitItem* item, int weapon, int load, HexPos hex, bool approach)
 {
     if (!item)
@@ -192,35 +208,34 @@ void SoundEffects::PlayShotEffects(const UnitItem* item, int weapon, int load, H
     const LoadType* shot = engine.LoadOf(item, weapon, load);
     if (!shot)
         return;
-    const bool silent = IsSilent();
     const VehicleType* vehicle = item->GetVehicleType();
     if (approach)
     {
         if (vehicle && vehicle->HasFlag(VehicleType::Helicopter | VehicleType::Aircraft))
         {
-            PlayMovementSoundClass(vehicle->soundClass);
+            const int id = PlayMovementSoundClass(vehicle->soundClass);
             m_host.ShowHex(hex.x, hex.y, false);
-            if (!silent)
-                platform::pause(vehicle->HasFlag(VehicleType::Aircraft) ? kAircraftApproachWait : kApproachWait);
+            WaitWhilePlaying(id, vehicle->HasFlag(VehicleType::Aircraft) ? kAircraftApproachWait : kApproachWait);
             return;
         }
-        const bool ownSound = shot->HasFlag(LoadType::OwnWeaponSound) && PlayWeaponSound(shot->weaponSound, true);
-        if (!ownSound)
-            PlayIncomingSound();
+        int id = shot->HasFlag(LoadType::OwnWeaponSound) ? StartWeaponSound(shot->weaponSound, true) : 0;
+        if (id == 0)
+            id = StartIncomingSound();
         m_host.ShowHex(hex.x, hex.y, false);
-        if (!silent)
-            platform::pause(kApproachWait);
+        WaitWhilePlaying(id, kApproachWait);
         return;
     }
     if (!type)
         return;
-    m_host.SetHotSpot(hex.x, hex.y);
-    if (!PlayWeaponSound(shot->explosionSound, false))
-        PlayWeaponSound(shot->weaponSound, true);
+    // The view follows the impact, so that the shot is seen where it lands.
+    m_host.ShowHex(hex.x, hex.y, false);
+    int id = StartWeaponSound(shot->explosionSound, false);
+    if (id == 0)
+        id = StartWeaponSound(shot->weaponSound, true);
     if (shot->explosionPicture != -1 || shot->explosionRadius != 0)
         m_host.AnimateImpact(*shot, hex);
-    else if (!silent)
-        platform::pause(kPlainShotWait);
+    else
+        WaitWhilePlaying(id, kPlainShotWait);
 }
 
 // --- Movement sounds --------------------------------------------------------------
@@ -375,9 +390,13 @@ void SoundEffects::PlayHitSound()
 
 void SoundEffects::PlayIncomingSound()
 {
+    StartIncomingSound();
+}
+
+int SoundEffects::StartIncomingSound()
+{
     const int k = m_inventory.IncomingCount();
-    if (k > 0)
-        PlaySound(SoundInventory::IncomingFile(Variant(m_incomingRandom, k)));
+    return k > 0 ? PlaySound(SoundInventory::IncomingFile(Variant(m_incomingRandom, k))) : 0;
 }
 
 void SoundEffects::PlayCrashSound()

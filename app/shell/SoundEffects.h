@@ -135,7 +135,10 @@ public:
     // ApplWindow::AnimateFire: the sounds and animations of one fire action.
     void AnimateFire(HexPos from, HexPos to, const int* positions, int count);
     // ApplWindow::PlayShotEffects: the sounds and waits of one support or
-    // automatic-opponent shot of the item's weapon and load numbers.
+    // automatic-opponent shot of the item's weapon and load numbers. The
+    // view follows the shot to where it lands; the waits let the shot's
+    // sound play (a shell's or an aircraft's approach, an impact without a
+    // picture), so a shot whose sound did not start waits for nothing.
     void PlayShotEffects(const UnitItem* item, int weapon, int load, HexPos hex, bool approach);
 
     // ApplWindow::PlayMovementSound: the sound of a counter entering the hex.
@@ -234,6 +237,13 @@ private:
     // the seed provider's seed on first use.
     int Variant(std::unique_ptr<RandomSC>& generator, int count);
     void StopMovementSound();
+    // PlayWeaponSound and PlayIncomingSound with the id of the sound started
+    // (0 for none).
+    int StartWeaponSound(int weaponClass, bool firing);
+    int StartIncomingSound();
+    // Waits while the sound with the id plays, at most the given ms; no wait
+    // when no sound started.
+    void WaitWhilePlaying(int id, int most);
     // Starts a file of the game folder; a failure is logged once per file
     // (and not at all without a sound device).
     int StartSound(const std::string& path, SoundNotify* notify);

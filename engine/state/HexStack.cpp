@@ -125,9 +125,20 @@ void HexStack::AssignSlots(List<Counter>& stack, const std::vector<int>& positio
 
 void HexStack::AssignSlots(const List<Counter>& stack, const std::vector<Counter*>& counters)
 {
-    for (Counter* counter : counters)
+    // InsertMoving puts the counters that the first of a run can carry
+    // directly after it: there they are carried, and only the others count.
+    std::vector<Counter*> uncarried;
+    for (std::size_t i = 0; i < counters.size();)
+    {
+        const Counter& carrier = *counters[i];
+        uncarried.push_back(counters[i]);
+        for (++i; i < counters.size() && Carries(carrier, *counters[i]); ++i)
+        {
+        }
+    }
+    for (Counter* counter : uncarried)
         counter->SetSlot(Direction::None);
-    AssignFreeSlots(SlotMask(stack), counters);
+    AssignFreeSlots(SlotMask(stack), uncarried);
 }
 
 Node* HexStack::FirstNonWeaponCounter(const List<Counter>& stack)

@@ -37,8 +37,11 @@ public:
     // -2, +2, 0 when it is even; its facing when none is free. Positions
     // outside the stack are skipped.
     static void AssignSlots(List<Counter>& stack, const std::vector<int>& positions);
-    // The same for counters that are to join the stack: the slots they take
-    // are free ones of the stack and of those given before them.
+    // The same for counters that are to join the stack, in the order they
+    // move (InsertMoving): a counter that the first of its run can carry
+    // rides with it and keeps its slot; the others lose theirs, and the
+    // slots they take are free ones of the stack and of those given before
+    // them, the odd or even steps following how many they are.
     static void AssignSlots(const List<Counter>& stack, const std::vector<Counter*>& counters);
 
     static Node* FirstNonWeaponCounter(const List<Counter>& stack);

@@ -451,11 +451,13 @@ TEST_F(SoundEffectsTest, TheFirstLoadWithAnExplosionPictureIsAnimatedElseTheFirs
 
 TEST_F(SoundEffectsTest, ShotEffectsWaitOnTheClockUnlessTheFastOpponentIsMoving)
 {
-    Sound("3Movement0.wav", 300);
-    Sound("4Movement0.wav", 400);
-    Sound("Incoming0.wav", 500);
-    Sound("6Explosion0.wav", 600);
-    Sound("7Weapon0.wav", 700);
+    // Sounds longer than every wait: each wait is cut at its own length.
+    constexpr std::size_t kLong = kRate * 6;
+    Sound("3Movement0.wav", 300, kLong);
+    Sound("4Movement0.wav", 400, kLong);
+    Sound("Incoming0.wav", 500, kLong);
+    Sound("6Explosion0.wav", 600, kLong);
+    Sound("7Weapon0.wav", 700, kLong);
     Start();
     struct Row
     {
@@ -472,13 +474,13 @@ TEST_F(SoundEffectsTest, ShotEffectsWaitOnTheClockUnlessTheFastOpponentIsMoving)
         {"helicopter approaching", 28, true, false, 4000, 300, "ShowHex (2, 3)"},
         {"rifle ball approaching: incoming", 15, true, false, 4000, 500, "ShowHex (2, 3)"},
         {"shell with its own sound approaching", 25, true, false, 4000, 700, "ShowHex (2, 3)"},
-        {"rifle ball striking without a picture", 15, false, false, 2000, 600, "SetHotSpot (2, 3)"},
+        {"rifle ball striking without a picture", 15, false, false, 2000, 600, "ShowHex (2, 3)"},
         // No file for its explosion sound: its firing sound instead.
         {"shell bursting with a radius: no wait", 25, false, false, 0, 700, "AnimateImpact Shell (2, 3)"},
         {"aircraft approaching, fast", 17, true, true, 0, 0, "ShowHex (2, 3)"},
         {"helicopter approaching, fast", 28, true, true, 0, 0, "ShowHex (2, 3)"},
         {"rifle ball approaching, fast", 15, true, true, 0, 0, "ShowHex (2, 3)"},
-        {"rifle ball striking, fast", 15, false, true, 0, 0, "SetHotSpot (2, 3)"},
+        {"rifle ball striking, fast", 15, false, true, 0, 0, "ShowHex (2, 3)"},
     };
     for (const Row& row : rows)
     {
@@ -497,8 +499,62 @@ TEST_F(SoundEffectsTest, ShotEffectsWaitOnTheClockUnlessTheFastOpponentIsMoving)
             called = called || call == row.call;
         EXPECT_TRUE(called) << row.what;
         // Silence for the next row.
-        PlayOut();
+        PlayOut(8);
         m_effects->OnTimer(SoundEffects::MovementTimer);
+    }
+}
+
+// The waits are there for the shot's sound: a sound that does not play is
+// not waited for, and a short one is waited for as long as it lasts.
+TEST_F(SoundEffectsTest, AShotWaitsOnlyWhileItsSoundPlays)
+{
+    constexpr std::size_t kShort = kRate * 3 / 2; // 1.5 s
+    struct Row
+    {
+        const char* what;
+        int item;
+        bool approach;
+        bool device;
+        bool combat;
+        bool files;
+        std::uint64_t wait;
+    };
+    const Row rows[] = {
+        {"incoming, no sound device", 15, true, false, true, true, 0},
+        {"incoming, combat sounds off", 15, true, true, false, true, 0},
+        {"incoming, no sound file", 15, true, true, true, false, 0},
+        {"incoming, a short sound", 15, true, true, true, true, 1500},
+        {"own sound approaching, no sound device", 25, true, false, true, true, 0},
+        {"own sound approaching, a short sound", 25, true, true, true, true, 1500},
+        {"aircraft approaching, no sound device", 17, true, false, true, true, 0},
+        {"helicopter approaching, combat sounds off", 28, true, true, false, true, 0},
+        {"helicopter approaching, a short sound", 28, true, true, true, true, 1500},
+        {"aircraft approaching, a short sound", 17, true, true, true, true, 1500},
+        {"striking without a picture, no sound device", 15, false, false, true, true, 0},
+        {"striking without a picture, no sound file", 15, false, true, true, false, 0},
+        {"striking without a picture, a short sound", 15, false, true, true, true, 1500},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(m_root / "Media");
+        fs::create_directories(m_root / "Media");
+        if (row.files)
+            for (const char* name : {"3Movement0.wav", "4Movement0.wav", "Incoming0.wav", "6Explosion0.wav",
+                                     "7Weapon0.wav"})
+                Sound(name, 100, kShort);
+        if (!row.device)
+            platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
+        XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
+        ASSERT_TRUE(player.create(nullptr, {0, 0, 1, 1}, 0));
+        SoundInventory inventory(GameFiles::Game(), "Media", "Media", "");
+        SoundEffects effects(m_frame, inventory, player, "Media");
+        m_frame.combat = row.combat;
+        const std::uint64_t before = m_clock->now();
+        effects.PlayShotEffects(Unit(row.item), 0, 0, {2, 3}, row.approach);
+        EXPECT_EQ(m_clock->now() - before, row.wait);
+        player.destroy();
+        platform::AudioOutput::setShared(m_output);
     }
 }
 

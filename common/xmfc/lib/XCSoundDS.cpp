@@ -113,6 +113,8 @@ int XCSoundDS::Play(const char* path, SoundNotify* notify, bool early)
     entry->buffer->setCurrentPosition(0);
     entry->writeOffset = 0;
     entry->id = m_nextId;
+    entry->lengthMs = static_cast<int>(std::min<std::uint64_t>(
+        std::uint64_t{dataSize} * 1000 / format.avgBytesPerSec, static_cast<std::uint64_t>(INT32_MAX)));
 
     // The first refill fills the whole buffer.
     const RefillResult refill = Refill(*entry, true);
@@ -147,6 +149,15 @@ bool XCSoundDS::Stop(int id)
         }
     }
     return false;
+}
+
+int XCSoundDS::LengthMilliseconds(int id) const
+{
+    std::lock_guard<std::mutex> hold(m_lock);
+    for (const auto* node = m_playList.First(); node; node = node->next)
+        if (node->value->id == id)
+            return node->value->lengthMs;
+    return 0;
 }
 
 int XCSoundDS::PlayingCount() const

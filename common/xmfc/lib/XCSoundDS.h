@@ -62,6 +62,9 @@ public:
     static constexpr unsigned SOUND_ERROR_NOTICE = platform::WM_APP + 0x3B9;
 
     int PlayingCount() const;
+    // How long the sound with the id plays from its start, in ms (its
+    // samples at the file's byte rate); 0 when no sound has the id.
+    int LengthMilliseconds(int id) const;
     // Whether the player has an output to play on (false before creation and
     // without a sound device).
     bool HasDevice() const { return m_output != nullptr; }
@@ -91,6 +94,8 @@ private:
         int id = 0;
         std::unique_ptr<SoundNotify> notify;
         bool earlyNotify = false;
+        // The length of the file's samples, in ms.
+        int lengthMs = 0;
         // Whether a refill after the first has seen the cursor leave the start.
         bool started = false;
     };

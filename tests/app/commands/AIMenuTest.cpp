@@ -491,3 +491,42 @@ TEST_F(AIMenuTest, ABattleShownWhileAStepPumpsMessagesLeavesThePlaybackWhole)
 }
 
 } // namespace
+
+// The automatic opponent places its own side's arrived groups during its
+// phase: when the other side's phase begins none of them waits, and the
+// human is never offered them.
+TEST_F(AIMenuTest, AnAutomaticSidePlacesItsArrivedGroupsInItsOwnPhase)
+{
+    for (const int control : {1, 2})
+    {
+        SCOPED_TRACE(control == 1 ? "automatic" : "automatic with fog");
+        window.reset();
+        Open({control, 0});
+        Control& engine = window->Engine();
+        ASSERT_EQ(engine.Side(), 0);
+        ASSERT_FALSE(engine.ArrivedList(0).IsEmpty()) << "the demo's first side starts with a group to place";
+        std::vector<int> ids;
+        for (const auto* g = engine.ArrivedList(0).First(); g; g = g->next)
+            for (const auto* c = g->value.counters.First(); c; c = c->next)
+                ids.push_back(c->value.GetItem()->Id());
+        window->command(1701);
+        // The opponent's phase to its end; the human side's banner and report.
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+        window->StepAI();
+        DrainStepTimer();
+        EXPECT_EQ(prompts->unanswered(), 0);
+        ASSERT_EQ(engine.Side(), 1);
+        EXPECT_TRUE(engine.ArrivedList(0).IsEmpty());
+        // Every counter of the group stands on the map.
+        for (const int id : ids)
+        {
+            bool found = false;
+            for (int x = 0; x < engine.Width() && !found; ++x)
+                for (int y = 0; y < engine.Height() && !found; ++y)
+                    for (const auto* n = engine.StackAt(x, y).First(); n && !found; n = n->next)
+                        found = n->value.GetItem() && n->value.GetItem()->Id() == id;
+            EXPECT_TRUE(found) << "item " << id << " is not on the map";
+        }
+    }
+}

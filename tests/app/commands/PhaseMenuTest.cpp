@@ -10,6 +10,7 @@
 #include "PlaybackSink.h"
 #include "ArrivedDialog.h"
 #include "TurnDialog.h"
+#include "window/CursorShape.h"
 
 #include "Spotted.h"
 #include "UnitItem.h"
@@ -434,3 +435,113 @@ TEST_F(PhaseMenuTest, AnOpponentWithFogShowsNothingOfItsHiddenUnits)
 }
 
 } // namespace
+
+namespace
+{
+
+// A window that notes what the player meets while a barrage's shot plays:
+// whether the window is busy, the cursor, and whether Next did anything.
+class ProbedWindow : public PlayWindow
+{
+public:
+    using PlayWindow::PlayWindow;
+
+    void SupportShot(const UnitItem* item, HexPos hex, const String& text, int spread, bool showText) override
+    {
+        if (shots++ == 0)
+        {
+            busy = IsBusy();
+            waitCursor = platform::currentOverrideCursor().kind() == platform::CursorShape::Wait;
+            // The player's Next, as the menu or the toolbar gives it.
+            const int side = Engine().Side();
+            command(201);
+            nextRefused = Engine().Side() == side;
+        }
+        PlayWindow::SupportShot(item, hex, text, spread, showText);
+    }
+    // The map's animations, timed on the clock.
+    void AnimateFire(const LoadType& load, HexPos from, HexPos to, int slot, int efficiency, int losMode,
+                     bool waitWhenHidden) override
+    {
+        const std::uint64_t began = platform::tickCount();
+        PlayWindow::AnimateFire(load, from, to, slot, efficiency, losMode, waitWhenHidden);
+        animating += platform::tickCount() - began;
+    }
+    void AnimateImpact(const LoadType& load, HexPos at) override
+    {
+        const std::uint64_t began = platform::tickCount();
+        PlayWindow::AnimateImpact(load, at);
+        animating += platform::tickCount() - began;
+        ++impacts;
+    }
+    void AnimateExplosion(int x, int y, int position) override
+    {
+        const std::uint64_t began = platform::tickCount();
+        PlayWindow::AnimateExplosion(x, y, position);
+        animating += platform::tickCount() - began;
+    }
+
+    int shots = 0;
+    int impacts = 0;
+    std::uint64_t animating = 0;
+    bool busy = false;
+    bool waitCursor = false;
+    bool nextRefused = false;
+};
+
+} // namespace
+
+// The demo's first side opens its phases of the first turns with a barrage.
+// On a machine without a sound device nothing waits for a sound: the
+// barrage takes no longer than its animations on the map, and meanwhile Next
+// is refused and the wait cursor shows.
+TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAndRefusesInput)
+{
+    platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
+    auto probed = std::make_unique<ProbedWindow>(StartValues(), "demo.scn");
+    SeedRandom(kSeed);
+    ASSERT_TRUE(probed->ReadStartBattle()) << probed->StartError();
+    Control& engine = probed->Engine();
+    const int first = engine.Side();
+    // The machine has no sound device: the player is told so once, then the
+    // battle starts without sound.
+    prompts->expectMessageBox("Failure to create Direct Sound object", IDOK);
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    ASSERT_TRUE(probed->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    WaitForStart(*probed);
+    ASSERT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(probed->shots, 0);
+
+    // Next twice: the first side's second phase begins with its barrage
+    // once its report is closed.
+    window = std::move(probed);
+    auto* shown = static_cast<ProbedWindow*>(window.get());
+    DeclineWaitingArrivals();
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    ASSERT_EQ(prompts->unanswered(), 0);
+    ASSERT_NE(engine.Side(), first);
+    ASSERT_EQ(shown->shots, 0) << "the second side has no barrage";
+    DeclineWaitingArrivals();
+    std::uint64_t reportClosed = 0;
+    std::uint64_t animatedBefore = 0;
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report", [&]
+                              {
+                                  reportClosed = clock->now();
+                                  animatedBefore = shown->animating;
+                              });
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(engine.Side(), first);
+    ASSERT_GT(shown->shots, 0) << "no barrage";
+    ASSERT_GT(shown->impacts, 0);
+    EXPECT_EQ(clock->now() - reportClosed, shown->animating - animatedBefore)
+        << "the barrage waited for sounds that did not play";
+    EXPECT_TRUE(shown->busy);
+    EXPECT_TRUE(shown->waitCursor);
+    EXPECT_TRUE(shown->nextRefused);
+    EXPECT_EQ(platform::overrideCursorDepth(), 0);
+}

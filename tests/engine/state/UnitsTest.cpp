@@ -561,3 +561,49 @@ TEST_F(UnitsTest, SwapHexContentsExchangesStackOwnerAndPoints)
 }
 
 }  // namespace
+
+// A move gives slots to the counters that arrive on their own: a weapon that
+// its team carries rides with it and does not count, so the team keeps the
+// slot it would have had alone.
+TEST_F(UnitsTest, AMoveGivesSlotsOnlyToTheUncarriedCountersArriving)
+{
+    struct Row
+    {
+        const char* what;
+        std::vector<int> positions; // at (1, 1): squad, rifle, leader
+        int squadStep;              // the squad's slot: its facing turned by this
+        int leaderStep;             // the leader's, when it moves
+    };
+    const Row rows[] = {
+        {"the squad alone", {1}, 0, 0},
+        {"the squad with the rifle it carries", {1, 2}, 0, 0},
+        {"squad, rifle and leader: two arrive on their own", {1, 2, 3}, -1, 1},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ReadBasic();
+        ASSERT_TRUE(units->StackAt(2, 1).IsEmpty());
+        const Counter rifle = units->StackAt(1, 1).First()->next->value;
+        ASSERT_TRUE(rifle.IsWeapon());
+        std::vector<int> positions = row.positions;
+        // A step to the next hex: every mover turns to face it.
+        units->MoveCounters(HexPos(1, 1), HexPos(2, 1), positions, true);
+        const Units::Stack& stack = units->StackAt(2, 1);
+        const Direction step(1, 1, 2, 1);
+        ASSERT_TRUE(step.IsValid());
+        ASSERT_EQ(stack.Count(), static_cast<int>(row.positions.size()));
+        for (const auto* n = stack.First(); n; n = n->next)
+        {
+            const Counter& c = n->value;
+            if (!c.IsWeapon())
+                EXPECT_EQ(c.Facing().Value(), step.Value());
+            if (c.IsWeapon())
+                EXPECT_EQ(c.Slot().Value(), rifle.Slot().Value()) << "a carried weapon keeps its slot";
+            else if (c.GetItem()->Kind() == KindLeader)
+                EXPECT_EQ(c.Slot().Value(), c.Facing().Rotate(row.leaderStep).Value()) << "leader";
+            else
+                EXPECT_EQ(c.Slot().Value(), c.Facing().Rotate(row.squadStep).Value()) << "squad";
+        }
+    }
+}
