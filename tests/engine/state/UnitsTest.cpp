@@ -596,14 +596,20 @@ TEST_F(UnitsTest, AMoveGivesSlotsOnlyToTheUncarriedCountersArriving)
         for (const auto* n = stack.First(); n; n = n->next)
         {
             const Counter& c = n->value;
-            if (!c.IsWeapon())
-                EXPECT_EQ(c.Facing().Value(), step.Value());
             if (c.IsWeapon())
+            {
                 EXPECT_EQ(c.Slot().Value(), rifle.Slot().Value()) << "a carried weapon keeps its slot";
-            else if (c.GetItem()->Kind() == KindLeader)
+                continue;
+            }
+            EXPECT_EQ(c.Facing().Value(), step.Value());
+            if (c.GetItem()->Kind() == KindLeader)
+            {
                 EXPECT_EQ(c.Slot().Value(), c.Facing().Rotate(row.leaderStep).Value()) << "leader";
+            }
             else
+            {
                 EXPECT_EQ(c.Slot().Value(), c.Facing().Rotate(row.squadStep).Value()) << "squad";
+            }
         }
     }
 }
