@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Counter.h"
 #include "controls/Edit.h"
 #include "window/Dialog.h"
 
@@ -14,7 +15,7 @@ class WeaponTimerDialog : public platform::Dialog
 public:
     static constexpr const char* kTemplate = "WEAPONTIMERDIALOG";
     static constexpr int kTurnsId = 1019;
-    static constexpr int kMaxTurns = 9999;
+    static constexpr int kMaxTurns = Counter::kMaxTimer;
 
     explicit WeaponTimerDialog(platform::Window* owner);
     ~WeaponTimerDialog() override;

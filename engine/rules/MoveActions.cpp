@@ -45,12 +45,13 @@ bool HasNode(const std::vector<Node*>& nodes, const Node* node)
 }
 
 // Two weapon counters that combine into one: the same weapon type, condition
-// and spent value.
+// and spent value, and pieces together within what a counter may hold.
 bool MergesWith(const Counter& weapon, const Counter& other)
 {
     return weapon.IsWeapon() && other.IsWeapon() && weapon.GetItem()->GetWeaponType() &&
            weapon.GetItem()->GetWeaponType() == other.GetItem()->GetWeaponType() &&
-           weapon.Condition() == other.Condition() && weapon.Spent() == other.Spent();
+           weapon.Condition() == other.Condition() && weapon.Spent() == other.Spent() &&
+           weapon.Strength() <= Counter::kMaxStrength - other.Strength();
 }
 
 } // namespace

@@ -346,7 +346,8 @@ int Reduce::SplitOff(Node* weapon, int x, int y, int condition)
             break;
         }
         const bool sameKind = type ? WeaponOf(n->value) == type : other == item;
-        if (sameKind)
+        // Never past the most a counter may hold: a file holds what it reads.
+        if (sameKind && n->value.Strength() <= Counter::kMaxStrength - pieces)
         {
             n->value.SetStrength(n->value.Strength() + pieces);
             return pieces;

@@ -197,13 +197,16 @@ int Count::SpareCapacity(const Node* node) const
 
 int Count::CarriedWeaponCrewNeed(const Node* node) const
 {
-    int need = 0;
+    // A crew value of the data files times pieces may pass int: summed wide,
+    // the need is at most the largest int (more than any carrier provides).
+    std::int64_t need = 0;
     ForCarriedWeapons(node, [&](const Counter& c) {
         const WeaponType* type = WeaponOf(c);
         if (type && NeedsCrew(*type))
-            need += type->crew * c.Strength();
+            need = std::min<std::int64_t>(need + static_cast<std::int64_t>(type->crew) * c.Strength(),
+                                          std::numeric_limits<int>::max());
     });
-    return need;
+    return static_cast<int>(need);
 }
 
 double Count::OverloadFactor(const Node* node) const

@@ -8,6 +8,7 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 
 namespace
 {
@@ -105,7 +106,7 @@ void Counter::SetAIFireRange(int range)
     m_status = (m_status & ~static_cast<std::uint32_t>(FireRangeBits)) | (static_cast<std::uint32_t>(held) << 22);
 }
 
-bool Counter::Read(std::istream& in, const OrderOfBattle& order, int version)
+bool Counter::Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error)
 {
     int id = -1;
     if (!(in >> id))
@@ -126,9 +127,27 @@ bool Counter::Read(std::istream& in, const OrderOfBattle& order, int version)
         in >> UnsignedField(counter.m_status2) >> counter.m_timer;
     if (!in || !Direction::IsDirectionValue(facing) || !Direction::IsDirectionValue(slot))
         return false;
-    // Men, pieces, per cent, spent allowance and a count down: none below 0.
-    if (counter.m_strength < 0 || counter.m_condition < 0 || counter.m_spent < 0 || counter.m_timer < 0)
-        return false;
+    const struct
+    {
+        const char* field;
+        int value;
+        int bound;
+    } values[] = {
+        {"strength", counter.m_strength, kMaxStrength},
+        {"condition", counter.m_condition, kMaxCondition},
+        {"spent", counter.m_spent, kMaxSpent},
+        {"timer", counter.m_timer, kMaxTimer},
+    };
+    for (const auto& v : values)
+    {
+        if (v.value < 0 || v.value > v.bound)
+        {
+            if (error)
+                *error = std::string("unit ") + std::to_string(id) + ": " + v.field + ' ' + std::to_string(v.value) +
+                         " is not 0 to " + std::to_string(v.bound);
+            return false;
+        }
+    }
     counter.m_facing = facing;
     counter.m_slot = slot;
     counter.ClearStatus(Assaulting);

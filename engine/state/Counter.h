@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 class OrderOfBattle;
 class UnitItem;
@@ -115,13 +116,26 @@ public:
     int AIFireRange() const { return static_cast<int>((m_status & FireRangeBits) >> 22); }
     void SetAIFireRange(int range);
 
+    // The bounds of the values a counter may hold, as read and as the rules
+    // keep them. Men or pieces: the rules multiply them by crews and exit,
+    // capture and assault values and add them over stacks and sides in int;
+    // the bound holds every unit of the order of battle and the weapons of
+    // one kind merged in a hex. Condition is a per cent. The spent allowance
+    // is reset every phase and grows by move costs and allowances; the timer
+    // counts down turns and is set up to the weapon timer's most turns.
+    static constexpr int kMaxStrength = 9999;
+    static constexpr int kMaxCondition = 100;
+    static constexpr int kMaxSpent = 999999;
+    static constexpr int kMaxTimer = 9999;
+
     // The counter text form of a file of the given version: item id, facing,
     // slot (above version 1), strength, condition, spent, status, and above
     // version 13 status2 and timer. Fails, leaving the counter unchanged, on a
-    // stream failure, an id that names no unit of the order of battle, or a
-    // facing or slot that is no direction. Assaulting is cleared; a vehicle's
-    // strength is cut to its type's crew.
-    bool Read(std::istream& in, const OrderOfBattle& order, int version);
+    // stream failure, an id that names no unit of the order of battle, a
+    // facing or slot that is no direction, or a value outside its bound above
+    // (0 to the bound; the value and its bound go to error when given).
+    // Assaulting is cleared; a vehicle's strength is cut to its type's crew.
+    bool Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error = nullptr);
     // The text form of the current version, all fields, no line end. False
     // when the stream failed.
     bool Write(std::ostream& out) const;

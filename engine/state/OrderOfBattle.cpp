@@ -90,16 +90,26 @@ std::string StoppedEarly(std::istream& in, const char* name, int records)
     in >> std::ws;
     if (in.eof())
         return {};
-    int line = 1;
     in.clear();
+    in.seekg(stop);
+    return std::string("data file \"") + name + "\": record " + std::to_string(records + 1) +
+           " cannot be read (at or before line " + std::to_string(OrderOfBattle::LineReached(in)) + ")";
+}
+} // namespace
+
+int OrderOfBattle::LineReached(std::istream& in)
+{
+    in.clear();
+    const std::streampos stop = in.tellg();
+    int line = 1;
     if (stop != std::streampos(-1) && in.seekg(0))
         for (std::streamoff i = 0; i < static_cast<std::streamoff>(stop) && in.good(); ++i)
             if (in.get() == '\n')
                 ++line;
-    return std::string("data file \"") + name + "\": record " + std::to_string(records + 1) +
-           " cannot be read (at or before line " + std::to_string(line) + ")";
+    in.clear();
+    in.seekg(0);
+    return line;
 }
-} // namespace
 
 void OrderOfBattle::ReadDataFiles(std::istream& loads, std::istream& weapons, std::istream& vehicles)
 {

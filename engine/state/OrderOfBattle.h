@@ -50,9 +50,14 @@ public:
     // is back to 2. False at the first malformed item: a bad number, a
     // top-level item without its nationality word, a formation without
     // "Begin", a word that is no item letter, an unknown vehicle or weapon
-    // name, an id outside 0 .. 2^26 - 1 or one already used, or blocks nested
-    // deeper than kMaxDepth. The items read before the failure stay.
+    // name, an id outside 0 .. 2^26 - 1 or one already used, a team's men
+    // outside 0 .. Team::kMaxMen or a weapon's pieces outside 0 ..
+    // WeaponUnit::kMaxPieces, or blocks nested deeper than kMaxDepth. The
+    // items read before the failure stay.
     bool Read(std::istream& in);
+    // The line (from 1) a reader of the stream has reached: where a read that
+    // failed stopped. The stream is left at its start.
+    static int LineReached(std::istream& in);
     // Writes the tree in the layout the reader takes: the header, then each
     // item on its own line, four blanks per level. False when the stream failed.
     bool Write(std::ostream& out) const;

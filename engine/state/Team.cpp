@@ -12,7 +12,7 @@ bool Team::Read(std::istream& in, int version, const List<WeaponType>&, const Li
     int picture = 0;
     int armor = 0;
     String name;
-    if (!ReadId(in) || !(in >> men >> quality >> picture))
+    if (!ReadId(in) || !(in >> men >> quality >> picture) || men < 0 || men > kMaxMen)
         return false;
     if (version > 1 && !(in >> armor))
         return false;

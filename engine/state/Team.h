@@ -8,6 +8,12 @@ class Team : public UnitItem
 public:
     using UnitItem::UnitItem;
 
+    // The most men a team's record may hold. The rules multiply a team's men
+    // (by a weapon's crew, exit and capture values, assault values) and add
+    // them over stacks and sides in int: a bound far above any real team
+    // keeps every such product and sum inside it.
+    static constexpr int kMaxMen = 999;
+
     // Id, men, quality, picture, armour (from version 2), name.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
               const List<VehicleType>& vehicles) override;

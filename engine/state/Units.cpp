@@ -10,9 +10,11 @@
 #include "HexStack.h"
 #include "NamedFile.h"
 #include "Random.h"
+#include "Team.h"
 #include "UnitItem.h"
 #include "VehicleType.h"
 #include "WeaponType.h"
+#include "WeaponUnit.h"
 
 // The engine's core: construction, loading, reset, the turn, the virtual
 // operations, the fog queries and the script waypoints. The stacks and
@@ -73,7 +75,9 @@ bool Units::Load()
             const std::string& dataError = m_order.DataFileError();
             if (m_readError.Length() == 0)
                 SetReadError((dataError.empty() ? std::string() : dataError + "; ") + "order of battle file \"" +
-                             m_orderFile.c_str() + "\": a malformed or unknown item");
+                             m_orderFile.c_str() + "\": a malformed or unknown item (men 0 to " +
+                             std::to_string(Team::kMaxMen) + ", pieces 0 to " + std::to_string(WeaponUnit::kMaxPieces) +
+                             "), at or before line " + std::to_string(OrderOfBattle::LineReached(file)));
         }
     }
     ResetGrids();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iosfwd>
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -459,10 +460,10 @@ protected:
     bool ReadHeader(std::istream& in);
     bool ReadRecords(std::istream& in);
     bool ReadScripts(std::istream& in);
-    // placed: the hexes (x * height + y) and units the file has put there
-    // so far; a team, leader or vehicle stands in a hex once (the pieces of
-    // a weapon may lie there in several counters).
-    bool ReadRecord(std::istream& in, int number, std::set<std::pair<int, const UnitItem*>>& placed);
+    // placed: the teams, leaders and vehicles the file has put on the map so
+    // far, with their hexes; each stands in one hex, once (the pieces of a
+    // weapon may lie in several counters and hexes).
+    bool ReadRecord(std::istream& in, int number, std::map<const UnitItem*, HexPos>& placed);
     void SeparateEqualSlots();
     bool Fail(const std::string& text);
     bool CheckHex(int number, int x, int y);

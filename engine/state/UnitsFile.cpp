@@ -202,7 +202,7 @@ bool Units::ReadHeader(std::istream& in)
 bool Units::ReadRecords(std::istream& in)
 {
     int count = 0;
-    std::set<std::pair<int, const UnitItem*>> placed;
+    std::map<const UnitItem*, HexPos> placed;
     for (;;)
     {
         int number = 0;
@@ -226,7 +226,7 @@ bool Units::ReadRecords(std::istream& in)
     }
 }
 
-bool Units::ReadRecord(std::istream& in, int number, std::set<std::pair<int, const UnitItem*>>& placed)
+bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, HexPos>& placed)
 {
     int x = 0;
     int y = 0;
@@ -235,11 +235,19 @@ bool Units::ReadRecord(std::istream& in, int number, std::set<std::pair<int, con
     case RecordCounter:
     {
         Counter counter;
-        if (!(in >> x >> y) || !CheckHex(number, x, y) || !counter.Read(in, m_order, m_version))
+        std::string error;
+        if (!(in >> x >> y) || !CheckHex(number, x, y))
             return false;
-        if (!counter.IsWeapon() && !placed.emplace(x * Height() + y, counter.GetItem()).second)
-            return Fail("record 1 (counter): unit " + std::to_string(counter.GetItem()->Id()) +
-                        " is already in hex (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+        if (!counter.Read(in, m_order, m_version, &error))
+            return error.empty() ? false : Fail("record 1 (counter): " + error);
+        if (!counter.IsWeapon())
+        {
+            const auto [at, added] = placed.emplace(counter.GetItem(), HexPos(x, y));
+            if (!added)
+                return Fail("record 1 (counter): unit " + std::to_string(counter.GetItem()->Id()) +
+                            " is already in hex (" + std::to_string(at->second.x) + ", " +
+                            std::to_string(at->second.y) + ")");
+        }
         StackAt(x, y).Append(counter);
         return true;
     }
@@ -295,8 +303,9 @@ bool Units::ReadRecord(std::istream& in, int number, std::set<std::pair<int, con
     case RecordExited:
     {
         Counter counter;
-        if (!counter.Read(in, m_order, m_version))
-            return false;
+        std::string error;
+        if (!counter.Read(in, m_order, m_version, &error))
+            return error.empty() ? false : Fail("record " + std::to_string(number) + " (" + RecordName(number) + "): " + error);
         (number == RecordEliminated ? m_eliminated : m_exited).Append(counter);
         return true;
     }

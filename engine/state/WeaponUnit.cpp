@@ -10,7 +10,7 @@ bool WeaponUnit::Read(std::istream& in, int, const List<WeaponType>& weapons, co
 {
     int count = 1;
     String name;
-    if (!ReadId(in) || !(in >> count) || !RecordText::ReadName(in, name))
+    if (!ReadId(in) || !(in >> count) || count < 0 || count > kMaxPieces || !RecordText::ReadName(in, name))
         return false;
     const WeaponType* type = FindWeaponType(name, weapons);
     if (!type)

@@ -8,6 +8,11 @@ class WeaponUnit : public UnitItem
 public:
     using UnitItem::UnitItem;
 
+    // The most pieces a weapon record may hold. The rules multiply pieces by
+    // the weapon's crew and exit values and add them over stacks in int: a
+    // bound far above any real unit keeps every such product and sum inside it.
+    static constexpr int kMaxPieces = 999;
+
     // Id, count, the name of a weapon type of the list.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
               const List<VehicleType>& vehicles) override;

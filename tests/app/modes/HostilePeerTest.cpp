@@ -565,12 +565,12 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     const std::string errors = ErrorLog().substr(errorsBefore.size());
     const std::string from = " message from player " + std::to_string(t) + " was dropped";
     EXPECT_EQ(Occurrences(errors, "a 'x'" + from + ": it changes counters of the other side"), 2u) << errors;
-    // A negative strength or condition fails the counter's own reader: the
-    // two say one line, "could not be applied"; the other four are refused by
-    // what the battle holds.
+    // A negative or too large strength and a negative condition fail the
+    // counter's own reader: the three say one line, "could not be applied";
+    // the other four are refused by what the battle holds.
     EXPECT_EQ(Occurrences(errors, "a 'h'" + from + ": it changes counters of the other side"), 2u) << errors;
     EXPECT_EQ(Occurrences(errors, "a 'g'" + from + ": it moves counters of the other side"), 2u) << errors;
-    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2u * 5u) << errors;
+    EXPECT_EQ(Occurrences(errors, "a 'g'" + from), 2u * 4u) << errors;
     EXPECT_EQ(Occurrences(errors, "a 'g' message of "), 2u) << errors;
     EXPECT_EQ(Occurrences(errors, "could not be applied"), 2u) << errors;
     EXPECT_LT(errors.size(), 4096u) << errors;
@@ -594,7 +594,7 @@ TEST_F(HostilePeerTest, APlayerOfTheSideToMoveChangesOnlyItsOwnSideWithinWhatThe
     trudy.Close();
     const std::string stolen = "300 more 'x: it changes counters of the other side' refusals of messages from player " +
                                std::to_string(t);
-    const std::string unread = "1 more 'g: could not be applied' refusals of messages from player " + std::to_string(t);
+    const std::string unread = "2 more 'g: could not be applied' refusals of messages from player " + std::to_string(t);
     EXPECT_TRUE(WaitUntil([&] {
         const std::string later = ErrorLog().substr(errorsKept);
         return Occurrences(later, stolen) == 2 && Occurrences(later, unread) == 2;

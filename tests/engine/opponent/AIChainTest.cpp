@@ -39,8 +39,9 @@ void LeaveStateBehind(AIEngine& engine)
     engine.SpotEverything();
     engine.Put(2, 2, "team mg");
     engine.Put(2, 6, "eteam");
-    engine.Put(6, 6, "team=30");
-    engine.Put(6, 7, "eteam=2");
+    // Each unit stands in one hex: the battle is written and read back.
+    engine.Put(6, 6, "crew=30");
+    engine.Put(6, 7, "eleader");
     engine.SetBudgets(3, 2);
     engine.RebuildDistanceGrid();
     SeedRandom(77);

@@ -9,6 +9,7 @@
 
 #include "BattleFixtures.h"
 #include "Item.h"
+#include "OrderOfBattle.h"
 #include "Parameters.h"
 #include "UnitItem.h"
 
@@ -579,6 +580,92 @@ TEST_F(BattleFileTest, PiecesOfOneWeaponShareAHex)
     EXPECT_EQ(units.StackAt(1, 1).Count(), 4);
 }
 
+// A value above the bound of its field is refused with the field, the value
+// and the bound, and the reader stops on the line that holds it (the line a
+// file's error names); the same unit in a second hex is refused as well.
+TEST_F(BattleFileTest, ValuesBeyondTheirBoundsAreRefusedAtTheirLine)
+{
+    const std::string good = Fixture("full.scn");
+    struct Row
+    {
+        const char* field;
+        const char* from;
+        const char* to;
+        const char* error;
+        int line;
+    };
+    const Row rows[] = {
+        {"strength", "1 0 0 17 8 8 2 70 3", "1 0 0 17 8 8 10000 70 3", "unit 17: strength 10000 is not 0 to 9999", 11},
+        {"strength", "1 0 0 17 8 8 2 70 3", "1 0 0 17 8 8 2147483647 70 3",
+         "unit 17: strength 2147483647 is not 0 to 9999", 11},
+        {"condition", "1 0 0 17 8 8 2 70 3", "1 0 0 17 8 8 2 101 3", "unit 17: condition 101 is not 0 to 100", 11},
+        {"spent", "1 0 0 17 8 8 2 70 3", "1 0 0 17 8 8 2 70 1000000", "unit 17: spent 1000000 is not 0 to 999999",
+         11},
+        {"timer", "1 4 3 25 16 16 2 100 0 0 1 3", "1 4 3 25 16 16 2 100 0 0 1 10000",
+         "unit 25: timer 10000 is not 0 to 9999", 19},
+        {"eliminated strength", "5 24 8 8 5 100 0 0", "5 24 8 8 10000 100 0 0",
+         "record 5 (eliminated counter): unit 24: strength 10000 is not 0 to 9999", 30},
+        {"a unit in a second hex", "1 1 1 12 2 2 1 100 0 0 0 0\n",
+         "1 1 1 12 2 2 1 100 0 0 0 0\n1 4 3 12 2 2 1 100 0 0 0 0\n", "unit 12 is already in hex (1, 1)", 16},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(std::string(row.field) + ": " + row.to);
+        const std::string text = Replaced(good, row.from, row.to);
+        ASSERT_NE(text, good);
+        Units units;
+        std::istringstream in(text);
+        EXPECT_FALSE(units.ReadScenarioFile(in, true));
+        EXPECT_NE(std::string(units.ReadError().c_str()).find(row.error), std::string::npos) << units.ReadError().c_str();
+        EXPECT_EQ(OrderOfBattle::LineReached(in), row.line);
+    }
+}
+
+// A team's men or a weapon's pieces above the order of battle's bounds fail
+// the scenario with the file, the bounds and the item's line.
+TEST_F(BattleFileTest, OrderOfBattleValuesBeyondTheirBoundsFailTheScenario)
+{
+    std::ifstream file(folder.Root() / "test.oob", std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    const std::string oob = text.str();
+    struct Row
+    {
+        const char* from;
+        const char* to;
+        bool read;
+    };
+    const Row rows[] = {
+        {"S 13 8 4 1 0 First Squad", "S 13 999 4 1 0 First Squad", true},
+        {"S 13 8 4 1 0 First Squad", "S 13 1000 4 1 0 First Squad", false},
+        {"S 13 8 4 1 0 First Squad", "S 13 2147483647 4 1 0 First Squad", false},
+        {"S 13 8 4 1 0 First Squad", "S 13 -1 4 1 0 First Squad", false},
+        {"W 15 1 Rifle", "W 15 999 Rifle", true},
+        {"W 15 1 Rifle", "W 15 1000 Rifle", false},
+        {"W 15 1 Rifle", "W 15 -1 Rifle", false},
+    };
+    const std::string good = Fixture("full.scn");
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.to);
+        const std::string changed = Replaced(oob, row.from, row.to);
+        ASSERT_NE(changed, oob);
+        folder.Write("test.oob", changed);
+        Units units;
+        EXPECT_EQ(Read(units, good), row.read) << units.ReadError().c_str();
+        if (!row.read)
+        {
+            const std::string line = row.to[0] == 'S' ? "7" : "9";
+            EXPECT_NE(std::string(units.ReadError().c_str())
+                          .find("order of battle file \"test.oob\": a malformed or unknown item (men 0 to 999, "
+                                "pieces 0 to 999), at or before line " + line),
+                      std::string::npos)
+                << units.ReadError().c_str();
+        }
+    }
+    folder.Write("test.oob", oob);
+}
+
 // The largest and smallest values a battle holds are written back exactly as
 // they were read.
 TEST_F(BattleFileTest, ExtremeValuesAreWrittenBackAsRead)
@@ -590,7 +677,8 @@ TEST_F(BattleFileTest, ExtremeValuesAreWrittenBackAsRead)
     };
     const Row rows[] = {
         {"0 21 30 3 2", "0 4294967295 30 3 2"},
-        {"1 1 1 13 1 1 8 100 0 1024 0 0", "1 1 1 13 1 1 0 0 2147483647 4294967279 4294967295 2147483647"},
+        {"1 1 1 13 1 1 8 100 0 1024 0 0", "1 1 1 13 1 1 0 0 999999 4294967279 4294967295 9999"},
+        {"1 4 3 23 16 16 7 90 0 8 0 0", "1 4 3 23 16 16 9999 100 0 8 0 0"},
         {"4 3 2 96", "4 3 2 4294967295"},
         {"60 1 2 5 5 0 2", "60 0 0 4294967295 5 0 2"},
         {"    5 1 30\n", "    5 1 2147483647\n"},
