@@ -170,11 +170,31 @@ bool SameCounter(Counter a, Counter b)
     return a == b;
 }
 
-// A counter that rides with a carrier or carries one behind it: it moves,
-// loads and unloads with the counter its player commands.
-bool RidesOrCarries(const List<Counter>& stack, const ListNode<Counter>* node)
+bool Carries(const Counter& carrier, const Counter& cargo)
 {
-    return HexStack::IsCarried(stack, node) || (node->next && HexStack::IsCarried(stack, node->next));
+    return carrier.GetItem() && cargo.GetItem() && CanCarry(*carrier.GetItem(), *cargo.GetItem());
+}
+
+// A counter that rides with a carrier the test passes, or carries cargo
+// behind it one of which passes: it moves, loads and unloads with the
+// counter its player commands. A carrier whose cargo is only its own
+// weapons, or a passenger of a carrier nobody it plays beside commands,
+// rides with nothing commanded.
+template <typename Commanded>
+bool RidesWithOrCarries(const List<Counter>& stack, const ListNode<Counter>* node, const Commanded& commanded)
+{
+    if (HexStack::IsCarried(stack, node))
+        for (const ListNode<Counter>* n = node->prev; n; n = n->prev)
+            if (Carries(n->value, node->value))
+            {
+                if (commanded(n->value))
+                    return true;
+                break;
+            }
+    for (const ListNode<Counter>* n = node->next; n && Carries(node->value, n->value); n = n->next)
+        if (commanded(n->value))
+            return true;
+    return false;
 }
 
 int SideOfUnit(const UnitItem* unit)
@@ -305,7 +325,9 @@ const char* ModemMenu::RemoteReceivers::OwnershipViolation(ModemMenu& w, const H
         const UnitItem* unit = node->value.GetItem();
         if (SideOfUnit(unit) != side)
             return "it changes counters of the other side";
-        if (!commands && w.UnitOwner(unit) != static_cast<std::int64_t>(sender) && !RidesOrCarries(stack, node))
+        const auto commanded = [&w, sender](const Counter& c)
+        { return w.UnitOwner(c.GetItem()) == static_cast<std::int64_t>(sender); };
+        if (!commands && !commanded(node->value) && !RidesWithOrCarries(stack, node, commanded))
             return "it changes counters its sender does not command";
         return nullptr;
     };
@@ -443,6 +465,61 @@ const char* ModemMenu::RemoteReceivers::GainViolation(ModemMenu& w, const HexCon
         return "it moves counters of the other side";
     }
     return nullptr;
+}
+
+const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexContentsPayload& from,
+                                                      const HexContentsPayload& to)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+        return nullptr;
+    Control& engine = w.Engine();
+    const HexPos origin(from.X(), from.Y());
+    const HexPos destination(to.X(), to.Y());
+    if (origin == destination)
+        return nullptr;
+    const List<Counter>& left = engine.StackAt(origin.x, origin.y);
+    const List<Counter>& entered = engine.StackAt(destination.x, destination.y);
+    const auto find = [](const List<Counter>& stack, const UnitItem* unit) -> const ListNode<Counter>*
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
+                return n;
+        return nullptr;
+    };
+    // The units the destination gains, by their places in the hex they left.
+    std::vector<int> positions;
+    bool unloaded = true;
+    for (const ListNode<Counter>* n = to.Counters().First(); n; n = n->next)
+    {
+        if (n->value.IsWeapon() || find(entered, n->value.GetItem()))
+            continue;
+        const ListNode<Counter>* was = find(left, n->value.GetItem());
+        if (!was)
+            return "it moves counters that did not stand in the hex they leave";
+        positions.push_back(HexStack::PositionOf(left, was));
+        unloaded = unloaded && HexStack::IsCarried(left, was);
+    }
+    if (positions.empty())
+        return nullptr;
+    Selection movers(origin, positions);
+    engine.CompleteSelection(movers, false);
+    if (movers.IsEmpty())
+        return "it moves counters that cannot move";
+    const int side = engine.Side();
+    const bool adjacent = HexDistance(origin.x, origin.y, destination.x, destination.y) == 1;
+    const bool enemyHeld = OccupantSide(engine, destination.x, destination.y) != side &&
+                           OccupantSide(engine, destination.x, destination.y) >= 0 &&
+                           engine.HexHasActiveUnit(destination.x, destination.y);
+    // A step the mover's own command would take, a passage through the
+    // side's tunnels, or passengers put ashore beside their boat.
+    if (adjacent && engine.CanMoveUnits(destination, movers))
+        return nullptr;
+    if (engine.CanTunnelMove(destination, movers))
+        return nullptr;
+    if (adjacent && unloaded && !enemyHeld)
+        return nullptr;
+    return enemyHeld ? "it moves counters into a hex the other side holds"
+                     : "it moves counters where the battle does not let them go";
 }
 
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
@@ -1109,6 +1186,11 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     if (!from.Read(in, engine, x1, y1) || !ReadHex(in, x2, y2) || !to.Read(in, engine, x2, y2) ||
         RefusesContents(w, 'x', payloads, 2, true))
         return false;
+    if (const char* why = MoveViolation(w, from, to))
+    {
+        Refuse(w, 'x', why);
+        return false;
+    }
     in.clear();
     in.seekg(start);
     // A second half the battle's reader still refuses puts the first hex back.

@@ -62,7 +62,7 @@ struct ModemMenu::RemoteReceivers
     // change, null when they do not (and outside network play): every
     // counter added, removed or changed must be of the sender's side, and
     // one the sender commands unless it commands the side or the counter
-    // rides with or carries another.
+    // rides with or carries one the sender commands.
     static const char* OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload);
     // Why the new contents of a hex add a unit of another side than the
     // sender's, null when they do not (and outside network play); the
@@ -73,6 +73,12 @@ struct ModemMenu::RemoteReceivers
     // two places at once, among them or beside a hex they leave alone.
     static const char* ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads, int count,
                                       bool placement);
+    // Why a move from one hex to another ("x") is refused, null when it is
+    // not (and outside network play, and for the host's own messages, which
+    // carry its automatic opponent's moves): the units the second hex gains
+    // stood in the first, and the battle lets them go there by one step
+    // within the movement they have left, through a tunnel, or by unloading.
+    static const char* MoveViolation(ModemMenu& w, const HexContentsPayload& from, const HexContentsPayload& to);
     // Whether the contents a message carries are refused (and logged): the
     // sender's role (for the letters that change its own counters) and the
     // values, with placement as for ValueViolation.

@@ -15,6 +15,7 @@
 #include "CompoundItem.h"
 #include "Control.h"
 #include "CountStack.h"
+#include "HexGeometry.h"
 #include "Random.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -957,6 +958,103 @@ TEST_F(HonestPlayTest, AttackersThatAdvanceIntoTheAssaultedHexReachTheHostWithTh
     EXPECT_TRUE(WaitUntil(
         [&] { return ErrorLog().find("a unit stands in two hexes", errorsKept.size()) != std::string::npos; }));
     EXPECT_TRUE(frame->Engine().StackAt(target.x, target.y).IsEmpty());
+}
+
+// A caller's "x" that its own battle made: the host refuses it when the
+// battle lets no step of the counters bring it about, and keeps both hexes.
+class DoctoredMoveTest : public HonestPlayTest
+{
+protected:
+    // Moves the counters on the caller's battle only, sends the move, and
+    // puts the caller's battle back as it was; true once the host logged
+    // the refusal, with both hexes as they were there.
+    bool HostRefuses(TestModemMenu& cid, HexPos from, std::vector<int> positions, HexPos to, const std::string& why)
+    {
+        Control& engine = cid.Engine();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> toBefore = engine.StackAt(to.x, to.y);
+        const std::string hostBefore = CountersOf(frame->Engine(), {from, to});
+        const std::size_t errorsBefore = ErrorLog().size();
+        engine.MoveCounters(from, to, positions, true);
+        cid.SendTwoHexes(from.x, from.y, to.x, to.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(to.x, to.y) = toBefore;
+        const std::string line =
+            "a 'x' message from player " + std::to_string(cid.LocalPlayerId()) + " was dropped: " + why;
+        const bool logged =
+            WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(CountersOf(frame->Engine(), {from, to}), hostBefore);
+        return logged;
+    }
+
+    // An empty hex with no objective at least that far from the hex.
+    static HexPos EmptyHexAway(const Control& engine, HexPos from, int distance)
+    {
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+                if (engine.StackAt(x, y).IsEmpty() && engine.ObjectiveAt(x, y).type == Objective::None &&
+                    HexDistance(from.x, from.y, x, y) >= distance)
+                    return HexPos(x, y);
+        return HexPos(-1, -1);
+    }
+};
+
+TEST_F(DoctoredMoveTest, AMoveAcrossTheMapOrIntoAHexTheOtherSideHoldsIsRefusedAndAStepBesideItPasses)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    const auto [enemyHex, enemy] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const HexPos far = EmptyHexAway(engine, from, 4);
+    ASSERT_GE(far.x, 0);
+
+    // The team the host gave Cid, moved four hexes and more in one message,
+    // and into the other side's team.
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), far, "it moves counters where the battle does not let them go"));
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), enemyHex, "it moves counters into a hex the other side holds"));
+    // Counters that never stood in the hex the move leaves.
+    const std::vector<int> enemyTeam = {enemy};
+    EXPECT_TRUE(HostRefuses(cid, enemyHex, enemyTeam, far, "it changes counters of the other side"));
+
+    // The honest step of the same team reaches the host.
+    const std::string errorsBefore = ErrorLog();
+    Selection team(from, AllOf(engine, from));
+    ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
+    cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
+}
+
+TEST_F(DoctoredMoveTest, ATeamCarryingWeaponsIsNotCommandedThroughTheWeaponsItCarries)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    // A team of the host's, followed by the weapons it carries; Cid commands none of them.
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    const List<Counter>& stack = engine.StackAt(from.x, from.y);
+    ASSERT_NE(stack.First()->next, nullptr);
+    ASSERT_TRUE(stack.First()->next->value.IsWeapon()) << "the team carries a weapon";
+    for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+        ASSERT_NE(cid.UnitOwner(n->value.GetItem()), static_cast<std::int64_t>(cid.LocalPlayerId()));
+
+    // Its step, sent by Cid.
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), step, "it changes counters its sender does not command"));
+
+    // Given its formation, Cid makes the same step, weapons and all.
+    Assign(cid, stack.First()->value.GetItem());
+    const std::string errorsBefore = ErrorLog();
+    Selection team(from, AllOf(engine, from));
+    ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
+    cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
 }
 
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
