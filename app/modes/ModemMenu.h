@@ -247,6 +247,18 @@ private:
     // The units in the assault's hex when it began: its defenders may
     // retreat into a hex next to it.
     std::vector<const UnitItem*> m_assaultDefenders;
+    // The units of its own side a sender's hex contents took out of the hex
+    // they stood in, and that hex: a column step's unit leaves in one
+    // message and enters the hex next to it in the next, so a unit may come
+    // into a hex only from beside it, up to that sender's next message
+    // other than hex contents.
+    struct UnitInFlight
+    {
+        std::uint32_t sender = 0;
+        const UnitItem* unit = nullptr;
+        HexPos from;
+    };
+    std::vector<UnitInFlight> m_unitsInFlight;
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;

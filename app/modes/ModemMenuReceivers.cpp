@@ -18,6 +18,7 @@
 #include "Logging.h"
 #include "MapStatus.h"
 #include "MultiDialog.h"
+#include "ReinforcementGroup.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
 
@@ -522,17 +523,95 @@ const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexCon
                      : "it moves counters where the battle does not let them go";
 }
 
+const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload,
+                                                         bool commanderHexes)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId() || commanderHexes)
+        return nullptr;
+    const Control& engine = w.Engine();
+    const std::uint32_t sender = w.m_remoteSender;
+    const int side = RosterSideOf(w.m_rosters, sender);
+    const HexPos hex(payload.X(), payload.Y());
+    const List<Counter>& before = engine.StackAt(hex.x, hex.y);
+    const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (n->value.GetItem() == unit)
+                return true;
+        return false;
+    };
+    const auto arrived = [&engine, side](const UnitItem* unit)
+    {
+        if (!IsSide(side))
+            return false;
+        for (const ListNode<ReinforcementGroup>* g = engine.ArrivedList(side).First(); g; g = g->next)
+            for (const ListNode<Counter>* n = g->value.counters.First(); n; n = n->next)
+                if (n->value.GetItem() == unit)
+                    return true;
+        return false;
+    };
+    // The attackers that advance into the assault's hex were taken out of
+    // the hexes next to it as they came.
+    const bool advance = w.m_assaultSender == sender && w.m_assaultHex == hex;
+    const int occupant = OccupantSide(engine, hex.x, hex.y);
+    const bool enemyHeld = occupant >= 0 && occupant != side && engine.HexHasActiveUnit(hex.x, hex.y);
+    for (const ListNode<Counter>* n = payload.Counters().First(); n; n = n->next)
+    {
+        const UnitItem* unit = n->value.GetItem();
+        if (n->value.IsWeapon() || SideOfUnit(unit) != side || holds(before, unit) || advance)
+            continue;
+        const auto flight = std::find_if(w.m_unitsInFlight.begin(), w.m_unitsInFlight.end(),
+                                         [sender, unit](const UnitInFlight& u)
+                                         { return u.sender == sender && u.unit == unit; });
+        if (flight == w.m_unitsInFlight.end())
+        {
+            if (arrived(unit))
+                continue;
+            return "it moves counters that did not stand in the hex they leave";
+        }
+        if (HexDistance(flight->from.x, flight->from.y, hex.x, hex.y) > 1)
+            return "it moves counters where the battle does not let them go";
+        if (enemyHeld)
+            return "it moves counters into a hex the other side holds";
+    }
+    return nullptr;
+}
+
+bool ModemMenu::RemoteReceivers::IsCommanderOfMoving(ModemMenu& w)
+{
+    const int moving = w.Engine().Side();
+    const ListNode<Player>* first = IsSide(moving) ? w.m_rosters[static_cast<std::size_t>(moving)].First() : nullptr;
+    return !w.IsHostOrCaller() || w.m_remoteSender == 0 || (first && first->value.id == w.m_remoteSender);
+}
+
+void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0)
+        return;
+    const std::uint32_t sender = w.m_remoteSender;
+    const int side = RosterSideOf(w.m_rosters, sender);
+    const List<Counter>& after = w.Engine().StackAt(hex.x, hex.y);
+    const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
+                return true;
+        return false;
+    };
+    // The units that came here have landed; those that left are on their way.
+    std::erase_if(w.m_unitsInFlight, [&](const UnitInFlight& u) { return u.sender == sender && holds(after, u.unit); });
+    for (const ListNode<Counter>* n = before.First(); n; n = n->next)
+        if (!n->value.IsWeapon() && SideOfUnit(n->value.GetItem()) == side && !holds(after, n->value.GetItem()))
+            w.m_unitsInFlight.push_back(UnitInFlight{sender, n->value.GetItem(), hex});
+}
+
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
                                                  int count, bool placement)
 {
     Counters rule = RoleOf(letter).counters;
     if (rule == Counters::CommandedUnlessCommander)
     {
-        const int moving = w.Engine().Side();
-        const ListNode<Player>* first =
-            IsSide(moving) ? w.m_rosters[static_cast<std::size_t>(moving)].First() : nullptr;
-        const bool commander =
-            !w.IsHostOrCaller() || w.m_remoteSender == 0 || (first && first->value.id == w.m_remoteSender);
+        const bool commander = IsCommanderOfMoving(w);
         rule = commander ? Counters::Any : Counters::Commanded;
         // Only the Commander's hexes (a phase's start, a placed group, the
         // automatic opponent) move units from hex to hex in any order.
@@ -1130,12 +1209,21 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
     std::vector<HexSnapshot> left;
     if (!replace && w.m_assaultHex == HexPos(x, y) && w.m_assaultSender == w.m_remoteSender)
         left = TakeAdvancingUnits(w.Engine(), payload);
-    if (RefusesContents(w, replace ? 'h' : 'g', payloads, 1, !replace))
+    const char letter = replace ? 'h' : 'g';
+    bool refused = RefusesContents(w, letter, payloads, 1, !replace);
+    if (!refused)
+        if (const char* why = ArrivalViolation(w, payload, replace && IsCommanderOfMoving(w)))
+        {
+            Refuse(w, letter, why);
+            refused = true;
+        }
+    if (refused)
     {
         for (const HexSnapshot& hex : left)
             hex.Restore(w.Engine());
         return false;
     }
+    const List<Counter> before = w.Engine().StackAt(x, y);
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, replace))
@@ -1144,6 +1232,7 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
             hex.Restore(w.Engine());
         return false;
     }
+    NoteUnitsInFlight(w, HexPos(x, y), before);
     for (const HexSnapshot& hex : left)
         w.RedrawHex(hex.x, hex.y);
     w.RedrawHex(x, y);

@@ -79,6 +79,20 @@ struct ModemMenu::RemoteReceivers
     // stood in the first, and the battle lets them go there by one step
     // within the movement they have left, through a tunnel, or by unloading.
     static const char* MoveViolation(ModemMenu& w, const HexContentsPayload& from, const HexContentsPayload& to);
+    // Why the units of the sender's side a hex gains ("g", "h") may not
+    // come there, null when they may (and outside network play, for the
+    // host's own messages and for the phase-start hexes of the side's
+    // Commander): each stood in the hex, advances into the sender's
+    // assault's hex, is placed from its side's arrived groups, or was taken
+    // out of a hex next to it by the sender's hex contents just before,
+    // and enters no hex the other side holds.
+    static const char* ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload, bool commanderHexes);
+    // Whether the sender commands the side to move (outside network play
+    // and for replayed records: true).
+    static bool IsCommanderOfMoving(ModemMenu& w);
+    // Keeps the units of the sender's side that contents just applied took
+    // out of the hex as on their way, and those that came into it as landed.
+    static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
     // Whether the contents a message carries are refused (and logged): the
     // sender's role (for the letters that change its own counters) and the
     // values, with placement as for ValueViolation.

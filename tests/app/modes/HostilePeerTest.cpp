@@ -1057,6 +1057,105 @@ TEST_F(DoctoredMoveTest, ATeamCarryingWeaponsIsNotCommandedThroughTheWeaponsItCa
     ExpectAgreed(cid, {from, step}, errorsBefore);
 }
 
+// Hex contents, one hex at a time, that take the team Cid was given out of
+// its hex and put it into another: the host takes it only into a hex next
+// to the one it left that the other side does not hold.
+class DoctoredHexContentsTest : public DoctoredMoveTest
+{
+protected:
+    // On the caller's battle only: the counters moved, the hex they leave
+    // sent with `leave` ("g", or "h" as a phase start's hex), the hex they
+    // enter with "g"; the caller's battle put back. True once the host
+    // logged the refusal of the second with the hex it enters as it was;
+    // the hex they left is put back on the host.
+    bool HostRefusesArrival(TestModemMenu& cid, char leave, HexPos from, HexPos to, const std::string& why)
+    {
+        Control& engine = cid.Engine();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> toBefore = engine.StackAt(to.x, to.y);
+        const std::string hostBefore = CountersOf(frame->Engine(), {to});
+        const List<Counter> hostFrom = frame->Engine().StackAt(from.x, from.y);
+        const std::size_t errorsBefore = ErrorLog().size();
+        std::vector<int> positions = AllOf(engine, from);
+        engine.MoveCounters(from, to, positions, true);
+        if (leave == 'h')
+        {
+            List<HexPos> hexes;
+            hexes.Append(from);
+            cid.SendChangedHexes(hexes);
+        }
+        else
+        {
+            cid.SendHexContents(from.x, from.y);
+        }
+        cid.SendHexContents(to.x, to.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(to.x, to.y) = toBefore;
+        const std::string line = std::string("a 'g' message from player ") + std::to_string(cid.LocalPlayerId()) +
+                                 " was dropped: " + why;
+        const bool logged =
+            WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(CountersOf(frame->Engine(), {to}), hostBefore);
+        frame->Engine().StackAt(from.x, from.y) = hostFrom;
+        return logged;
+    }
+};
+
+TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatTheOtherSideDoesNotHold)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    const HexPos far = EmptyHexAway(engine, from, 4);
+    ASSERT_GE(far.x, 0);
+    const auto [enemyHex, enemy] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+
+    // Across the map (a refusal is logged once for each reason: the others
+    // are counted).
+    EXPECT_TRUE(HostRefusesArrival(cid, 'g', from, far, "it moves counters where the battle does not let them go"));
+    // Out of a hex emptied as a phase start's is (Cid does not command the
+    // side), into the hex next to it once an enemy team holds it.
+    Place({frame.get(), &cid}, enemyHex, enemy, step);
+    EXPECT_TRUE(HostRefusesArrival(cid, 'h', from, step, "it moves counters into a hex the other side holds"));
+    Place({frame.get(), &cid}, step, 1, enemyHex);
+    ASSERT_TRUE(engine.StackAt(step.x, step.y).IsEmpty());
+    // Once its hex's contents have gone by, the team can no longer come
+    // back beside it either.
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> hostFrom = frame->Engine().StackAt(from.x, from.y);
+        std::vector<int> positions = AllOf(engine, from);
+        engine.MoveCounters(from, step, positions, true);
+        cid.SendHexContents(from.x, from.y);
+        cid.SendChatLine("between", false);
+        cid.SendHexContents(step.x, step.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(step.x, step.y).Clear();
+        EXPECT_TRUE(WaitUntil([&] {
+            return ErrorLog().find("it moves counters that did not stand in the hex they leave", errorsBefore) !=
+                   std::string::npos;
+        })) << ErrorLog().substr(errorsBefore);
+        EXPECT_TRUE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+        frame->Engine().StackAt(from.x, from.y) = hostFrom;
+    }
+
+    // A column's step of the team, one hex and then the next, reaches the host.
+    const std::string errorsBefore = ErrorLog();
+    std::vector<int> positions = AllOf(engine, from);
+    engine.MoveCounters(from, step, positions, true);
+    cid.SendHexContents(from.x, from.y);
+    cid.SendHexContents(step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
+    EXPECT_FALSE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+}
+
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
 {
     TestModemMenu& bea = HostWithBea();
