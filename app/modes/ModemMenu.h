@@ -259,6 +259,15 @@ private:
         HexPos from;
     };
     std::vector<UnitInFlight> m_unitsInFlight;
+    // By how much each sender's next state values may raise the loss counts
+    // and points of each row and side: what the results it sent since its
+    // last state values took off the counters.
+    struct LossAllowance
+    {
+        std::array<std::array<long long, 2>, 4> counts{};
+        std::array<std::array<long long, 2>, 4> points{};
+    };
+    std::map<std::uint32_t, LossAllowance> m_lossAllowances;
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;

@@ -605,6 +605,60 @@ void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, con
             w.m_unitsInFlight.push_back(UnitInFlight{sender, n->value.GetItem(), hex});
 }
 
+void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+        return;
+    const Control& engine = w.Engine();
+    LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+    std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    {
+        const Counter& was = o->value;
+        const UnitItem* unit = was.GetItem();
+        const int side = SideOfUnit(unit);
+        if (!IsSide(side))
+            continue;
+        const Counter* now = nullptr;
+        std::size_t j = 0;
+        for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+            if (!matched[j] && n->value.GetItem() == unit)
+            {
+                matched[j] = true;
+                now = &n->value;
+                break;
+            }
+        const bool gone = !now || (now->HasStatus(Counter::Destroyed) && !was.HasStatus(Counter::Destroyed));
+        const int lost = now ? std::max(0, was.Strength() - now->Strength()) : std::max(0, was.Strength());
+        const auto allow = [&](int row, long long count, long long points)
+        {
+            allowance.counts[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += count;
+            allowance.points[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += points;
+        };
+        switch (unit->Kind())
+        {
+        case KindVehicle:
+            if (gone || lost > 0)
+                allow(LossVehicles, 1, engine.VehicleLossPoints(*unit));
+            break;
+        case KindTeam:
+            allow(LossMen, gone ? std::max(0, was.Strength()) : lost, gone ? std::max(0, was.Strength()) : lost);
+            break;
+        case KindLeader:
+            if (gone || lost > 0)
+                allow(LossLeaders, 1, 2);
+            break;
+        case KindWeapon:
+            if (const WeaponType* type = unit->GetWeaponType();
+                type && (gone || lost > 0) && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
+                allow(LossGuns, std::max(0, was.Strength()), 3LL * std::max(0, was.Strength()) * type->crew);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
                                                  int count, bool placement)
 {
@@ -1113,7 +1167,11 @@ bool ModemMenu::RemoteReceivers::ArrivedRemoved(ModemMenu& w, std::istream& in)
         return false;
     auto& list = w.Engine().ArrivedList(-1);
     if (auto* node = EntryAt(list, n))
+    {
+        // A group that never arrives is lost with all its counters.
+        AllowLosses(w, node->value.counters, List<Counter>());
         list.Remove(node);
+    }
     w.SetModified(true);
     return true;
 }
@@ -1163,8 +1221,57 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::StateValues(ModemMenu& w, std::istream& in)
 {
-    if (!w.Engine().ReadStateValues(in))
+    Control& engine = w.Engine();
+    const bool checked = w.IsHostOrCaller() && w.m_remoteSender != 0 && w.m_remoteSender != w.SessionHostId();
+    std::ostringstream saved;
+    engine.WriteStateValues(saved);
+    std::array<std::array<long long, 2>, 4> counts{}, points{}, scored{};
+    for (int row = 0; row < LossRowCount; ++row)
+        for (int side = 0; side < SideCount; ++side)
+        {
+            const auto r = static_cast<std::size_t>(row);
+            const auto s = static_cast<std::size_t>(side);
+            counts[r][s] = engine.LossCount(row, side);
+            points[r][s] = engine.LossPoints(row, side);
+            scored[r][s] = engine.ScoredLossPoints(row, side);
+        }
+    if (!engine.ReadStateValues(in))
         return false;
+    if (checked)
+    {
+        LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+        const char* why = nullptr;
+        LossAllowance used;
+        for (int row = 0; row < LossRowCount && !why; ++row)
+            for (int side = 0; side < SideCount && !why; ++side)
+            {
+                const auto r = static_cast<std::size_t>(row);
+                const auto s = static_cast<std::size_t>(side);
+                const long long count = engine.LossCount(row, side) - counts[r][s];
+                const long long point = engine.LossPoints(row, side) - points[r][s];
+                const long long score = engine.ScoredLossPoints(row, side) - scored[r][s];
+                if (count < 0 || point < 0 || score < 0)
+                    why = "it lowers losses or points";
+                else if (count > allowance.counts[r][s] || point > allowance.points[r][s] ||
+                         score > allowance.points[r][s])
+                    why = "it raises losses or points by more than its results took";
+                used.counts[r][s] = count;
+                used.points[r][s] = std::max(point, score);
+            }
+        if (why)
+        {
+            std::istringstream back(saved.str());
+            engine.ReadStateValues(back);
+            Refuse(w, 'v', why);
+            return false;
+        }
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t s = 0; s < 2; ++s)
+            {
+                allowance.counts[r][s] -= used.counts[r][s];
+                allowance.points[r][s] -= used.points[r][s];
+            }
+    }
     w.SetModified(true);
     return true;
 }
@@ -1233,6 +1340,7 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
         return false;
     }
     NoteUnitsInFlight(w, HexPos(x, y), before);
+    AllowLosses(w, before, w.Engine().StackAt(x, y));
     for (const HexSnapshot& hex : left)
         w.RedrawHex(hex.x, hex.y);
     w.RedrawHex(x, y);
@@ -1250,10 +1358,12 @@ bool ModemMenu::RemoteReceivers::HexCommand(ModemMenu& w, std::istream& in)
     const std::streampos start = in.tellg();
     if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, 'o', payloads, 1, true))
         return false;
+    const List<Counter> before = w.Engine().StackAt(x, y);
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, false))
         return false;
+    AllowLosses(w, before, w.Engine().StackAt(x, y));
     if (w.IsActionShown(x, y))
         w.FocusHex(x, y);
     else
@@ -1284,6 +1394,8 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     in.seekg(start);
     // A second half the battle's reader still refuses puts the first hex back.
     const HexSnapshot first(engine, x1, y1);
+    const List<Counter> firstBefore = engine.StackAt(x1, y1);
+    const List<Counter> secondBefore = engine.StackAt(x2, y2);
     if (!w.ApplyHexContents(in, x1, y1, false))
         return false;
     if (!ReadHex(in, x2, y2) || !w.ApplyHexContents(in, x2, y2, false))
@@ -1291,6 +1403,8 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
         first.Restore(engine);
         return false;
     }
+    AllowLosses(w, firstBefore, engine.StackAt(x1, y1));
+    AllowLosses(w, secondBefore, engine.StackAt(x2, y2));
     engine.SpotHex(x2, y2, -1);
     if (w.IsActionShown(x2, y2))
     {

@@ -93,6 +93,9 @@ struct ModemMenu::RemoteReceivers
     // Keeps the units of the sender's side that contents just applied took
     // out of the hex as on their way, and those that came into it as landed.
     static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
+    // Adds to the sender's loss allowance what applied results took off the
+    // counters of a hex: strength lost, and counters gone or destroyed.
+    static void AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after);
     // Whether the contents a message carries are refused (and logged): the
     // sender's role (for the letters that change its own counters) and the
     // values, with placement as for ValueViolation.
@@ -127,6 +130,9 @@ struct ModemMenu::RemoteReceivers
     static bool FullState(ModemMenu& w, std::istream& in);           // s
     static bool Assignment(ModemMenu& w, std::istream& in);          // t
     static bool PlayerSwitched(ModemMenu& w, std::istream& in);      // u
+    // State values: from a player other than the host, a loss count or
+    // point total that falls, or rises by more than the sender's allowance
+    // (see AllowLosses), is refused and the values are kept.
     static bool StateValues(ModemMenu& w, std::istream& in);         // v
     static bool ReleaseUsed(ModemMenu& w, std::istream& in);         // w
     static bool TwoHexes(ModemMenu& w, std::istream& in);            // x

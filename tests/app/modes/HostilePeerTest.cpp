@@ -1156,6 +1156,91 @@ TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatT
     EXPECT_FALSE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
 }
 
+TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThemTook)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const int other = 1 - moving;
+    const auto sendState = [&cid]
+    {
+        std::ostringstream out;
+        out << "v ";
+        cid.Engine().WriteStateValues(out);
+        cid.SendRemoteMessage(String(out.str().c_str()));
+    };
+    const auto losses = [](const Control& e)
+    {
+        std::ostringstream out;
+        for (int row = 0; row < LossRowCount; ++row)
+            for (int side = 0; side < 2; ++side)
+                out << e.LossCount(row, side) << ' ' << e.LossPoints(row, side) << ' '
+                    << e.ScoredLossPoints(row, side) << ' ';
+        return out.str();
+    };
+    const std::string hostBefore = losses(frame->Engine());
+    // Adds to a row's loss count and points (scored too) through the state
+    // values' own text.
+    const auto tally = [&engine](int row, int side, int count, int points)
+    {
+        std::stringstream text;
+        engine.WriteStateValues(text);
+        std::vector<long long> values;
+        for (long long v = 0; text >> v;)
+            values.push_back(v);
+        const std::size_t block = engine.Version() > 11 ? 12 : 8;
+        const std::size_t base = static_cast<std::size_t>(side) * block + static_cast<std::size_t>(row);
+        values[base] += count;
+        values[base + 4] += points;
+        if (block == 12)
+            values[base + 8] += points;
+        std::stringstream back;
+        for (const long long v : values)
+            back << v << ' ';
+        ASSERT_TRUE(engine.ReadStateValues(back));
+    };
+    // Values raised and lowered with no result before them, as the caller's
+    // battle never held them.
+    const auto refused = [&](int row, int side, int count, int points, const std::string& why)
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        tally(row, side, count, points);
+        sendState();
+        tally(row, side, -count, -points);
+        const std::string line = "a 'v' message from player " + std::to_string(cid.LocalPlayerId()) +
+                                 " was dropped: " + why;
+        EXPECT_TRUE(WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; }))
+            << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(losses(frame->Engine()), hostBefore);
+    };
+    refused(LossMen, 0, 50, 900, "it raises losses or points by more than its results took");
+    refused(LossMen, other, -500, -500, "it lowers losses or points");
+
+    // Fire that takes a man off an enemy team: its hex, then the loss it tallied.
+    const auto [hex, position] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(hex.x, 0);
+    Counter& team = engine.StackAt(hex.x, hex.y).FindNth(position)->value;
+    ASSERT_GE(team.Strength(), 2);
+    int loss = 1;
+    ASSERT_FALSE(engine.ApplyLoss(team, loss));
+    const std::string errorsBefore = ErrorLog();
+    cid.SendHexContents(hex.x, hex.y);
+    sendState();
+    EXPECT_TRUE(WaitUntil([&] { return losses(frame->Engine()) == losses(engine); }))
+        << losses(frame->Engine()) << "\n" << losses(engine);
+    ExpectAgreed(cid, {hex}, errorsBefore);
+    // The loss is spent: the same values raised once more are refused (the
+    // refusal's line was logged once already; the repeat is counted).
+    const std::string hostAfter = losses(frame->Engine());
+    tally(LossMen, other, 1, 1);
+    sendState();
+    tally(LossMen, other, -1, -1);
+    cid.SendChatLine("sent", false);
+    ASSERT_TRUE(WaitUntil([&] { return std::string(frame->ChatLog().c_str()).find("Cid: sent") != std::string::npos; }));
+    EXPECT_EQ(losses(frame->Engine()), hostAfter);
+}
+
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
 {
     TestModemMenu& bea = HostWithBea();
