@@ -247,6 +247,27 @@ private:
     // The units in the assault's hex when it began: its defenders may
     // retreat into a hex next to it.
     std::vector<const UnitItem*> m_assaultDefenders;
+    // The units of its own side a sender's hex contents took out of the hex
+    // they stood in, and that hex: a column step's unit leaves in one
+    // message and enters the hex next to it in the next, so a unit may come
+    // into a hex only from beside it, up to that sender's next message
+    // other than hex contents.
+    struct UnitInFlight
+    {
+        std::uint32_t sender = 0;
+        const UnitItem* unit = nullptr;
+        HexPos from;
+    };
+    std::vector<UnitInFlight> m_unitsInFlight;
+    // By how much each sender's next state values may raise the loss counts
+    // and points of each row and side: what the results it sent since its
+    // last state values took off the counters.
+    struct LossAllowance
+    {
+        std::array<std::array<long long, 2>, 4> counts{};
+        std::array<std::array<long long, 2>, 4> points{};
+    };
+    std::map<std::uint32_t, LossAllowance> m_lossAllowances;
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;

@@ -641,6 +641,9 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     // An assault's hexes end with the first other message of its sender.
     if (letter != 'g' && m_assaultSender == m_remoteSender)
         m_assaultHex = HexPos(-1, -1);
+    // Units in flight land by the sender's next hex contents or not at all.
+    if (letter != 'g' && letter != 'h')
+        std::erase_if(m_unitsInFlight, [this](const UnitInFlight& u) { return u.sender == m_remoteSender; });
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')
     {

@@ -19,6 +19,7 @@
 #include "MapStatus.h"
 #include "KeyDialog.h"
 #include "MultiDialog.h"
+#include "ReinforcementGroup.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
 
@@ -171,11 +172,31 @@ bool SameCounter(Counter a, Counter b)
     return a == b;
 }
 
-// A counter that rides with a carrier or carries one behind it: it moves,
-// loads and unloads with the counter its player commands.
-bool RidesOrCarries(const List<Counter>& stack, const ListNode<Counter>* node)
+bool Carries(const Counter& carrier, const Counter& cargo)
 {
-    return HexStack::IsCarried(stack, node) || (node->next && HexStack::IsCarried(stack, node->next));
+    return carrier.GetItem() && cargo.GetItem() && CanCarry(*carrier.GetItem(), *cargo.GetItem());
+}
+
+// A counter that rides with a carrier the test passes, or carries cargo
+// behind it one of which passes: it moves, loads and unloads with the
+// counter its player commands. A carrier whose cargo is only its own
+// weapons, or a passenger of a carrier nobody it plays beside commands,
+// rides with nothing commanded.
+template <typename Commanded>
+bool RidesWithOrCarries(const List<Counter>& stack, const ListNode<Counter>* node, const Commanded& commanded)
+{
+    if (HexStack::IsCarried(stack, node))
+        for (const ListNode<Counter>* n = node->prev; n; n = n->prev)
+            if (Carries(n->value, node->value))
+            {
+                if (commanded(n->value))
+                    return true;
+                break;
+            }
+    for (const ListNode<Counter>* n = node->next; n && Carries(node->value, n->value); n = n->next)
+        if (commanded(n->value))
+            return true;
+    return false;
 }
 
 int SideOfUnit(const UnitItem* unit)
@@ -306,7 +327,9 @@ const char* ModemMenu::RemoteReceivers::OwnershipViolation(ModemMenu& w, const H
         const UnitItem* unit = node->value.GetItem();
         if (SideOfUnit(unit) != side)
             return "it changes counters of the other side";
-        if (!commands && w.UnitOwner(unit) != static_cast<std::int64_t>(sender) && !RidesOrCarries(stack, node))
+        const auto commanded = [&w, sender](const Counter& c)
+        { return w.UnitOwner(c.GetItem()) == static_cast<std::int64_t>(sender); };
+        if (!commands && !commanded(node->value) && !RidesWithOrCarries(stack, node, commanded))
             return "it changes counters its sender does not command";
         return nullptr;
     };
@@ -446,17 +469,204 @@ const char* ModemMenu::RemoteReceivers::GainViolation(ModemMenu& w, const HexCon
     return nullptr;
 }
 
+const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexContentsPayload& from,
+                                                      const HexContentsPayload& to)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+        return nullptr;
+    Control& engine = w.Engine();
+    const HexPos origin(from.X(), from.Y());
+    const HexPos destination(to.X(), to.Y());
+    if (origin == destination)
+        return nullptr;
+    const List<Counter>& left = engine.StackAt(origin.x, origin.y);
+    const List<Counter>& entered = engine.StackAt(destination.x, destination.y);
+    const auto find = [](const List<Counter>& stack, const UnitItem* unit) -> const ListNode<Counter>*
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
+                return n;
+        return nullptr;
+    };
+    // The units the destination gains, by their places in the hex they left.
+    std::vector<int> positions;
+    bool unloaded = true;
+    for (const ListNode<Counter>* n = to.Counters().First(); n; n = n->next)
+    {
+        if (n->value.IsWeapon() || find(entered, n->value.GetItem()))
+            continue;
+        const ListNode<Counter>* was = find(left, n->value.GetItem());
+        if (!was)
+            return "it moves counters that did not stand in the hex they leave";
+        positions.push_back(HexStack::PositionOf(left, was));
+        unloaded = unloaded && HexStack::IsCarried(left, was);
+    }
+    if (positions.empty())
+        return nullptr;
+    Selection movers(origin, positions);
+    engine.CompleteSelection(movers, false);
+    if (movers.IsEmpty())
+        return "it moves counters that cannot move";
+    const int side = engine.Side();
+    const bool adjacent = HexDistance(origin.x, origin.y, destination.x, destination.y) == 1;
+    const bool enemyHeld = OccupantSide(engine, destination.x, destination.y) != side &&
+                           OccupantSide(engine, destination.x, destination.y) >= 0 &&
+                           engine.HexHasActiveUnit(destination.x, destination.y);
+    // A step the mover's own command would take, a passage through the
+    // side's tunnels, or passengers put ashore beside their boat.
+    if (adjacent && engine.CanMoveUnits(destination, movers))
+        return nullptr;
+    if (engine.CanTunnelMove(destination, movers))
+        return nullptr;
+    if (adjacent && unloaded && !enemyHeld)
+        return nullptr;
+    return enemyHeld ? "it moves counters into a hex the other side holds"
+                     : "it moves counters where the battle does not let them go";
+}
+
+const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload,
+                                                         bool commanderHexes)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId() || commanderHexes)
+        return nullptr;
+    const Control& engine = w.Engine();
+    const std::uint32_t sender = w.m_remoteSender;
+    const int side = RosterSideOf(w.m_rosters, sender);
+    const HexPos hex(payload.X(), payload.Y());
+    const List<Counter>& before = engine.StackAt(hex.x, hex.y);
+    const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (n->value.GetItem() == unit)
+                return true;
+        return false;
+    };
+    const auto arrived = [&engine, side](const UnitItem* unit)
+    {
+        if (!IsSide(side))
+            return false;
+        for (const ListNode<ReinforcementGroup>* g = engine.ArrivedList(side).First(); g; g = g->next)
+            for (const ListNode<Counter>* n = g->value.counters.First(); n; n = n->next)
+                if (n->value.GetItem() == unit)
+                    return true;
+        return false;
+    };
+    // The attackers that advance into the assault's hex were taken out of
+    // the hexes next to it as they came.
+    const bool advance = w.m_assaultSender == sender && w.m_assaultHex == hex;
+    const int occupant = OccupantSide(engine, hex.x, hex.y);
+    const bool enemyHeld = occupant >= 0 && occupant != side && engine.HexHasActiveUnit(hex.x, hex.y);
+    for (const ListNode<Counter>* n = payload.Counters().First(); n; n = n->next)
+    {
+        const UnitItem* unit = n->value.GetItem();
+        if (n->value.IsWeapon() || SideOfUnit(unit) != side || holds(before, unit) || advance)
+            continue;
+        const auto flight = std::find_if(w.m_unitsInFlight.begin(), w.m_unitsInFlight.end(),
+                                         [sender, unit](const UnitInFlight& u)
+                                         { return u.sender == sender && u.unit == unit; });
+        if (flight == w.m_unitsInFlight.end())
+        {
+            if (arrived(unit))
+                continue;
+            return "it moves counters that did not stand in the hex they leave";
+        }
+        if (HexDistance(flight->from.x, flight->from.y, hex.x, hex.y) > 1)
+            return "it moves counters where the battle does not let them go";
+        if (enemyHeld)
+            return "it moves counters into a hex the other side holds";
+    }
+    return nullptr;
+}
+
+bool ModemMenu::RemoteReceivers::IsCommanderOfMoving(ModemMenu& w)
+{
+    const int moving = w.Engine().Side();
+    const ListNode<Player>* first = IsSide(moving) ? w.m_rosters[static_cast<std::size_t>(moving)].First() : nullptr;
+    return !w.IsHostOrCaller() || w.m_remoteSender == 0 || (first && first->value.id == w.m_remoteSender);
+}
+
+void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0)
+        return;
+    const std::uint32_t sender = w.m_remoteSender;
+    const int side = RosterSideOf(w.m_rosters, sender);
+    const List<Counter>& after = w.Engine().StackAt(hex.x, hex.y);
+    const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
+    {
+        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
+                return true;
+        return false;
+    };
+    // The units that came here have landed; those that left are on their way.
+    std::erase_if(w.m_unitsInFlight, [&](const UnitInFlight& u) { return u.sender == sender && holds(after, u.unit); });
+    for (const ListNode<Counter>* n = before.First(); n; n = n->next)
+        if (!n->value.IsWeapon() && SideOfUnit(n->value.GetItem()) == side && !holds(after, n->value.GetItem()))
+            w.m_unitsInFlight.push_back(UnitInFlight{sender, n->value.GetItem(), hex});
+}
+
+void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after)
+{
+    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+        return;
+    const Control& engine = w.Engine();
+    LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+    std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    {
+        const Counter& was = o->value;
+        const UnitItem* unit = was.GetItem();
+        const int side = SideOfUnit(unit);
+        if (!IsSide(side))
+            continue;
+        const Counter* now = nullptr;
+        std::size_t j = 0;
+        for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+            if (!matched[j] && n->value.GetItem() == unit)
+            {
+                matched[j] = true;
+                now = &n->value;
+                break;
+            }
+        const bool gone = !now || (now->HasStatus(Counter::Destroyed) && !was.HasStatus(Counter::Destroyed));
+        const int lost = now ? std::max(0, was.Strength() - now->Strength()) : std::max(0, was.Strength());
+        const auto allow = [&](int row, long long count, long long points)
+        {
+            allowance.counts[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += count;
+            allowance.points[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += points;
+        };
+        switch (unit->Kind())
+        {
+        case KindVehicle:
+            if (gone || lost > 0)
+                allow(LossVehicles, 1, engine.VehicleLossPoints(*unit));
+            break;
+        case KindTeam:
+            allow(LossMen, gone ? std::max(0, was.Strength()) : lost, gone ? std::max(0, was.Strength()) : lost);
+            break;
+        case KindLeader:
+            if (gone || lost > 0)
+                allow(LossLeaders, 1, 2);
+            break;
+        case KindWeapon:
+            if (const WeaponType* type = unit->GetWeaponType();
+                type && (gone || lost > 0) && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
+                allow(LossGuns, std::max(0, was.Strength()), 3LL * std::max(0, was.Strength()) * type->crew);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
                                                  int count, bool placement)
 {
     Counters rule = RoleOf(letter).counters;
     if (rule == Counters::CommandedUnlessCommander)
     {
-        const int moving = w.Engine().Side();
-        const ListNode<Player>* first =
-            IsSide(moving) ? w.m_rosters[static_cast<std::size_t>(moving)].First() : nullptr;
-        const bool commander =
-            !w.IsHostOrCaller() || w.m_remoteSender == 0 || (first && first->value.id == w.m_remoteSender);
+        const bool commander = IsCommanderOfMoving(w);
         rule = commander ? Counters::Any : Counters::Commanded;
         // Only the Commander's hexes (a phase's start, a placed group, the
         // automatic opponent) move units from hex to hex in any order.
@@ -974,7 +1184,11 @@ bool ModemMenu::RemoteReceivers::ArrivedRemoved(ModemMenu& w, std::istream& in)
         return false;
     auto& list = w.Engine().ArrivedList(-1);
     if (auto* node = EntryAt(list, n))
+    {
+        // A group that never arrives is lost with all its counters.
+        AllowLosses(w, node->value.counters, List<Counter>());
         list.Remove(node);
+    }
     w.SetModified(true);
     return true;
 }
@@ -1024,8 +1238,57 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::StateValues(ModemMenu& w, std::istream& in)
 {
-    if (!w.Engine().ReadStateValues(in))
+    Control& engine = w.Engine();
+    const bool checked = w.IsHostOrCaller() && w.m_remoteSender != 0 && w.m_remoteSender != w.SessionHostId();
+    std::ostringstream saved;
+    engine.WriteStateValues(saved);
+    std::array<std::array<long long, 2>, 4> counts{}, points{}, scored{};
+    for (int row = 0; row < LossRowCount; ++row)
+        for (int side = 0; side < SideCount; ++side)
+        {
+            const auto r = static_cast<std::size_t>(row);
+            const auto s = static_cast<std::size_t>(side);
+            counts[r][s] = engine.LossCount(row, side);
+            points[r][s] = engine.LossPoints(row, side);
+            scored[r][s] = engine.ScoredLossPoints(row, side);
+        }
+    if (!engine.ReadStateValues(in))
         return false;
+    if (checked)
+    {
+        LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+        const char* why = nullptr;
+        LossAllowance used;
+        for (int row = 0; row < LossRowCount && !why; ++row)
+            for (int side = 0; side < SideCount && !why; ++side)
+            {
+                const auto r = static_cast<std::size_t>(row);
+                const auto s = static_cast<std::size_t>(side);
+                const long long count = engine.LossCount(row, side) - counts[r][s];
+                const long long point = engine.LossPoints(row, side) - points[r][s];
+                const long long score = engine.ScoredLossPoints(row, side) - scored[r][s];
+                if (count < 0 || point < 0 || score < 0)
+                    why = "it lowers losses or points";
+                else if (count > allowance.counts[r][s] || point > allowance.points[r][s] ||
+                         score > allowance.points[r][s])
+                    why = "it raises losses or points by more than its results took";
+                used.counts[r][s] = count;
+                used.points[r][s] = std::max(point, score);
+            }
+        if (why)
+        {
+            std::istringstream back(saved.str());
+            engine.ReadStateValues(back);
+            Refuse(w, 'v', why);
+            return false;
+        }
+        for (std::size_t r = 0; r < 4; ++r)
+            for (std::size_t s = 0; s < 2; ++s)
+            {
+                allowance.counts[r][s] -= used.counts[r][s];
+                allowance.points[r][s] -= used.points[r][s];
+            }
+    }
     w.SetModified(true);
     return true;
 }
@@ -1070,12 +1333,21 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
     std::vector<HexSnapshot> left;
     if (!replace && w.m_assaultHex == HexPos(x, y) && w.m_assaultSender == w.m_remoteSender)
         left = TakeAdvancingUnits(w.Engine(), payload);
-    if (RefusesContents(w, replace ? 'h' : 'g', payloads, 1, !replace))
+    const char letter = replace ? 'h' : 'g';
+    bool refused = RefusesContents(w, letter, payloads, 1, !replace);
+    if (!refused)
+        if (const char* why = ArrivalViolation(w, payload, replace && IsCommanderOfMoving(w)))
+        {
+            Refuse(w, letter, why);
+            refused = true;
+        }
+    if (refused)
     {
         for (const HexSnapshot& hex : left)
             hex.Restore(w.Engine());
         return false;
     }
+    const List<Counter> before = w.Engine().StackAt(x, y);
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, replace))
@@ -1084,6 +1356,8 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
             hex.Restore(w.Engine());
         return false;
     }
+    NoteUnitsInFlight(w, HexPos(x, y), before);
+    AllowLosses(w, before, w.Engine().StackAt(x, y));
     for (const HexSnapshot& hex : left)
         w.RedrawHex(hex.x, hex.y);
     w.RedrawHex(x, y);
@@ -1101,10 +1375,12 @@ bool ModemMenu::RemoteReceivers::HexCommand(ModemMenu& w, std::istream& in)
     const std::streampos start = in.tellg();
     if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, 'o', payloads, 1, true))
         return false;
+    const List<Counter> before = w.Engine().StackAt(x, y);
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, false))
         return false;
+    AllowLosses(w, before, w.Engine().StackAt(x, y));
     if (w.IsActionShown(x, y))
         w.FocusHex(x, y);
     else
@@ -1126,10 +1402,17 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     if (!from.Read(in, engine, x1, y1) || !ReadHex(in, x2, y2) || !to.Read(in, engine, x2, y2) ||
         RefusesContents(w, 'x', payloads, 2, true))
         return false;
+    if (const char* why = MoveViolation(w, from, to))
+    {
+        Refuse(w, 'x', why);
+        return false;
+    }
     in.clear();
     in.seekg(start);
     // A second half the battle's reader still refuses puts the first hex back.
     const HexSnapshot first(engine, x1, y1);
+    const List<Counter> firstBefore = engine.StackAt(x1, y1);
+    const List<Counter> secondBefore = engine.StackAt(x2, y2);
     if (!w.ApplyHexContents(in, x1, y1, false))
         return false;
     if (!ReadHex(in, x2, y2) || !w.ApplyHexContents(in, x2, y2, false))
@@ -1137,6 +1420,8 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
         first.Restore(engine);
         return false;
     }
+    AllowLosses(w, firstBefore, engine.StackAt(x1, y1));
+    AllowLosses(w, secondBefore, engine.StackAt(x2, y2));
     engine.SpotHex(x2, y2, -1);
     if (w.IsActionShown(x2, y2))
     {

@@ -63,7 +63,7 @@ struct ModemMenu::RemoteReceivers
     // change, null when they do not (and outside network play): every
     // counter added, removed or changed must be of the sender's side, and
     // one the sender commands unless it commands the side or the counter
-    // rides with or carries another.
+    // rides with or carries one the sender commands.
     static const char* OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload);
     // Why the new contents of a hex add a unit of another side than the
     // sender's, null when they do not (and outside network play); the
@@ -74,6 +74,29 @@ struct ModemMenu::RemoteReceivers
     // two places at once, among them or beside a hex they leave alone.
     static const char* ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads, int count,
                                       bool placement);
+    // Why a move from one hex to another ("x") is refused, null when it is
+    // not (and outside network play, and for the host's own messages, which
+    // carry its automatic opponent's moves): the units the second hex gains
+    // stood in the first, and the battle lets them go there by one step
+    // within the movement they have left, through a tunnel, or by unloading.
+    static const char* MoveViolation(ModemMenu& w, const HexContentsPayload& from, const HexContentsPayload& to);
+    // Why the units of the sender's side a hex gains ("g", "h") may not
+    // come there, null when they may (and outside network play, for the
+    // host's own messages and for the phase-start hexes of the side's
+    // Commander): each stood in the hex, advances into the sender's
+    // assault's hex, is placed from its side's arrived groups, or was taken
+    // out of a hex next to it by the sender's hex contents just before,
+    // and enters no hex the other side holds.
+    static const char* ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload, bool commanderHexes);
+    // Whether the sender commands the side to move (outside network play
+    // and for replayed records: true).
+    static bool IsCommanderOfMoving(ModemMenu& w);
+    // Keeps the units of the sender's side that contents just applied took
+    // out of the hex as on their way, and those that came into it as landed.
+    static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
+    // Adds to the sender's loss allowance what applied results took off the
+    // counters of a hex: strength lost, and counters gone or destroyed.
+    static void AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after);
     // Whether the contents a message carries are refused (and logged): the
     // sender's role (for the letters that change its own counters) and the
     // values, with placement as for ValueViolation.
@@ -108,6 +131,9 @@ struct ModemMenu::RemoteReceivers
     static bool FullState(ModemMenu& w, std::istream& in);           // s
     static bool Assignment(ModemMenu& w, std::istream& in);          // t
     static bool PlayerSwitched(ModemMenu& w, std::istream& in);      // u
+    // State values: from a player other than the host, a loss count or
+    // point total that falls, or rises by more than the sender's allowance
+    // (see AllowLosses), is refused and the values are kept.
     static bool StateValues(ModemMenu& w, std::istream& in);         // v
     static bool ReleaseUsed(ModemMenu& w, std::istream& in);         // w
     static bool TwoHexes(ModemMenu& w, std::istream& in);            // x

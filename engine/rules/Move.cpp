@@ -382,9 +382,15 @@ void Move::ChargeStep(Node* node, HexPos from, HexPos to, int count, int stackVa
 
 // --- Tunnels ---------------------------------------------------------------------------
 
-bool Move::TunnelMove(HexPos to, Selection& selection)
+bool Move::CanTunnelMove(HexPos to, const Selection& selection)
 {
-    CompleteSelection(selection, false);
+    Selection completed = selection;
+    CompleteSelection(completed, false);
+    return CheckTunnelMove(to, completed);
+}
+
+bool Move::CheckTunnelMove(HexPos to, const Selection& selection)
+{
     if (selection.IsEmpty())
         return false;
     const HexPos from = selection.Hex();
@@ -410,7 +416,16 @@ bool Move::TunnelMove(HexPos to, Selection& selection)
         if (IsTeamOrLeader(counter) && counter.Spent() + d > Allowance(counter))
             return false;
     }
+    return true;
+}
 
+bool Move::TunnelMove(HexPos to, Selection& selection)
+{
+    CompleteSelection(selection, false);
+    if (!CheckTunnelMove(to, selection))
+        return false;
+    const HexPos from = selection.Hex();
+    const int d = HexDistance(from.x, from.y, to.x, to.y) * Parameter(Parameters::TunnelMoveCost);
     std::vector<int> positions = selection.Positions();
     MoveCounters(from, to, positions, false);
     selection = Selection(to, positions);

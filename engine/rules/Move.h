@@ -83,6 +83,9 @@ public:
                           double factor, bool riders);
     // Through caves, sewers and tunnels of the side to move; no text, no undo.
     bool TunnelMove(HexPos to, Selection& selection);
+    // Whether TunnelMove would move the selection (completed as it does). A
+    // probe: it changes nothing.
+    bool CanTunnelMove(HexPos to, const Selection& selection);
 
     // The terrain as the rules see it under the current ground condition.
     using Reduce::EffectiveTerrain;
@@ -132,6 +135,8 @@ public:
     int FromGroundCost(const Counter& counter) const;
 
 protected:
+    // The checks of TunnelMove for a completed selection.
+    bool CheckTunnelMove(HexPos to, const Selection& selection);
     // Kinds and data records of a counter.
     static int KindOf(const Counter& c);
     static bool IsTeam(const Counter& c);

@@ -401,6 +401,8 @@ public:
     int LossCount(int row, int side) const { return m_lossCounts[Row(row)][SideIndex(side)]; }
     int LossPoints(int row, int side) const { return m_lossPoints[Row(row)][SideIndex(side)]; }
     int ScoredLossPoints(int row, int side) const { return m_scoredLossPoints[Row(row)][SideIndex(side)]; }
+    // The loss points a destroyed vehicle counts.
+    int VehicleLossPoints(const UnitItem& vehicle) const;
 
     List<Counter>& Exited() { return m_exited; }
     const List<Counter>& Exited() const { return m_exited; }
@@ -452,7 +454,6 @@ protected:
     void ResetScripts();
 
     void TallyLoss(int row, int side, int count, int points);
-    int VehicleLossPoints(const UnitItem& vehicle) const;
     // Carries out one release: fixed units of the organisation freed.
     void ApplyRelease(const Item* organisation, List<HexPos>& hexes);
     const Waypoint* NeighbourWaypoint(const AIScript& script, const Waypoint* waypoint, bool higher) const;

@@ -17,6 +17,7 @@
 #include "CompoundItem.h"
 #include "Control.h"
 #include "CountStack.h"
+#include "HexGeometry.h"
 #include "Random.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -1015,6 +1016,287 @@ TEST_F(HonestPlayTest, AttackersThatAdvanceIntoTheAssaultedHexReachTheHostWithTh
     EXPECT_TRUE(WaitUntil(
         [&] { return ErrorLog().find("a unit stands in two hexes", errorsKept.size()) != std::string::npos; }));
     EXPECT_TRUE(frame->Engine().StackAt(target.x, target.y).IsEmpty());
+}
+
+// A caller's "x" that its own battle made: the host refuses it when the
+// battle lets no step of the counters bring it about, and keeps both hexes.
+class DoctoredMoveTest : public HonestPlayTest
+{
+protected:
+    // Moves the counters on the caller's battle only, sends the move, and
+    // puts the caller's battle back as it was; true once the host logged
+    // the refusal, with both hexes as they were there.
+    bool HostRefuses(TestModemMenu& cid, HexPos from, std::vector<int> positions, HexPos to, const std::string& why)
+    {
+        Control& engine = cid.Engine();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> toBefore = engine.StackAt(to.x, to.y);
+        const std::string hostBefore = CountersOf(frame->Engine(), {from, to});
+        const std::size_t errorsBefore = ErrorLog().size();
+        engine.MoveCounters(from, to, positions, true);
+        cid.SendTwoHexes(from.x, from.y, to.x, to.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(to.x, to.y) = toBefore;
+        const std::string line =
+            "a 'x' message from player " + std::to_string(cid.LocalPlayerId()) + " was dropped: " + why;
+        const bool logged =
+            WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(CountersOf(frame->Engine(), {from, to}), hostBefore);
+        return logged;
+    }
+
+    // An empty hex with no objective at least that far from the hex.
+    static HexPos EmptyHexAway(const Control& engine, HexPos from, int distance)
+    {
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+                if (engine.StackAt(x, y).IsEmpty() && engine.ObjectiveAt(x, y).type == Objective::None &&
+                    HexDistance(from.x, from.y, x, y) >= distance)
+                    return HexPos(x, y);
+        return HexPos(-1, -1);
+    }
+};
+
+TEST_F(DoctoredMoveTest, AMoveAcrossTheMapOrIntoAHexTheOtherSideHoldsIsRefusedAndAStepBesideItPasses)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    const auto [enemyHex, enemy] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const HexPos far = EmptyHexAway(engine, from, 4);
+    ASSERT_GE(far.x, 0);
+
+    // The team the host gave Cid, moved four hexes and more in one message,
+    // and into the other side's team.
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), far, "it moves counters where the battle does not let them go"));
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), enemyHex, "it moves counters into a hex the other side holds"));
+    // Counters that never stood in the hex the move leaves.
+    const std::vector<int> enemyTeam = {enemy};
+    EXPECT_TRUE(HostRefuses(cid, enemyHex, enemyTeam, far, "it changes counters of the other side"));
+
+    // The honest step of the same team reaches the host.
+    const std::string errorsBefore = ErrorLog();
+    Selection team(from, AllOf(engine, from));
+    ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
+    cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
+}
+
+TEST_F(DoctoredMoveTest, ATeamCarryingWeaponsIsNotCommandedThroughTheWeaponsItCarries)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    // A team of the host's, followed by the weapons it carries; Cid commands none of them.
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    const List<Counter>& stack = engine.StackAt(from.x, from.y);
+    ASSERT_NE(stack.First()->next, nullptr);
+    ASSERT_TRUE(stack.First()->next->value.IsWeapon()) << "the team carries a weapon";
+    for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+        ASSERT_NE(cid.UnitOwner(n->value.GetItem()), static_cast<std::int64_t>(cid.LocalPlayerId()));
+
+    // Its step, sent by Cid.
+    EXPECT_TRUE(HostRefuses(cid, from, AllOf(engine, from), step, "it changes counters its sender does not command"));
+
+    // Given its formation, Cid makes the same step, weapons and all.
+    Assign(cid, stack.First()->value.GetItem());
+    const std::string errorsBefore = ErrorLog();
+    Selection team(from, AllOf(engine, from));
+    ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
+    cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
+}
+
+// Hex contents, one hex at a time, that take the team Cid was given out of
+// its hex and put it into another: the host takes it only into a hex next
+// to the one it left that the other side does not hold.
+class DoctoredHexContentsTest : public DoctoredMoveTest
+{
+protected:
+    // On the caller's battle only: the counters moved, the hex they leave
+    // sent with `leave` ("g", or "h" as a phase start's hex), the hex they
+    // enter with "g"; the caller's battle put back. True once the host
+    // logged the refusal of the second with the hex it enters as it was;
+    // the hex they left is put back on the host.
+    bool HostRefusesArrival(TestModemMenu& cid, char leave, HexPos from, HexPos to, const std::string& why)
+    {
+        Control& engine = cid.Engine();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> toBefore = engine.StackAt(to.x, to.y);
+        const std::string hostBefore = CountersOf(frame->Engine(), {to});
+        const List<Counter> hostFrom = frame->Engine().StackAt(from.x, from.y);
+        const std::size_t errorsBefore = ErrorLog().size();
+        std::vector<int> positions = AllOf(engine, from);
+        engine.MoveCounters(from, to, positions, true);
+        if (leave == 'h')
+        {
+            List<HexPos> hexes;
+            hexes.Append(from);
+            cid.SendChangedHexes(hexes);
+        }
+        else
+        {
+            cid.SendHexContents(from.x, from.y);
+        }
+        cid.SendHexContents(to.x, to.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(to.x, to.y) = toBefore;
+        const std::string line = std::string("a 'g' message from player ") + std::to_string(cid.LocalPlayerId()) +
+                                 " was dropped: " + why;
+        const bool logged =
+            WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(CountersOf(frame->Engine(), {to}), hostBefore);
+        frame->Engine().StackAt(from.x, from.y) = hostFrom;
+        return logged;
+    }
+};
+
+TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatTheOtherSideDoesNotHold)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [from, step] = LoneTeamAndStep(cid, moving);
+    ASSERT_GE(step.x, 0);
+    Assign(cid, engine.StackAt(from.x, from.y).First()->value.GetItem());
+    const HexPos far = EmptyHexAway(engine, from, 4);
+    ASSERT_GE(far.x, 0);
+    const auto [enemyHex, enemy] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+
+    // Across the map (a refusal is logged once for each reason: the others
+    // are counted).
+    EXPECT_TRUE(HostRefusesArrival(cid, 'g', from, far, "it moves counters where the battle does not let them go"));
+    // Out of a hex emptied as a phase start's is (Cid does not command the
+    // side), into the hex next to it once an enemy team holds it.
+    Place({frame.get(), &cid}, enemyHex, enemy, step);
+    EXPECT_TRUE(HostRefusesArrival(cid, 'h', from, step, "it moves counters into a hex the other side holds"));
+    Place({frame.get(), &cid}, step, 1, enemyHex);
+    ASSERT_TRUE(engine.StackAt(step.x, step.y).IsEmpty());
+    // Once its hex's contents have gone by, the team can no longer come
+    // back beside it either.
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
+        const List<Counter> hostFrom = frame->Engine().StackAt(from.x, from.y);
+        std::vector<int> positions = AllOf(engine, from);
+        engine.MoveCounters(from, step, positions, true);
+        cid.SendHexContents(from.x, from.y);
+        cid.SendChatLine("between", false);
+        cid.SendHexContents(step.x, step.y);
+        engine.StackAt(from.x, from.y) = fromBefore;
+        engine.StackAt(step.x, step.y).Clear();
+        EXPECT_TRUE(WaitUntil([&] {
+            return ErrorLog().find("it moves counters that did not stand in the hex they leave", errorsBefore) !=
+                   std::string::npos;
+        })) << ErrorLog().substr(errorsBefore);
+        EXPECT_TRUE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+        frame->Engine().StackAt(from.x, from.y) = hostFrom;
+    }
+
+    // A column's step of the team, one hex and then the next, reaches the host.
+    const std::string errorsBefore = ErrorLog();
+    std::vector<int> positions = AllOf(engine, from);
+    engine.MoveCounters(from, step, positions, true);
+    cid.SendHexContents(from.x, from.y);
+    cid.SendHexContents(step.x, step.y);
+    ExpectAgreed(cid, {from, step}, errorsBefore);
+    EXPECT_FALSE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+}
+
+TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThemTook)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const int other = 1 - moving;
+    const auto sendState = [&cid]
+    {
+        std::ostringstream out;
+        out << "v ";
+        cid.Engine().WriteStateValues(out);
+        cid.SendRemoteMessage(String(out.str().c_str()));
+    };
+    const auto losses = [](const Control& e)
+    {
+        std::ostringstream out;
+        for (int row = 0; row < LossRowCount; ++row)
+            for (int side = 0; side < 2; ++side)
+                out << e.LossCount(row, side) << ' ' << e.LossPoints(row, side) << ' '
+                    << e.ScoredLossPoints(row, side) << ' ';
+        return out.str();
+    };
+    const std::string hostBefore = losses(frame->Engine());
+    // Adds to a row's loss count and points (scored too) through the state
+    // values' own text.
+    const auto tally = [&engine](int row, int side, int count, int points)
+    {
+        std::stringstream text;
+        engine.WriteStateValues(text);
+        std::vector<long long> values;
+        for (long long v = 0; text >> v;)
+            values.push_back(v);
+        const std::size_t block = engine.Version() > 11 ? 12 : 8;
+        const std::size_t base = static_cast<std::size_t>(side) * block + static_cast<std::size_t>(row);
+        values[base] += count;
+        values[base + 4] += points;
+        if (block == 12)
+            values[base + 8] += points;
+        std::stringstream back;
+        for (const long long v : values)
+            back << v << ' ';
+        ASSERT_TRUE(engine.ReadStateValues(back));
+    };
+    // Values raised and lowered with no result before them, as the caller's
+    // battle never held them.
+    const auto refused = [&](int row, int side, int count, int points, const std::string& why)
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        tally(row, side, count, points);
+        sendState();
+        tally(row, side, -count, -points);
+        const std::string line = "a 'v' message from player " + std::to_string(cid.LocalPlayerId()) +
+                                 " was dropped: " + why;
+        EXPECT_TRUE(WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; }))
+            << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(losses(frame->Engine()), hostBefore);
+    };
+    refused(LossMen, 0, 50, 900, "it raises losses or points by more than its results took");
+    refused(LossMen, other, -500, -500, "it lowers losses or points");
+
+    // Fire that takes a man off an enemy team: its hex, then the loss it tallied.
+    const auto [hex, position] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(hex.x, 0);
+    Counter& team = engine.StackAt(hex.x, hex.y).FindNth(position)->value;
+    ASSERT_GE(team.Strength(), 2);
+    int loss = 1;
+    ASSERT_FALSE(engine.ApplyLoss(team, loss));
+    const std::string errorsBefore = ErrorLog();
+    cid.SendHexContents(hex.x, hex.y);
+    sendState();
+    EXPECT_TRUE(WaitUntil([&] { return losses(frame->Engine()) == losses(engine); }))
+        << losses(frame->Engine()) << "\n" << losses(engine);
+    ExpectAgreed(cid, {hex}, errorsBefore);
+    // The loss is spent: the same values raised once more are refused (the
+    // refusal's line was logged once already; the repeat is counted).
+    const std::string hostAfter = losses(frame->Engine());
+    tally(LossMen, other, 1, 1);
+    sendState();
+    tally(LossMen, other, -1, -1);
+    cid.SendChatLine("sent", false);
+    ASSERT_TRUE(WaitUntil([&] { return std::string(frame->ChatLog().c_str()).find("Cid: sent") != std::string::npos; }));
+    EXPECT_EQ(losses(frame->Engine()), hostAfter);
 }
 
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
