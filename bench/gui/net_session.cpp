@@ -125,6 +125,8 @@ platform::PeerLimits Unlimited()
     platform::PeerLimits limits;
     limits.playerFrameBurst = limits.playerFramesPerSecond = 1e12;
     limits.playerByteBurst = limits.playerBytesPerSecond = 1e15;
+    limits.sessionFrameBurst = limits.sessionFramesPerSecond = 1e12;
+    limits.sessionByteBurst = limits.sessionBytesPerSecond = 1e15;
     limits.playerQueuedMessages = limits.hostQueuedMessages = std::size_t{1} << 40;
     limits.playerQueuedBytes = limits.hostQueuedBytes = std::size_t{1} << 40;
     return limits;

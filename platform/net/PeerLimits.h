@@ -42,6 +42,29 @@ struct PeerLimits
     double playerByteBurst = 8.0 * 1024 * 1024;
     double playerBytesPerSecond = 2.0 * 1024 * 1024;
 
+    // What a host takes from all its links together, the same way. Honest
+    // play has one heavy sender at a time (the side to move's player, the
+    // automatic opponent's fast play above at most) and beside it a few
+    // chat lines, answers and greetings; a Resync's whole battle goes
+    // through the host alone. The shared budget holds two players' full
+    // allowances: the heaviest honest sender three times over and as much
+    // again for everyone beside it, where twenty peers each under its own
+    // allowance would make the host relay and show twenty times a player's.
+    // When it is spent the link that sent the most of it lately is closed
+    // (logged once), heaviest first, one for each frame over, while the
+    // heaviest left sent more than a quiet player does: a link below that
+    // is heard on, so that a caller beside a flood still is.
+    double sessionFrameBurst = 2 * 2400;
+    double sessionFramesPerSecond = 2 * 1500;
+    double sessionByteBurst = 2 * 8.0 * 1024 * 1024;
+    double sessionBytesPerSecond = 2 * 2.0 * 1024 * 1024;
+    // A quiet player, within the time the shared budget takes to refill: a
+    // few chat lines, answers and a formation's moves by hand come to far
+    // fewer frames, and a Resync's whole battle to less than two of the
+    // largest frames.
+    double quietFrames = 100;
+    double quietBytes = 2.0 * 1024 * 1024;
+
     // Received messages the program has not taken yet: from one player (on a
     // host), or from the host link as a whole (on a caller).
     std::size_t playerQueuedMessages = 4096;

@@ -8,6 +8,7 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -89,6 +90,8 @@ PeerNetwork::PeerNetwork(std::shared_ptr<PeerSession::Shared> shared, const Peer
       m_guard(std::make_unique<QObject>())
 {
     m_clock.start();
+    m_sessionFrames = m_limits.sessionFrameBurst;
+    m_sessionBytes = m_limits.sessionByteBurst;
     m_tick = std::make_unique<QTimer>();
     QObject::connect(m_tick.get(), &QTimer::timeout, m_guard.get(), [this] { onTick(); });
     m_tick->start(kTickMs);
@@ -111,6 +114,7 @@ PeerNetwork::Link* PeerNetwork::addLink(QTcpSocket* socket, LinkKind kind)
     link->frameAllowance = m_limits.playerFrameBurst;
     link->byteAllowance = m_limits.playerByteBurst;
     link->refilledAt = link->lastHeard;
+    link->recentAt = link->lastHeard;
     socket->setReadBufferSize(m_limits.readAheadBytes);
     Link* raw = link.get();
     m_links.push_back(std::move(link));
@@ -277,7 +281,7 @@ bool PeerNetwork::admit(Link* link, std::size_t bytes)
         std::min(m_limits.playerByteBurst, link->byteAllowance + seconds * m_limits.playerBytesPerSecond) -
         static_cast<double>(bytes);
     if (link->frameAllowance >= 0 && link->byteAllowance >= 0)
-        return true;
+        return admitShared(link, bytes, t);
     LogMessage(
         LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
         "Closed the link from %s: it sent more than %.0f frames or %.0f bytes at once, or %.0f frames or "
@@ -285,6 +289,64 @@ bool PeerNetwork::admit(Link* link, std::size_t bytes)
         describe(link).c_str(), m_limits.playerFrameBurst, m_limits.playerByteBurst,
         m_limits.playerFramesPerSecond, m_limits.playerBytesPerSecond);
     return false;
+}
+
+double PeerNetwork::recentShare(Link* link, qint64 t)
+{
+    // Spending fades as the shared budget refills: what a link took a
+    // refill's time ago counts for little more than a third.
+    const double refill = m_limits.sessionFramesPerSecond > 0
+                              ? m_limits.sessionFrameBurst / m_limits.sessionFramesPerSecond
+                              : 1.0;
+    const double fade = std::exp(-static_cast<double>(t - link->recentAt) / 1000.0 / std::max(refill, 1e-3));
+    link->recentFrames *= fade;
+    link->recentBytes *= fade;
+    link->recentAt = t;
+    return std::max(link->recentFrames / std::max(m_limits.quietFrames, 1.0),
+                    link->recentBytes / std::max(m_limits.quietBytes, 1.0));
+}
+
+bool PeerNetwork::admitShared(Link* link, std::size_t bytes, qint64 t)
+{
+    const double seconds = static_cast<double>(t - m_sessionRefilledAt) / 1000.0;
+    m_sessionRefilledAt = t;
+    m_sessionFrames =
+        std::min(m_limits.sessionFrameBurst, m_sessionFrames + seconds * m_limits.sessionFramesPerSecond) - 1;
+    m_sessionBytes = std::min(m_limits.sessionByteBurst, m_sessionBytes + seconds * m_limits.sessionBytesPerSecond) -
+                     static_cast<double>(bytes);
+    recentShare(link, t);
+    link->recentFrames += 1;
+    link->recentBytes += static_cast<double>(bytes);
+    if (m_sessionFrames >= 0 && m_sessionBytes >= 0)
+        return true;
+    // Spent: the link that took the most of it goes, if that is more than a
+    // quiet player sends; one link for each frame over. A quiet link is
+    // heard on, the budget overdrawn by no more than the links together
+    // may send while quiet.
+    Link* heaviest = nullptr;
+    double most = 0;
+    for (const auto& l : m_links)
+    {
+        if (l->dead || (l->kind != LinkKind::Player && l->kind != LinkKind::Incoming && l->kind != LinkKind::Parked))
+            continue;
+        const double share = recentShare(l.get(), t);
+        if (!heaviest || share > most)
+        {
+            heaviest = l.get();
+            most = share;
+        }
+    }
+    if (!heaviest || most <= 1.0)
+        return true;
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, kReceive,
+               "Closed the link from %s: it sent the most while all links together sent more than %.0f frames or "
+               "%.0f bytes at once, or %.0f frames or %.0f bytes a second",
+               describe(heaviest).c_str(), m_limits.sessionFrameBurst, m_limits.sessionByteBurst,
+               m_limits.sessionFramesPerSecond, m_limits.sessionBytesPerSecond);
+    if (heaviest == link)
+        return false;
+    onLost(heaviest);
+    return true;
 }
 
 bool PeerNetwork::queueMessage(Link* link, const std::string& bytes, unsigned sender)

@@ -71,6 +71,10 @@ private:
         double frameAllowance = 0;
         double byteAllowance = 0;
         qint64 refilledAt = 0;
+        // What the link took of the budget of all links lately (decaying with time).
+        double recentFrames = 0;
+        double recentBytes = 0;
+        qint64 recentAt = 0;
         // Log lines said once and then only counted, with how often they came since.
         std::map<std::string, unsigned> repeats;
     };
@@ -119,6 +123,13 @@ private:
     // Takes a frame of that many bytes out of the link's allowance; false
     // (logged) when the link sent more than it may.
     bool admit(Link* link, std::size_t bytes);
+    // Takes the same frame out of the budget of all links together; when
+    // that is spent, closes (logged) the link that took the most of it of
+    // late if that is more than a quiet player's, and false when that is this link.
+    bool admitShared(Link* link, std::size_t bytes, qint64 t);
+    // What the link took of the shared budget of late, as a part of what a
+    // quiet player sends (see PeerLimits), its spending brought up to the time.
+    double recentShare(Link* link, qint64 t);
     // Queues a received message for the program; false (logged) when the
     // link's messages wait untaken beyond the limit.
     bool queueMessage(Link* link, const std::string& bytes, unsigned sender);
@@ -189,6 +200,10 @@ private:
     std::vector<std::pair<unsigned, std::string>> m_lost; // players gone during a move, in order
     bool m_closing = false;
     std::map<std::string, unsigned> m_waitingRepeats; // log lines about links that had not greeted
+    // What all links together may still send now (see PeerLimits), refilled with time.
+    double m_sessionFrames = 0;
+    double m_sessionBytes = 0;
+    qint64 m_sessionRefilledAt = 0;
 
     struct Handshake
     {

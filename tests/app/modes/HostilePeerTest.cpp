@@ -10,6 +10,7 @@
 #include "HostilePeerFixture.h"
 
 #include "KeyDialog.h"
+#include "TimerDialog.h"
 
 #include "HexInfo.h"
 #include "PanelDraw.h"
@@ -683,6 +684,101 @@ TEST_F(HostilePeerTest, AChatFloodIsCutOffAndLoggedOnceAndTheCallerBesideItIsHea
 
     bea.SendChatLine(String("after the flood"), false);
     EXPECT_TRUE(WaitUntil([&] { return frame->chatLines.back() == "Bea: after the flood"; }));
+}
+
+TEST_F(HostilePeerTest, ManyPeersFloodingChatAtOnceEachWithinItsAllowanceAreCutAndBothMachinesAnswerOn)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    // Twenty peers play beside Bea, so that their lines are shown as chat.
+    const int waiting = bea.LocalSide();
+    const unsigned port = frame->Session()->ListenPort();
+    constexpr int kPeers = 20;
+    std::vector<std::unique_ptr<RawPeer>> peers;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        peers.push_back(std::make_unique<RawPeer>(port, "Flooder " + std::to_string(i)));
+        RawPeer& peer = *peers.back();
+        ASSERT_TRUE(peer.Connected());
+        ASSERT_TRUE(WaitUntil([&] { return peer.Welcomed(); }));
+        ASSERT_TRUE(peer.SendText("e " + std::to_string(peer.Id()) + " " + std::to_string(waiting) + " Flooder " +
+                                      std::to_string(i),
+                                  peer.Id(), frame->LocalPlayerId()));
+    }
+    const auto readAll = [&] {
+        for (const auto& peer : peers)
+            peer->Welcomed();
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        readAll();
+        return frame->Roster(waiting).Count() == kPeers + 1 && bea.Roster(waiting).Count() == kPeers + 1;
+    }));
+    frame->chatLines.clear();
+    bea.chatLines.clear();
+    const std::string hostBattle = StateOf(*frame).battle;
+    const std::string beaBattle = StateOf(bea).battle;
+    const std::size_t logBefore = ProgramLog().size();
+
+    // Each sends, all at once, fewer chat lines than its own allowance
+    // holds, so that no link is over its own limit; together they send
+    // far more than the host takes from all links.
+    const std::size_t each = static_cast<std::size_t>(platform::PeerLimits().playerFrameBurst) - 100;
+    const std::size_t flood = each * kPeers;
+    std::vector<std::thread> floods;
+    for (int i = 0; i < kPeers; ++i)
+    {
+        platform::PeerData chat;
+        chat.from = peers[static_cast<std::size_t>(i)]->Id();
+        chat.bytes = "c 0 0 Flooder " + std::to_string(i) + ": flood" + '\0';
+        floods.emplace_back([&, i, frameBytes = platform::encodePeerFrame(chat)] {
+            peers[static_cast<std::size_t>(i)]->Flood(frameBytes, each);
+        });
+    }
+    bea.SendChatLine(String("while the flood runs"), false);
+    for (std::thread& t : floods)
+        t.join();
+    // Both machines answer after the flood within a bounded amount of its
+    // lines: Bea's line, and the host's turn timer, reach the other
+    // machine behind what the host took of the flood, never behind all of it.
+    bea.SendChatLine(String("after the flood"), false);
+    const auto floodLines = [](const std::vector<std::string>& lines) {
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.size() > 7 && line.compare(line.size() - 7, 7, ": flood") == 0;
+        }));
+    };
+    const auto heard = [](const std::vector<std::string>& lines, const std::string& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        readAll();
+        return heard(frame->chatLines, "Bea: while the flood runs") && heard(frame->chatLines, "Bea: after the flood");
+    }, 120000)) << floodLines(frame->chatLines) << " flood lines shown on the host";
+    const std::size_t hostFlood = floodLines(frame->chatLines);
+    const std::size_t beaFlood = floodLines(bea.chatLines);
+    EXPECT_LT(hostFlood, flood / 4);
+    EXPECT_LT(beaFlood, flood / 4);
+    EXPECT_GT(hostFlood, 0u) << "the flood's first lines are shown as chat";
+
+    // Neither battle changed; Bea still plays, and the host still commands the session.
+    EXPECT_EQ(StateOf(*frame).battle, hostBattle);
+    EXPECT_EQ(StateOf(bea).battle, beaBattle);
+    EXPECT_EQ(frame->Mode(), ModemMenu::Host);
+    EXPECT_EQ(bea.Mode(), ModemMenu::Caller);
+    recorder->ExpectDialog(TimerDialog::kTemplate, platform::DialogScript().type(TimerDialog::kMinutesId, "5").ok());
+    frame->command(1110);
+    EXPECT_TRUE(WaitUntil([&] {
+        readAll();
+        return bea.TimerMinutes() == 5;
+    }));
+    EXPECT_LT(floodLines(bea.chatLines), flood / 4);
+
+    // The peers that flooded were cut, each logged once; the log stays small.
+    const std::string program = ProgramLog().substr(logBefore);
+    const int closed = Occurrences(program, "Closed the link from");
+    EXPECT_GT(closed, 0) << program;
+    EXPECT_LE(closed, kPeers) << program;
+    EXPECT_EQ(program.find("(player " + std::to_string(bea.LocalPlayerId()) + ")"), std::string::npos) << program;
+    EXPECT_LT(program.size(), static_cast<std::size_t>(kPeers * 1024 + 4096)) << program;
 }
 
 TEST_F(HostilePeerTest, APeerOnNoSideIsHeardUnderItsSessionNameAndItsNameForgesNoLogLine)
