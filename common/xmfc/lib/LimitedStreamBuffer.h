@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CountingStreamBuffer.h"
+
 #include <cstdint>
 #include <streambuf>
 
@@ -10,9 +12,9 @@
 // gigabyte without a line feed, say) stops any reader in bounded time and
 // memory, and which limit was passed is kept for the error.
 //
-// Like the counting buffer it keeps no characters of its own, and it can be
-// put back by one character and seek only to the very beginning.
-class LimitedStreamBuffer : public std::streambuf
+// It counts as the counting buffer does (whose counts it keeps), so it too
+// can be put back by one character and seek only to the very beginning.
+class LimitedStreamBuffer : public CountingStreamBuffer
 {
 public:
     enum class Passed
@@ -30,20 +32,15 @@ public:
 protected:
     int_type underflow() override;
     int_type uflow() override;
-    int_type pbackfail(int_type c) override;
     pos_type seekoff(off_type offset, std::ios_base::seekdir direction, std::ios_base::openmode which) override;
     pos_type seekpos(pos_type position, std::ios_base::openmode which) override;
 
 private:
-    // Whether c may be given as the next character; notes the limit it would
+    // Whether c, the next character, may be given; notes the limit it would
     // pass when it may not.
     bool Admits(int_type c);
 
-    std::streambuf* m_wrapped;
     std::int64_t m_maxLine;
     std::int64_t m_maxTotal;
-    std::int64_t m_line = 0;
-    std::int64_t m_lineBeforeLineFeed = 0;
-    std::int64_t m_total = 0;
     Passed m_passed = Passed::None;
 };

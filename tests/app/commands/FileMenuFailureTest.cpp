@@ -119,6 +119,46 @@ protected:
         EXPECT_EQ(ReadText("elsewhere.btl"), battle);
         EXPECT_FALSE(window->IsModified());
     }
+
+    // Opens a battle file the reader refuses, by the command line at
+    // start-up (in the start mode) or by Open on the demo battle (in the
+    // play mode), typing key where the reader asks for one, with fresh logs:
+    // the read error's box is answered, the window stays and a refused Open
+    // leaves the battle and its name as they were.
+    void OpenRefused(const char* file, int startMode, int mode, const char* key, bool commandLine)
+    {
+        SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
+        fs::remove(m_logs / "torvale.log");
+        fs::remove(m_logs / "error.log");
+        if (commandLine)
+        {
+            StartValues start;
+            start.startMode = startMode;
+            start.openAsBattle = true;
+            start.scenarioName = Path(file).string().c_str();
+            if (key)
+                prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, key).ok());
+            prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+            Make(start);
+        }
+        else
+        {
+            Make();
+            StartDemo();
+            window->SetModified(false);
+            window->SetMode(mode);
+            prompts->expectOpenFile(Path(file).string());
+            if (key)
+                prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, key).ok());
+            prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
+            const std::string before = BattleText();
+            window->command(102);
+            EXPECT_EQ(BattleText(), before);
+            EXPECT_EQ(Name(), "");
+        }
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_TRUE(window->isCreated());
+    }
 };
 
 TEST_F(FileMenuFailureTest, ASaveIntoAReadOnlyFolderKeepsTheProgramTheBattleAndTheOldFile)
@@ -286,38 +326,8 @@ TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandL
         for (const bool commandLine : {true, false})
         {
             SCOPED_TRACE(std::string(row.name) + (commandLine ? " by the command line" : " by Open"));
-            SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
-            fs::remove(m_logs / "torvale.log");
-            fs::remove(m_logs / "error.log");
             const std::size_t boxes = prompts->seen().size();
-            if (commandLine)
-            {
-                StartValues start;
-                start.startMode = row.startMode;
-                start.openAsBattle = true;
-                start.scenarioName = Path(row.file).string().c_str();
-                if (row.mode == 3)
-                    prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, "river8").ok());
-                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
-                Make(start);
-            }
-            else
-            {
-                Make();
-                StartDemo();
-                window->SetModified(false);
-                window->SetMode(row.mode);
-                prompts->expectOpenFile(Path(row.file).string());
-                if (row.mode == 3)
-                    prompts->expectDialog("KeyDialog", platform::DialogScript().type(101, "river8").ok());
-                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
-                const std::string before = BattleText();
-                window->command(102);
-                EXPECT_EQ(BattleText(), before);
-                EXPECT_EQ(Name(), "");
-            }
-            EXPECT_EQ(prompts->unanswered(), 0);
-            EXPECT_TRUE(window->isCreated());
+            OpenRefused(row.file, row.startMode, row.mode, row.mode == 3 ? "river8" : nullptr, commandLine);
             // The box is the one box of the read, with the text alone.
             for (std::size_t i = boxes; i < prompts->seen().size(); ++i)
             {
@@ -363,33 +373,7 @@ TEST_F(FileMenuFailureTest, AGigabyteOfZerosIsRefusedAtItsFirstOverlongLineAndTh
         for (const bool commandLine : {true, false})
         {
             SCOPED_TRACE(std::string(row.file) + (commandLine ? " by the command line" : " by Open"));
-            SetLogPaths((m_logs / "torvale.log").string(), (m_logs / "error.log").string(), "");
-            fs::remove(m_logs / "torvale.log");
-            fs::remove(m_logs / "error.log");
-            if (commandLine)
-            {
-                StartValues start;
-                start.startMode = row.startMode;
-                start.openAsBattle = true;
-                start.scenarioName = Path(row.file).string().c_str();
-                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
-                Make(start);
-            }
-            else
-            {
-                Make();
-                StartDemo();
-                window->SetModified(false);
-                window->SetMode(row.mode);
-                prompts->expectOpenFile(Path(row.file).string());
-                prompts->expectMessageBox("Error reading battle file", IDOK, "File Read Error");
-                const std::string before = BattleText();
-                window->command(102);
-                EXPECT_EQ(BattleText(), before);
-                EXPECT_EQ(Name(), "");
-            }
-            EXPECT_EQ(prompts->unanswered(), 0);
-            EXPECT_TRUE(window->isCreated());
+            OpenRefused(row.file, row.startMode, row.mode, nullptr, commandLine);
             EXPECT_NE(ErrorLog().find(std::string(row.file) + " file data error, at or before line 1"),
                       std::string::npos)
                 << ErrorLog();
