@@ -122,6 +122,23 @@ int OccupantSide(const Control& engine, int x, int y)
     return nationality >= 0 && nationality < NationalityCount ? SideOfNationality(nationality) : -1;
 }
 
+// The counter of unit in the stack (its unit counter, not a weapon it
+// shares the item with, when unitsOnly), or none.
+const ListNode<Counter>* CounterOf(const List<Counter>& stack, const UnitItem* unit, bool unitsOnly)
+{
+    for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
+        if (!(unitsOnly && n->value.IsWeapon()) && n->value.GetItem() == unit)
+            return n;
+    return nullptr;
+}
+
+// Whether an active unit of the side other than side holds the hex.
+bool HeldByTheOtherSide(const Control& engine, HexPos hex, int side)
+{
+    const int occupant = OccupantSide(engine, hex.x, hex.y);
+    return occupant >= 0 && occupant != side && engine.HexHasActiveUnit(hex.x, hex.y);
+}
+
 } // namespace
 
 // --- The layer's shared steps ------------------------------------------------------------------------
@@ -446,12 +463,7 @@ const char* ModemMenu::RemoteReceivers::GainViolation(ModemMenu& w, const HexCon
     const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
     const List<Counter>& before = engine.StackAt(payload.X(), payload.Y());
     const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
-    {
-        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
-            if (n->value.GetItem() == unit)
-                return true;
-        return false;
-    };
+    { return CounterOf(stack, unit, false) != nullptr; };
     const HexPos assault = w.m_assaultSender == w.m_remoteSender ? w.m_assaultHex : HexPos(-1, -1);
     const bool retreat = engine.Contains(assault.x, assault.y) &&
                          HexDistance(assault.x, assault.y, payload.X(), payload.Y()) == 1;
@@ -469,10 +481,17 @@ const char* ModemMenu::RemoteReceivers::GainViolation(ModemMenu& w, const HexCon
     return nullptr;
 }
 
+bool ModemMenu::RemoteReceivers::ChecksSender(ModemMenu& w)
+{
+    // The session host's results carry its automatic opponent's fast play
+    // and are taken as sent; every other player's are checked here.
+    return w.IsHostOrCaller() && w.m_remoteSender != 0 && w.m_remoteSender != w.SessionHostId();
+}
+
 const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexContentsPayload& from,
                                                       const HexContentsPayload& to)
 {
-    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+    if (!ChecksSender(w))
         return nullptr;
     Control& engine = w.Engine();
     const HexPos origin(from.X(), from.Y());
@@ -481,13 +500,7 @@ const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexCon
         return nullptr;
     const List<Counter>& left = engine.StackAt(origin.x, origin.y);
     const List<Counter>& entered = engine.StackAt(destination.x, destination.y);
-    const auto find = [](const List<Counter>& stack, const UnitItem* unit) -> const ListNode<Counter>*
-    {
-        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
-            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
-                return n;
-        return nullptr;
-    };
+    const auto find = [](const List<Counter>& stack, const UnitItem* unit) { return CounterOf(stack, unit, true); };
     // The units the destination gains, by their places in the hex they left.
     std::vector<int> positions;
     bool unloaded = true;
@@ -509,9 +522,7 @@ const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexCon
         return "it moves counters that cannot move";
     const int side = engine.Side();
     const bool adjacent = HexDistance(origin.x, origin.y, destination.x, destination.y) == 1;
-    const bool enemyHeld = OccupantSide(engine, destination.x, destination.y) != side &&
-                           OccupantSide(engine, destination.x, destination.y) >= 0 &&
-                           engine.HexHasActiveUnit(destination.x, destination.y);
+    const bool enemyHeld = HeldByTheOtherSide(engine, destination, side);
     // A step the mover's own command would take, a passage through the
     // side's tunnels, or passengers put ashore beside their boat.
     if (adjacent && engine.CanMoveUnits(destination, movers))
@@ -527,7 +538,7 @@ const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexCon
 const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload,
                                                          bool commanderHexes)
 {
-    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId() || commanderHexes)
+    if (!ChecksSender(w) || commanderHexes)
         return nullptr;
     const Control& engine = w.Engine();
     const std::uint32_t sender = w.m_remoteSender;
@@ -535,27 +546,20 @@ const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const Hex
     const HexPos hex(payload.X(), payload.Y());
     const List<Counter>& before = engine.StackAt(hex.x, hex.y);
     const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
-    {
-        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
-            if (n->value.GetItem() == unit)
-                return true;
-        return false;
-    };
+    { return CounterOf(stack, unit, false) != nullptr; };
     const auto arrived = [&engine, side](const UnitItem* unit)
     {
         if (!IsSide(side))
             return false;
         for (const ListNode<ReinforcementGroup>* g = engine.ArrivedList(side).First(); g; g = g->next)
-            for (const ListNode<Counter>* n = g->value.counters.First(); n; n = n->next)
-                if (n->value.GetItem() == unit)
-                    return true;
+            if (CounterOf(g->value.counters, unit, false))
+                return true;
         return false;
     };
     // The attackers that advance into the assault's hex were taken out of
     // the hexes next to it as they came.
     const bool advance = w.m_assaultSender == sender && w.m_assaultHex == hex;
-    const int occupant = OccupantSide(engine, hex.x, hex.y);
-    const bool enemyHeld = occupant >= 0 && occupant != side && engine.HexHasActiveUnit(hex.x, hex.y);
+    const bool enemyHeld = HeldByTheOtherSide(engine, hex, side);
     for (const ListNode<Counter>* n = payload.Counters().First(); n; n = n->next)
     {
         const UnitItem* unit = n->value.GetItem();
@@ -593,12 +597,7 @@ void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, con
     const int side = RosterSideOf(w.m_rosters, sender);
     const List<Counter>& after = w.Engine().StackAt(hex.x, hex.y);
     const auto holds = [](const List<Counter>& stack, const UnitItem* unit)
-    {
-        for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
-            if (!n->value.IsWeapon() && n->value.GetItem() == unit)
-                return true;
-        return false;
-    };
+    { return CounterOf(stack, unit, true) != nullptr; };
     // The units that came here have landed; those that left are on their way.
     std::erase_if(w.m_unitsInFlight, [&](const UnitInFlight& u) { return u.sender == sender && holds(after, u.unit); });
     for (const ListNode<Counter>* n = before.First(); n; n = n->next)
@@ -608,7 +607,7 @@ void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, con
 
 void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after)
 {
-    if (!w.IsHostOrCaller() || w.m_remoteSender == 0 || w.m_remoteSender == w.SessionHostId())
+    if (!ChecksSender(w))
         return;
     const Control& engine = w.Engine();
     LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
@@ -1239,7 +1238,7 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
 bool ModemMenu::RemoteReceivers::StateValues(ModemMenu& w, std::istream& in)
 {
     Control& engine = w.Engine();
-    const bool checked = w.IsHostOrCaller() && w.m_remoteSender != 0 && w.m_remoteSender != w.SessionHostId();
+    const bool checked = ChecksSender(w);
     std::ostringstream saved;
     engine.WriteStateValues(saved);
     std::array<std::array<long long, 2>, 4> counts{}, points{}, scored{};

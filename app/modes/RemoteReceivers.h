@@ -74,6 +74,9 @@ struct ModemMenu::RemoteReceivers
     // two places at once, among them or beside a hex they leave alone.
     static const char* ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads, int count,
                                       bool placement);
+    // Whether the results of the message being received are checked: in
+    // network play, from any player but the session host.
+    static bool ChecksSender(ModemMenu& w);
     // Why a move from one hex to another ("x") is refused, null when it is
     // not (and outside network play, and for the host's own messages, which
     // carry its automatic opponent's moves): the units the second hex gains
