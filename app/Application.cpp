@@ -2,6 +2,7 @@
 
 #include "EditionIdentity.h"
 #include "GameFiles.h"
+#include "GameFolderCheck.h"
 #include "GameNames.h"
 #include "Logging.h"
 #include "WaitCursor.h"
@@ -29,6 +30,13 @@ std::string GameFolderOf(const std::string& directory)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+// The folder the program's file lies in; empty when the module path has none.
+std::string ProgramFolderOf(const std::string& moduleFileName)
+{
+    const fs::path folder = fs::path(moduleFileName).parent_path();
+    return folder.empty() ? std::string() : GameFolderOf(folder.string());
 }
 
 // A log file left from the last run; one that is not there is no error.
@@ -102,7 +110,18 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
     platform::Profile::setOrganisation(CompanyWord);
     platform::Profile::setApplicationName(ProgramName());
 
-    m_gameFolder = GameFolderOf(m_startup.currentDirectory);
+    // The game folder is the folder the program was started in when it holds
+    // the game; a program started from elsewhere finds the game in its own
+    // folder. When neither holds it the start-up says so and ends.
+    const std::string startFolder = GameFolderOf(m_startup.currentDirectory);
+    const std::string ownFolder = ProgramFolderOf(m_startup.moduleFileName);
+    m_gameFolder = startFolder;
+    bool gameFound = GameFolderCheck::HoldsTheGame(GameFiles(startFolder));
+    if (!gameFound && !ownFolder.empty() && GameFolderCheck::HoldsTheGame(GameFiles(ownFolder)))
+    {
+        m_gameFolder = ownFolder;
+        gameFound = true;
+    }
     SetGameHomeDirectory(m_gameFolder);
     GameFiles::SetGameFolder(m_gameFolder);
 
@@ -127,10 +146,24 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
         LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
                    "_loglevel is % d, _ai_loglevel is % d", _loglevel, _ai_loglevel);
 
+    if (!gameFound)
+    {
+        const std::string report = GameFolderCheck::NotFoundReport(GameFiles(startFolder), GameFiles(ownFolder));
+        LogMessage(LOG_TO_PROGRAM, false, LOG_ERROR, ID_NOT_FOUND, __FILE__, __LINE__, name,
+                   "the game's files are neither in %s nor in %s", startFolder.c_str(), ownFolder.c_str());
+        MessageBoxX(report.c_str(), GameFolderCheck::kCaption, MB_OK | MB_ICONEXCLAMATION);
+        return false;
+    }
+
     m_3DAvailable = GameFiles(m_gameFolder).Exists("Map/3DSymbols100.bmp");
 
     SetGameIdentity();
     ParseCommandLine(m_startup.commandLine.c_str());
+    // A file name the player typed stands for a file of the folder it was
+    // typed in, also when the game is found in another.
+    if (m_gameFolder != startFolder && m_start.scenarioName.Length() > 0 &&
+        fs::path(m_start.scenarioName.c_str()).is_relative())
+        m_start.scenarioName = (fs::path(startFolder) / m_start.scenarioName.c_str()).string().c_str();
 
     const bool made = makeMainWindow && makeMainWindow(m_start);
     if (_loglevel > 0)

@@ -50,7 +50,8 @@ public:
     static Application* Current();
 
     // Start-up in its fixed order; true when the main window exists, false
-    // to end the program at once.
+    // to end the program at once (also after the box that says the game's
+    // files are in neither folder).
     bool InitInstance(const MainWindowMaker& makeMainWindow);
     // Exit, after the main window is gone: a campaign battle starts the
     // campaign launcher again. Returns the exit code it is given.
@@ -68,7 +69,9 @@ public:
 
     const StartValues& Start() const { return m_start; }
     const std::vector<std::string>& CommandLineProblems() const { return m_problems; }
-    // The folder the program runs in; every game file is found in it.
+    // The game folder; every game file is found in it: the folder the program
+    // was started in when it holds the game's data files, else the program's
+    // own folder when that holds them.
     const std::string& GameFolder() const { return m_gameFolder; }
     // Whether the 3D art is there ("Map/3DSymbols100.bmp").
     bool Is3DAvailable() const { return m_3DAvailable; }

@@ -1,7 +1,7 @@
 // The program: the application starts up (its command line, settings key,
 // game folder and logs) and opens the main window, which starts the battle
-// the command line names (a path as given, the game folder being the
-// current directory), or offers the file selection. At exit a campaign
+// the command line names (a path as given, taken in the folder the program
+// was started in), or offers the file selection. At exit a campaign
 // battle goes back to the campaign launcher.
 #include "Application.h"
 #include "EditionIdentity.h"

@@ -96,3 +96,36 @@ std::string GameFolderCheck::Report(const GameFiles& files)
     text += "\nThe program goes on without them.";
     return text;
 }
+
+const std::vector<std::string>& GameFolderCheck::GameDataFiles()
+{
+    static const std::vector<std::string> names{"Loads.dat", "Weapons.dat", "Vehicles.dat"};
+    return names;
+}
+
+bool GameFolderCheck::HoldsTheGame(const GameFiles& files)
+{
+    for (const std::string& name : GameDataFiles())
+        if (!files.Exists(name))
+            return false;
+    return true;
+}
+
+std::string GameFolderCheck::NotFoundReport(const GameFiles& current, const GameFiles& own)
+{
+    std::string text = "The game's files are neither in the folder the program was started in nor in the "
+                       "program's own folder.\n";
+    for (const GameFiles* folder : {&current, &own})
+    {
+        if (folder == &own && own.Root() == current.Root())
+            break;
+        text += "\nMissing from " + folder->Root().string() + ":\n";
+        for (const std::string& name : GameDataFiles())
+            if (!folder->Exists(name))
+                text += "    " + name + " (the rules' data)\n";
+        for (const Missing& m : Find(*folder))
+            text += "    " + m.name + " (" + m.purpose + ")\n";
+    }
+    text += "\nThe program ends.";
+    return text;
+}

@@ -26,5 +26,15 @@ public:
     // were looked for in; empty when nothing is missing.
     static std::string Report(const GameFiles& files);
 
+    // Whether a folder holds the game at all: the rules' data files (the
+    // loads, weapons and vehicles) that every battle is read against.
+    static bool HoldsTheGame(const GameFiles& files);
+    // The data files HoldsTheGame looks for, game-folder relative.
+    static const std::vector<std::string>& GameDataFiles();
+    // The text of the box when neither the folder the program was started
+    // in nor the program's own folder holds the game: both folders and what
+    // each lacks; the program ends after it.
+    static std::string NotFoundReport(const GameFiles& current, const GameFiles& own);
+
     static constexpr const char* kCaption = "Missing Game Files";
 };

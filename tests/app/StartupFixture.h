@@ -25,6 +25,9 @@ protected:
                    ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
+        // The rules' data files: the folder holds the game.
+        for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat"})
+            Write(name, "");
         SetLogClock(
             []
             {

@@ -174,3 +174,90 @@ TEST_F(StartupTest, TheProcessGivesTheArgumentsJoinedByBlanksAndTheCurrentDirect
     const char* none[] = {"torvale", nullptr};
     EXPECT_EQ(Application::StartupOf(1, none).commandLine, "");
 }
+
+// A program started in a folder that does not hold the game: the game folder
+// is the program's own when that holds it, and a name typed on the command
+// line still stands for a file of the folder it was typed in.
+TEST_F(StartupTest, AProgramStartedFromAnotherFolderFindsTheGameInItsOwnFolder)
+{
+    const fs::path own = m_folder / "game", elsewhere = m_folder / "home" / "player";
+    fs::create_directories(elsewhere);
+    for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat"})
+        Write("game/" + std::string(name), "");
+    struct Row
+    {
+        const char* name;
+        fs::path start;
+        std::string commandLine;
+        fs::path gameFolder;
+        std::string startFile;
+    };
+    const Row rows[] = {
+        {"a relative name", elsewhere, "-ho My Battle.btl", own, (elsewhere / "My Battle.btl").string()},
+        {"a name in a sub-folder", elsewhere, "saves/turn 3.btt", own, (elsewhere / "saves/turn 3.btt").string()},
+        {"an absolute name", elsewhere, "/srv/battles/b.scn", own, "/srv/battles/b.scn"},
+        {"no name", elsewhere, "", own, ""},
+        // A start folder that holds the game stays the game folder, names as given.
+        {"started in a game folder", m_folder, "demo.scn", m_folder, "demo.scn"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        fs::remove(own / "torvale.log");
+        fs::remove(row.start / "torvale.log");
+        Application application(Application::Startup{(own / "torvale").string(), row.commandLine, row.start.string()});
+        StartValues seen;
+        ASSERT_TRUE(application.InitInstance(
+            [&](const StartValues& start)
+            {
+                seen = start;
+                return true;
+            }));
+        EXPECT_EQ(application.GameFolder(), row.gameFolder.string());
+        EXPECT_EQ(GameFiles::Game().Root(), row.gameFolder);
+        EXPECT_EQ(GameHomeDirectory(), row.gameFolder.string());
+        EXPECT_STREQ(seen.scenarioName.c_str(), row.startFile.c_str());
+        // The logs lie in the game folder, none in the folder started in.
+        EXPECT_EQ(fs::path(ProgramLogPath()), row.gameFolder / "torvale.log");
+        EXPECT_TRUE(fs::exists(row.gameFolder / "torvale.log"));
+        if (row.start != row.gameFolder)
+        {
+            EXPECT_FALSE(fs::exists(row.start / "torvale.log"));
+        }
+    }
+}
+
+TEST_F(StartupTest, WhenNeitherFolderHoldsTheGameTheBoxSaysSoAndTheProgramEnds)
+{
+    const fs::path own = m_folder / "bin", elsewhere = m_folder / "home";
+    fs::create_directories(own);
+    fs::create_directories(elsewhere);
+    // The own folder lacks one data file only: it does not hold the game.
+    Write("bin/Loads.dat", "");
+    Write("bin/Weapons.dat", "");
+    std::vector<std::string> boxes;
+    SetPromptFunction(
+        [&](const char* text, const char* caption, unsigned)
+        {
+            boxes.push_back(std::string(caption) + "|" + text);
+            return IDOK;
+        });
+    Application application(Application::Startup{(own / "torvale").string(), "demo.scn", elsewhere.string()});
+    bool made = false;
+    EXPECT_FALSE(application.InitInstance(
+        [&](const StartValues&)
+        {
+            made = true;
+            return true;
+        }));
+    EXPECT_FALSE(made) << "no window is left without the game";
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& box = boxes[0];
+    EXPECT_EQ(box.rfind("Missing Game Files|", 0), 0u) << box;
+    EXPECT_NE(box.find("Missing from " + elsewhere.string() + ":\n    Loads.dat"), std::string::npos) << box;
+    EXPECT_NE(box.find("Missing from " + own.string() + ":\n    Vehicles.dat"), std::string::npos) << box;
+    EXPECT_EQ(box.find("Weapons.dat", box.find("Missing from " + own.string())), std::string::npos) << box;
+    EXPECT_NE(box.find("The program ends."), std::string::npos) << box;
+    EXPECT_NE(Read("home/torvale.log").find("the game's files are neither in " + elsewhere.string()),
+              std::string::npos);
+}
