@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
@@ -90,6 +92,58 @@ protected:
 
 private:
     FrameWindow* m_owner;
+};
+
+// A status pane: its text on one line, line breaks shown as blanks, and cut
+// with "..." at its end when it is wider than the pane, so that the bar keeps
+// one height whatever the panes show. The size hint asks for the whole
+// text's width (a fixed pane grows to it); the minimum is the "..." alone.
+class PaneLabel : public QLabel
+{
+public:
+    explicit PaneLabel(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+    void setWholeText(const QString& text)
+    {
+        QString line = text;
+        line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        line.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        m_whole = line;
+        fit();
+    }
+    const QString& wholeText() const { return m_whole; }
+
+    QSize sizeHint() const override { return withTextWidth(QLabel::sizeHint(), m_whole); }
+    QSize minimumSizeHint() const override
+    {
+        return withTextWidth(QLabel::minimumSizeHint(), QStringLiteral("..."));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        fit();
+    }
+
+private:
+    // The hint of the shown text with the width of another text in its place.
+    QSize withTextWidth(QSize shown, const QString& other) const
+    {
+        const QFontMetrics metrics = fontMetrics();
+        return {shown.width() - metrics.horizontalAdvance(text()) + metrics.horizontalAdvance(other),
+                shown.height()};
+    }
+    void fit()
+    {
+        const int room = std::max(contentsRect().width() - 2 * margin() - std::max(indent(), 0), 0);
+        const QString shown = fontMetrics().elidedText(m_whole, Qt::ElideRight, room);
+        if (shown != text())
+            setText(shown);
+    }
+
+    QString m_whole;
 };
 
 // Draws the frame layer's picture over the status bar, above the panes.
@@ -246,7 +300,7 @@ struct FrameWindow::FrameImpl
 
     // Status bar.
     QPointer<QStatusBar> statusBar;
-    std::vector<QPointer<QLabel>> panes;
+    std::vector<QPointer<PaneLabel>> panes;
     std::vector<std::string> paneTexts;
     QPointer<StatusPicture> picture;
     // A picture kept at a pane: the pane (-1 for none), its offset from the
@@ -625,14 +679,13 @@ void FrameWindow::FrameImpl::buildStatusBar(const std::vector<int>& widths)
         picture->hide();
         statusBar->installEventFilter(new BarWatcher(this, statusBar));
     }
-    for (const QPointer<QLabel>& label : panes)
+    for (const QPointer<PaneLabel>& label : panes)
         delete label.data();
     panes.clear();
     paneTexts.assign(widths.size() + 1, std::string());
     for (std::size_t i = 0; i <= widths.size(); ++i)
     {
-        auto* label = new QLabel(statusBar);
-        label->setTextFormat(Qt::PlainText);
+        auto* label = new PaneLabel(statusBar);
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         if (i == 0)
@@ -661,7 +714,7 @@ void FrameWindow::FrameImpl::showPane0()
         if (text.empty())
             text = "Ready";
     }
-    panes[0]->setText(QString::fromStdString(text));
+    panes[0]->setWholeText(QString::fromStdString(text));
 }
 
 void FrameWindow::FrameImpl::beginFlyBy(unsigned id)
@@ -974,8 +1027,8 @@ void FrameWindow::setPaneText(int pane, const std::string& text)
         // A fixed pane keeps its width while its texts fit, and grows to the
         // widest text it has shown when the bar's font needs more room, so
         // that "(123, 45)" is never cut at its end.
-        QLabel* label = f->panes[static_cast<std::size_t>(pane)];
-        label->setText(QString::fromStdString(text));
+        PaneLabel* label = f->panes[static_cast<std::size_t>(pane)];
+        label->setWholeText(QString::fromStdString(text));
         const int needed = label->sizeHint().width();
         if (needed > label->minimumWidth())
             label->setFixedWidth(needed);
@@ -986,6 +1039,15 @@ std::string FrameWindow::paneText(int pane) const
 {
     if (pane < 0 || pane >= statusPaneCount())
         return {};
+    return f->panes[static_cast<std::size_t>(pane)]->wholeText().toStdString();
+}
+
+std::string FrameWindow::paneShownText(int pane) const
+{
+    if (pane < 0 || pane >= statusPaneCount())
+        return {};
+    if (f->statusBar && f->statusBar->layout())
+        f->statusBar->layout()->activate();
     return f->panes[static_cast<std::size_t>(pane)]->text().toStdString();
 }
 

@@ -160,8 +160,12 @@ public:
     int statusPaneCount() const;
     // A text for a pane; an empty text in pane 0 shows the idle text "Ready".
     void setPaneText(int pane, const std::string& text);
-    // What the pane shows now (a fly-by prompt while one shows in pane 0).
+    // What the pane holds now (a fly-by prompt while one shows in pane 0),
+    // on one line: line breaks become blanks.
     std::string paneText(int pane) const;
+    // The text as the pane draws it: cut with "..." at its end when it is
+    // wider than the pane, so that the bar keeps one line's height.
+    std::string paneShownText(int pane) const;
     // A pane's rectangle in status-bar coordinates (empty out of range).
     Rect paneRect(int pane) const;
     // The status bar's rectangle in frame coordinates; empty when hidden.

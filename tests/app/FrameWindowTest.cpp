@@ -468,6 +468,56 @@ TEST_F(FrameWindowTest, TheStatusBarShowsReadyMessagesAndTheHotSpot)
     EXPECT_EQ(frame->paneText(0), "Ready");
 }
 
+TEST_F(FrameWindowTest, AStatusTextOfManyLinesOrTooLongKeepsTheBarOneLineHigh)
+{
+    Make(900, 700);
+    platform::processEvents();
+    const platform::Rect bar = frame->statusBarRect();
+    const platform::Rect map = frame->View().windowRect();
+    const platform::Rect panel = frame->Panel().windowRect();
+    std::string longText = "Reinforcements have arrived";
+    while (longText.size() < 400)
+        longText += ", and more reinforcements have arrived";
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        std::string whole; // as the pane holds it
+        bool shortened;
+    };
+    const Row rows[] = {
+        {"two lines", "*** Reinforcements have arrived ***\nThe Shrike Company is released",
+         "*** Reinforcements have arrived *** The Shrike Company is released", false},
+        {"a line break at the end", "Support exists in this scenario\r\n", "Support exists in this scenario ", false},
+        {"wider than the pane", longText, longText, true},
+        {"wider and of many lines", longText + "\n" + longText, longText + " " + longText, true},
+        {"back to the idle text", "", "Ready", false},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        frame->ShowStatusText(row.text.c_str());
+        for (int i = 0; i < 5; ++i)
+            platform::processEvents();
+        EXPECT_EQ(frame->statusBarRect().top, bar.top);
+        EXPECT_EQ(frame->statusBarRect().bottom, bar.bottom);
+        EXPECT_EQ(frame->statusBarRect().right, bar.right) << "the bar keeps the frame's width";
+        EXPECT_EQ(frame->View().windowRect().top, map.top) << "the map stays put";
+        EXPECT_EQ(frame->View().windowRect().bottom, map.bottom);
+        EXPECT_EQ(frame->Panel().windowRect().top, panel.top);
+        EXPECT_EQ(frame->Panel().windowRect().bottom, panel.bottom);
+        EXPECT_EQ(frame->paneText(0), row.whole);
+        const std::string shown = frame->paneShownText(0);
+        if (row.shortened)
+        {
+            EXPECT_LT(shown.size(), row.whole.size()) << shown;
+            EXPECT_EQ(shown.rfind("Reinforcements have arrived, and more", 0), 0u) << shown;
+        }
+        else
+            EXPECT_EQ(shown, row.whole);
+    }
+}
+
 TEST_F(FrameWindowTest, FlyByPromptsAndTooltipsComeFromTheStringTable)
 {
     SetScreenWidth(1024);
