@@ -776,7 +776,7 @@ void ForcesDraw::DrawJumpMapImage(DeviceContext& dc, int w, int h)
             if (!IsSide(side) || !(units.ShowsUnits(x, y) || m_rules.IsAirborneHex(x, y)) ||
                 !m_rules.HexHasActiveUnit(x, y))
                 continue;
-            mark(x, y, side == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0));
+            mark(x, y, CounterColour(units.HexNationality(x, y)));
             if (m_highlightMode == HighlightOrganization && m_highlightOrganization &&
                 m_rules.HexHasFormationUnit(x, y, m_highlightOrganization))
             {
@@ -821,6 +821,15 @@ void ForcesDraw::DrawJumpMapImage(DeviceContext& dc, int w, int h)
 }
 
 // --- Sheets ---------------------------------------------------------------------------------
+
+ColorRef ForcesDraw::CounterColour(int nationality) const
+{
+    // The plain counter is the first 64 x 64 cell; its middle is the face.
+    const std::shared_ptr<XCBitmap>& sheet = NationSymbols(nationality).full;
+    if (sheet && sheet->width() >= 64 && sheet->height() >= 64 && sheet->IsOpaqueAt(32, 32))
+        return sheet->pixel(32, 32);
+    return SideOfNationality(nationality) == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0);
+}
 
 const SheetPair& ForcesDraw::NationSymbols(int nationality) const
 {

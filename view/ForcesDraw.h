@@ -110,6 +110,12 @@ public:
     // The points of the shown counters, bottom first (the first drawn).
     std::vector<platform::Point> StackPositions(int x, int y) const;
 
+    // The face colour of a nationality's counters, taken from the centre of
+    // the plain counter in its sheet, so that the overview marks a side's
+    // hexes in the colour its counters have on the map. Without that art:
+    // side 0 blue, side 1 red.
+    platform::ColorRef CounterColour(int nationality) const;
+
     // The sheets (null halves when missing).
     const SheetPair& NationSymbols(int nationality) const;
     const SheetPair& UnitSheetFiles(int sheet) const;

@@ -465,10 +465,11 @@ TEST_F(ForcesDrawTest, TheOverviewMarksEachSidesHexesAndTheObjectives)
         return Point{(x * 300 + 150) / 100, x % 2 == 0 ? (y + 1) * 200 / 20 : (y * 200 + 100) / 20};
     };
     const Point a = centre(10, 5), b = centre(50, 12), o = centre(70, 3);
-    EXPECT_EQ(picture.pixel(a.x - 3, a.y - 3), RGB(0, 0, 255));
-    EXPECT_EQ(picture.pixel(a.x + 2, a.y + 2), RGB(0, 0, 255));
-    EXPECT_NE(picture.pixel(a.x + 3, a.y), RGB(0, 0, 255));
-    EXPECT_EQ(picture.pixel(b.x, b.y), RGB(255, 0, 0));
+    // Each side's hexes in the face colour of that side's counters.
+    EXPECT_EQ(picture.pixel(a.x - 3, a.y - 3), Background(0));
+    EXPECT_EQ(picture.pixel(a.x + 2, a.y + 2), Background(0));
+    EXPECT_NE(picture.pixel(a.x + 3, a.y), Background(0));
+    EXPECT_EQ(picture.pixel(b.x, b.y), ArtColour(ArtNation1, 0, 0));
     EXPECT_EQ(picture.pixel(o.x, o.y), RGB(255, 255, 0));
 
     // Few wide columns: outlined marks in the current pen.
@@ -479,7 +480,7 @@ TEST_F(ForcesDrawTest, TheOverviewMarksEachSidesHexesAndTheObjectives)
     view->DrawJumpMapImage(bigDc, 300, 300);
     const int x = (4 * 300 + 150) / 10, y = 5 * 300 / 10;
     const int d = 300 / 10 + 1;
-    EXPECT_EQ(big.pixel(x, y), RGB(0, 0, 255));
+    EXPECT_EQ(big.pixel(x, y), Background(0));
     EXPECT_EQ(big.pixel(x - d / 2, y), RGB(0, 0, 0)) << "the pen's border";
 
     // A highlighted organisation is ringed.
@@ -494,6 +495,49 @@ TEST_F(ForcesDrawTest, TheOverviewMarksEachSidesHexesAndTheObjectives)
         ring = ring || big.pixel(left + dx, midY) == RGB(0, 0, 0);
     EXPECT_TRUE(ring);
     EXPECT_GT(bx, ax);
+}
+
+TEST_F(ForcesDrawTest, OverviewMarksHaveTheColourOfTheCountersOnTheMap)
+{
+    // The build's art without the nationalities' counter sheets.
+    const std::filesystem::path bare = std::filesystem::path(TORVALE_BINARY_DIR) / "test-view" / "forces-art-no-nations";
+    std::filesystem::remove_all(bare);
+    std::filesystem::create_directories(bare);
+    std::filesystem::create_directory_symlink(std::filesystem::absolute(ForcesArtFolder(false) / "Map"), bare / "Map");
+    struct Row
+    {
+        const char* name;
+        std::filesystem::path art;
+        bool countersDrawn; // the counter sheets are there
+        ColorRef side0, side1;
+    };
+    const Row rows[] = {
+        {"the counters' own colours", ForcesArtFolder(false), true, Background(0), ArtColour(ArtNation1, 0, 0)},
+        {"without counter art", bare, false, RGB(0, 0, 255), RGB(255, 0, 0)},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MakeView(Clear(), row.art, 600, 450);
+        engine->Add(2, 2, "team");
+        engine->Add(6, 5, "eteam");
+        view->RedrawAll();
+        if (row.countersDrawn)
+        {
+            // The counters' faces on the map, beside their pictures.
+            EXPECT_EQ(At(Cx(2, 2) + 25, Cy(2, 2)), row.side0);
+            EXPECT_EQ(At(Cx(6, 5) + 25, Cy(6, 5)), row.side1);
+        }
+        Bitmap picture(300, 300);
+        DeviceContext dc = DeviceContext::forBitmap(picture);
+        view->DrawJumpMapImage(dc, 300, 300);
+        auto centre = [](int x, int y) {
+            return Point{(x * 300 + 150) / 10, x % 2 == 0 ? (y + 1) * 300 / 8 : (y * 300 + 150) / 8};
+        };
+        const Point a = centre(2, 2), b = centre(6, 5);
+        EXPECT_EQ(picture.pixel(a.x, a.y), row.side0);
+        EXPECT_EQ(picture.pixel(b.x, b.y), row.side1);
+    }
 }
 
 TEST_F(ForcesDrawTest, TargetUnitsAreTheEnemiesTheSelectedWeaponsCanFireAt)

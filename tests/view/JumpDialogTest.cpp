@@ -201,7 +201,10 @@ TEST_F(JumpDialogFogTest, AHiddenEnemyUnitLeavesNoMarkInTheDialog)
         clock.advance(1000);
         platform::processEvents();
         const Bitmap front = dialog.frontSurface();
-        EXPECT_EQ(markAt(front, 20, 10, platform::RGB(255, 0, 0)), !fog) << "enemy, fog " << fog;
-        EXPECT_TRUE(markAt(front, 40, 30, platform::RGB(0, 0, 255))) << "own unit, fog " << fog;
+        // Each mark in the face colour of its side's counters.
+        EXPECT_EQ(markAt(front, 20, 10, forces_test::ArtColour(forces_test::ArtNation1, 0, 0)), !fog)
+            << "enemy, fog " << fog;
+        EXPECT_TRUE(markAt(front, 40, 30, forces_test::ArtColour(forces_test::ArtNation0, 0, 0)))
+            << "own unit, fog " << fog;
     }
 }
