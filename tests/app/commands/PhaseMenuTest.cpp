@@ -10,6 +10,7 @@
 #include "PlaybackSink.h"
 #include "ArrivedDialog.h"
 #include "TurnDialog.h"
+#include "XCSplashDS.h"
 #include "window/CursorShape.h"
 
 #include "Spotted.h"
@@ -281,6 +282,68 @@ TEST_F(PhaseMenuTest, TheVictoryScreenTakesTheBattlesOneVictoryLevel)
     EXPECT_EQ(window->Result(), window->Engine().VictoryLevel());
     window->CloseVictorySplash();
     EXPECT_EQ(window->VictorySplash(), nullptr);
+}
+
+TEST_F(PhaseMenuTest, TheVictoryPictureIsSeenAroundTheVictoryDialog)
+{
+    // The splash is up over the whole screen when the Victory dialog comes,
+    // centred over it: the picture must show on every side of the dialog,
+    // not the black around a picture the dialog covers. Screens from the
+    // smallest the game runs on to a large one.
+    for (const platform::Size screen : {platform::Size{1024, 768}, platform::Size{1600, 1000}})
+    {
+        SCOPED_TRACE(std::to_string(screen.cx) + " x " + std::to_string(screen.cy));
+        window.reset();
+        SetScreenWidth(screen.cx, screen.cy);
+        Open({1, 1});
+        window->moveWindow(platform::screenRect());
+        platform::processEvents();
+        platform::Rect dialog;
+        platform::Bitmap shown;
+        prompts->expectMessageBox("Time limit reached in scenario", IDOK, "Command Report");
+        prompts->expectDialog("VictoryDialog", platform::DialogScript()
+                                                   .run(
+                                                       [&](platform::Dialog& d)
+                                                       {
+                                                           platform::processEvents();
+                                                           dialog = d.windowRect();
+                                                           if (window->VictorySplash())
+                                                               shown = window->VictorySplash()->frontSurface().clone();
+                                                       })
+                                                   .ok());
+        window->EndOfBattle();
+        ASSERT_EQ(prompts->unanswered(), 0);
+        ASSERT_EQ(shown.width(), screen.cx) << "the splash covers the screen while the dialog is up";
+        ASSERT_EQ(shown.height(), screen.cy);
+        ASSERT_GT(dialog.width(), 0);
+
+        // Every band of the screen beside the dialog, sampled.
+        struct Band
+        {
+            const char* name;
+            platform::Rect rect;
+        };
+        const Band bands[] = {
+            {"above", {0, 0, screen.cx, dialog.top}},
+            {"below", {0, dialog.bottom, screen.cx, screen.cy}},
+            {"left", {0, dialog.top, dialog.left, dialog.bottom}},
+            {"right", {dialog.right, dialog.top, screen.cx, dialog.bottom}},
+        };
+        for (const Band& band : bands)
+        {
+            SCOPED_TRACE(band.name);
+            ASSERT_GT(band.rect.width(), 0);
+            ASSERT_GT(band.rect.height(), 0);
+            int samples = 0, picture = 0;
+            for (int y = band.rect.top; y < band.rect.bottom; y += 4)
+                for (int x = band.rect.left; x < band.rect.right; x += 4)
+                {
+                    ++samples;
+                    picture += shown.pixel(x, y) != platform::RGB(0, 0, 0);
+                }
+            EXPECT_GE(picture * 100, samples * 95) << picture << " of " << samples << " samples show the picture";
+        }
+    }
 }
 
 // --- Whole battles ------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "Sheets.h"
 
 #include <QLinearGradient>
+#include <QPainterPath>
 #include <QRadialGradient>
 
 #include <cmath>
@@ -335,42 +336,108 @@ Artwork cover()
 constexpr int kSide0Nation = 41; // Republican
 constexpr int kSide1Nation = 40; // Nationalist
 
+// The victory screen shows its picture centred on the screen with the Victory dialog centred over
+// it, so the picture is made as large as the screens the game is played on and keeps its
+// emblem around the middle, where the dialog stands: the word above it, the wreath's two
+// branches beside it, a row of stars below it, and rays out to the edges.
+constexpr int kVictoryWidth = 1920;
+constexpr int kVictoryHeight = 1200;
+
 Artwork victory(const std::string& name, int outcome)
 {
     // outcome 0: side 0 wins, 1: side 1 wins, 2: drawn
-    Artwork a = plain(name, 480, 320, true);
+    Artwork a = plain(name, kVictoryWidth, kVictoryHeight, true);
     QPainter p(&a.image);
     smooth(p);
     const QColor colours[3] = {nationLook(kSide0Nation).counter, nationLook(kSide1Nation).counter,
                                QColor(90, 90, 90)};
-    QRadialGradient g(QPointF(240, 160), 280);
-    g.setColorAt(0, colours[outcome].lighter(150));
-    g.setColorAt(1, colours[outcome].darker(200));
-    p.fillRect(QRect(0, 0, 480, 320), g);
-    // A wreath of leaves, or a broken ring for a draw.
-    for (int k = 0; k < 28; ++k)
+    const QColor base = colours[outcome];
+    const QPointF centre(kVictoryWidth / 2.0, kVictoryHeight / 2.0);
+    QRadialGradient g(centre, kVictoryWidth * 0.6);
+    g.setColorAt(0, base.lighter(150));
+    g.setColorAt(1, base.darker(200));
+    p.fillRect(a.image.rect(), g);
+    // Rays from the middle to the edges, every other one a little lighter.
+    p.setPen(Qt::NoPen);
+    const int rays = 36;
+    const double reach = kVictoryWidth;
+    for (int k = 0; k < rays; k += 2)
     {
-        const double t = k / 27.0;
-        const double a0 = M_PI * (0.62 + 0.76 * t) + (outcome == 2 && k > 12 && k < 16 ? 9 : 0);
-        for (double side : {-1.0, 1.0})
+        const double a0 = 2 * M_PI * k / rays, a1 = 2 * M_PI * (k + 1) / rays;
+        QPolygonF ray;
+        ray << centre << centre + QPointF(std::cos(a0), std::sin(a0)) * reach
+            << centre + QPointF(std::cos(a1), std::sin(a1)) * reach;
+        p.setBrush(QColor(255, 255, 255, 22));
+        p.drawPolygon(ray);
+    }
+    // The wreath: two branches rising from below the middle on both sides, open at the top for
+    // the word, or broken on one side for a draw. Each branch is a stem with pairs of leaves
+    // pointing up along it and outwards.
+    const QColor leaf = outcome == 2 ? QColor(150, 150, 140) : QColor(196, 170, 70);
+    const double rx = 430, ry = 270;
+    const int steps = 26;
+    auto branchPoint = [&](double along, double side)
+    {
+        const double ang = side < 0 ? M_PI - along : along;
+        return centre + QPointF(std::cos(ang) * rx, std::sin(ang) * ry);
+    };
+    for (double side : {-1.0, 1.0})
+    {
+        QPainterPath stem;
+        for (int k = 0; k <= steps; ++k)
         {
-            const double ang = M_PI / 2 + side * (M_PI / 2 - (a0 - M_PI / 2));
-            const QPointF at(240 + std::cos(ang) * 110, 170 + std::sin(ang) * 100);
-            p.save();
-            p.translate(at);
-            p.rotate(ang * 180 / M_PI + side * 40);
-            p.setPen(QPen(QColor(40, 70, 30), 1));
-            p.setBrush(outcome == 2 ? QColor(150, 150, 140) : QColor(196, 170, 70));
-            p.drawEllipse(QPointF(0, 0), 13, 5);
-            p.restore();
+            const QPointF at = branchPoint(M_PI / 2 - (k / double(steps)) * (M_PI * 0.7), side);
+            if (k == 0)
+                stem.moveTo(at);
+            else
+                stem.lineTo(at);
+        }
+        p.setPen(QPen(QColor(60, 80, 30), 5));
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(stem);
+        for (int k = 1; k <= steps; ++k)
+        {
+            if (outcome == 2 && side > 0 && k > 10 && k < 15)
+                continue;
+            const double along = M_PI / 2 - (k / double(steps)) * (M_PI * 0.7);
+            const QPointF at = branchPoint(along, side);
+            const QPointF ahead = branchPoint(along - 0.01, side) - at;
+            const double up = std::atan2(ahead.y(), ahead.x()) * 180 / M_PI;
+            for (double lean : {-40.0, 40.0})
+            {
+                p.save();
+                p.translate(at);
+                p.rotate(up + lean);
+                p.setPen(QPen(QColor(40, 70, 30), 2));
+                p.setBrush(leaf);
+                p.drawEllipse(QPointF(20, 0), 20, 8);
+                p.restore();
+            }
         }
     }
-    p.setFont(font(46, true));
+    // The word above the middle, shadowed.
+    p.setFont(font(96, true));
     const QString word = outcome == 2 ? "DRAW" : "VICTORY";
+    const QRectF wordBox(0, centre.y() - 385, kVictoryWidth, 120);
     p.setPen(QColor(20, 20, 20));
-    p.drawText(QRectF(3, 123, 480, 80), Qt::AlignCenter, word);
+    p.drawText(wordBox.translated(5, 5), Qt::AlignCenter, word);
     p.setPen(QColor(250, 240, 200));
-    p.drawText(QRectF(0, 120, 480, 80), Qt::AlignCenter, word);
+    p.drawText(wordBox, Qt::AlignCenter, word);
+    // A row of stars below the middle.
+    for (int k = -3; k <= 3; ++k)
+    {
+        const QPointF at = centre + QPointF(k * 70, 335);
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i)
+        {
+            const double r = i % 2 ? 11 : 26;
+            const double ang = -M_PI / 2 + i * M_PI / 5;
+            star << at + QPointF(std::cos(ang) * r, std::sin(ang) * r);
+        }
+        p.setPen(QPen(QColor(20, 20, 20), 2));
+        p.setBrush(outcome == 2 ? QColor(200, 200, 190) : QColor(250, 226, 120));
+        p.drawPolygon(star);
+    }
     return a;
 }
 
