@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -415,11 +416,64 @@ protected:
         return opaque ? static_cast<double>(same) / opaque : 0.0;
     }
 
+    // The first counter of the battle with that name.
+    const ListNode<Counter>* Named(const std::string& name) const
+    {
+        for (int x = 0; x < engine->Width(); ++x)
+            for (int y = 0; y < engine->Height(); ++y)
+                for (const auto* node = engine->StackAt(x, y).First(); node; node = node->next)
+                {
+                    const UnitItem* item = node->value.GetItem();
+                    if (item && name == item->Name().c_str())
+                        return node;
+                }
+        ADD_FAILURE() << "the demo battle has no counter named " << name;
+        return nullptr;
+    }
+
+    // Which pixels of its cell the 3D view's figure of a counter covers: the
+    // sheet and row the view picks for it, the column of a facing (+6 on the
+    // ground), at full size or halved.
+    std::vector<bool> Figure(const ListNode<Counter>* counter, int column, bool half)
+    {
+        const UnitItem* item = counter->value.GetItem();
+        const int sheet = item->Kind() == KindTeam     ? view->TeamSheet(counter)
+                          : item->Kind() == KindWeapon ? view->WeaponSheet(item->GetWeaponType(), item->Picture())
+                                                       : 0;
+        const int cell = half ? 50 : 100;
+        const std::string word = NationalityNameOrX(ArtNationality(item->Nationality())).c_str();
+        const SheetFile& file = Sheet(word + "/3DInfantry" + (half ? "50" : "100") +
+                                      std::string(1, static_cast<char>('a' + sheet)) + ".bmp");
+        std::vector<bool> covered;
+        if (!file.Ok())
+        {
+            ADD_FAILURE() << item->Name().c_str() << ": sheet " << sheet << " does not read";
+            return covered;
+        }
+        const int row = view->FigureRow(counter);
+        for (int y = 0; y < cell; ++y)
+            for (int x = 0; x < cell; ++x)
+                covered.push_back(file.Pixel(column * cell + x, row * cell + y) != file.Key());
+        return covered;
+    }
+
     std::unique_ptr<Column> engine;
     std::unique_ptr<GameFolderScope> folder;
     std::unique_ptr<Draw> view;
     std::map<std::string, std::unique_ptr<SheetFile>> sheets;
 };
+
+// The share of the pixels either figure covers that only one of them covers.
+double FigureDifference(const std::vector<bool>& a, const std::vector<bool>& b)
+{
+    int either = 0, one = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    {
+        either += a[i] || b[i];
+        one += a[i] != b[i];
+    }
+    return either ? static_cast<double>(one) / either : 0.0;
+}
 
 } // namespace
 
@@ -436,5 +490,38 @@ TEST_F(DemoBattleTest, TheDemoBattlesUnitsShowTheirArtInEveryMode)
         view->SetShowUnits(false);
         EXPECT_LT(UnitShare(mode, counted), 0.25) << "without units the probes miss";
         view->SetShowUnits(true);
+    }
+}
+
+TEST_F(DemoBattleTest, EachKindOfTeamAndLoneWeaponHasAFigureOfItsOwnInEveryFacingAndBoth3DSizes)
+{
+    // A squad with its light machine gun, the machine-gun, mortar and
+    // anti-tank rifle teams; then the weapons on their own, without a crew.
+    const std::vector<std::vector<std::string>> groups = {
+        {"1st Squad", "MG Team", "Mortar Team", "AT Rifle Team"},
+        {"Rifle", "Light MG", "Medium MG", "Light Mortar", "Anti-Tank Rifle"},
+    };
+    for (const auto& names : groups)
+    {
+        std::vector<const ListNode<Counter>*> counters;
+        for (const std::string& name : names)
+            counters.push_back(Named(name));
+        ASSERT_EQ(std::count(counters.begin(), counters.end(), nullptr), 0);
+        for (const bool half : {false, true})
+            for (int column = 0; column < 12; ++column)
+            {
+                SCOPED_TRACE(std::string(half ? "3D zoom-out" : "3D normal") + ", column " + std::to_string(column));
+                std::vector<std::vector<bool>> figures;
+                for (std::size_t i = 0; i < counters.size(); ++i)
+                {
+                    figures.push_back(Figure(counters[i], column, half));
+                    EXPECT_GT(std::count(figures[i].begin(), figures[i].end(), true), half ? 20 : 80)
+                        << names[i] << " shows almost nothing";
+                }
+                for (std::size_t i = 0; i < figures.size(); ++i)
+                    for (std::size_t j = i + 1; j < figures.size(); ++j)
+                        EXPECT_GE(FigureDifference(figures[i], figures[j]), 0.3)
+                            << names[i] << " and " << names[j] << " look alike";
+            }
     }
 }

@@ -370,7 +370,7 @@ bool flatWeaponParts(Arm arm, int cellW, int cellH, Parts& parts)
     {
         switch (arm)
         {
-        case Arm::Rifle: uprightRifle(parts, false); return true;
+        case Arm::Rifle: case Arm::AtRifle: uprightRifle(parts, false); return true;
         case Arm::Sniper: uprightRifle(parts, true); return true;
         case Arm::Smg: uprightSmg(parts); return true;
         case Arm::Lmg: case Arm::Hmg: uprightLmg(parts); return true;
@@ -386,7 +386,7 @@ bool flatWeaponParts(Arm arm, int cellW, int cellH, Parts& parts)
         case Arm::Mortar: mortar(parts, QTransform().translate(9, 0.5).scale(0.6, 0.63)); return true;
         case Arm::HeavyMortar: mortar(parts, QTransform().translate(7, 0.3).scale(0.7, 0.64)); return true;
         case Arm::Rocket: case Arm::Recoilless: tubeOnTripod(parts, QTransform()); return true;
-        case Arm::Rifle: case Arm::Sniper:
+        case Arm::Rifle: case Arm::Sniper: case Arm::AtRifle:
             antiTankRifle(parts, QTransform().translate(0, 4).scale(0.84, 1.1));
             return true;
         default: return false;

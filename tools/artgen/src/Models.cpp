@@ -316,6 +316,15 @@ void prone(Model& m, Role role, Arm arm, const Uniform& u)
         const bool tube = arm == Arm::Rocket || arm == Arm::Mortar;
         m.cylinder({0.12, 0.3, tube ? 0.34 : 0.24}, {0.1, 1.45, tube ? 0.36 : 0.24}, tube ? 0.075 : 0.05, 6,
                    tube ? QColor(86, 92, 62) : QColor(54, 54, 56));
+        if (arm == Arm::Lmg)
+        {
+            // A light machine gun rests on its bipod, its magazine on top.
+            const QColor gun(40, 40, 40);
+            m.cylinder({0.11, 0.45, 0.24}, {0.1, 1.2, 0.25}, 0.08, 6, gun);
+            m.box({0.11, 0.75, 0.36}, {0.07, 0.16, 0.16}, gun);
+            m.cylinder({0.1, 1.2, 0.24}, {0.3, 1.32, 0}, 0.02, 4, gun);
+            m.cylinder({0.1, 1.2, 0.24}, {-0.1, 1.32, 0}, 0.02, 4, gun);
+        }
     }
 }
 
@@ -345,6 +354,17 @@ void addArm(Model& m, Arm arm, const QColor& metal)
         m.box({0, 0.35, 0.07}, {0.04, 0.55, 0.05}, metal);
         if (arm == Arm::Sniper)
             m.cylinder({0, -0.05, 0.14}, {0, 0.3, 0.14}, 0.035, 6, metal);
+        break;
+    case Arm::AtRifle:
+        // Lying on its bipod: the butt, the receiver with its magazine, the long barrel and the
+        // muzzle brake, about twice a rifle's length.
+        m.box({0, -0.8, 0.16}, {0.1, 0.45, 0.15}, kWood);
+        m.box({0, -0.35, 0.2}, {0.13, 0.5, 0.15}, metal);
+        m.box({0.1, -0.3, 0.32}, {0.08, 0.14, 0.12}, metal);
+        m.cylinder({0, -0.1, 0.22}, {0, 1.3, 0.24}, 0.045, 8, metal);
+        m.cylinder({0, 1.22, 0.24}, {0, 1.42, 0.24}, 0.08, 8, metal);
+        m.cylinder({0, 0.85, 0.23}, {0.24, 1.0, 0}, 0.02, 4, metal);
+        m.cylinder({0, 0.85, 0.23}, {-0.24, 1.0, 0}, 0.02, 4, metal);
         break;
     case Arm::Smg:
         m.box({0, 0, 0.06}, {0.07, 0.65, 0.1}, metal);

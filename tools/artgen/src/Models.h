@@ -39,6 +39,7 @@ enum class Arm
     Lmg,
     Hmg,
     Sniper,
+    AtRifle, // anti-tank rifle
     Pistol,
     Grenade,
     Rocket,

@@ -249,6 +249,86 @@ Model enlarged(const Model& m, double factor)
 // next to the figures.
 constexpr double kLoneWeaponScale = 1.8;
 
+// The team weapons whose teams are laid out around them, each in a way of its own, so that a
+// machine-gun team, a mortar team and an anti-tank rifle team tell apart from every facing.
+bool hasServedLayout(Arm arm)
+{
+    return arm == Arm::Hmg || arm == Arm::Mortar || arm == Arm::HeavyMortar || arm == Arm::AtRifle;
+}
+
+// How much larger than the men such a weapon is drawn, so that it shows between them.
+double servedWeaponScale(Arm arm)
+{
+    return arm == Arm::AtRifle ? 1.0 : 1.45;
+}
+
+// The weapon of a served layout, at `at` and enlarged, added to `m` under its placement.
+void addServedWeapon(Model& m, Arm arm, V3 at, const QColor& metal)
+{
+    Model w;
+    addArm(w, arm, metal);
+    m.push({at, 0, 0, 0});
+    const Model big = enlarged(w, servedWeaponScale(arm));
+    for (const Face& f : big.faces())
+        m.add(f);
+    m.pop();
+}
+
+// One man of a served layout: where he is, which way he turns, how he holds himself and what he
+// holds (a crate's hold: empty hands, for the men who serve the weapon).
+struct Server
+{
+    V3 at;
+    double yaw;
+    Pose pose;
+    Role role;
+    Arm arm;
+};
+
+// A team weapon with `men` (1-3) of its team, facing +y; `ground` when the counter is on the
+// ground.
+//  - machine gun: on its tripod, the gunner behind it (lying on the ground), the loader kneeling
+//    at its side with an ammunition box, a third man kneeling behind;
+//  - mortar: the tube on its baseplate, a loader kneeling on each side facing it, a third man
+//    standing back with a bomb case (kneeling on the ground);
+//  - anti-tank rifle: on its bipod, the gunner lying behind it, the loader at his side and a
+//    third man standing behind (on the ground the loader kneels and the third man lies).
+void addServedTeam(Model& m, Arm arm, int men, bool ground, const Uniform& u, const QColor& metal)
+{
+    std::vector<Server> crew;
+    const QColor box(84, 88, 60);
+    if (arm == Arm::Hmg)
+    {
+        addServedWeapon(m, arm, {0, 0.1, 0}, metal);
+        m.box({0.62, 0.35, 0.13}, {0.24, 0.36, 0.26}, box);
+        crew = {{{0, ground ? -0.95 : -0.72, 0}, 0, ground ? Pose::Prone : Pose::Kneeling, Role::Crew, Arm::Crate},
+                {{0.82, -0.3, 0}, -35, Pose::Kneeling, Role::Rifleman, Arm::Crate},
+                {{-0.78, -0.95, 0}, 20, Pose::Kneeling, Role::Rifleman, Arm::Rifle}};
+    }
+    else if (arm == Arm::AtRifle)
+    {
+        addServedWeapon(m, arm, {0, 0.55, 0}, metal);
+        crew = {{{0, -0.85, 0}, 0, Pose::Prone, Role::Rifleman, Arm::Crate},
+                {{0.78, -0.7, 0}, -10, ground ? Pose::Kneeling : Pose::Standing, Role::Rifleman, Arm::Crate},
+                {{-0.78, -0.95, 0}, 10, ground ? Pose::Prone : Pose::Standing, Role::Rifleman, Arm::Rifle}};
+    }
+    else
+    {
+        addServedWeapon(m, arm, {0, 0.2, 0}, metal);
+        m.box({0.95, -0.75, 0.11}, {0.3, 0.42, 0.22}, box);
+        crew = {{{-0.85, 0.05, 0}, 90, Pose::Kneeling, Role::Rifleman, Arm::Crate},
+                {{0.85, 0.15, 0}, -90, Pose::Kneeling, Role::Rifleman, Arm::Crate},
+                {{0.35, -1.05, 0}, 0, ground ? Pose::Kneeling : Pose::Standing, Role::Rifleman, Arm::Crate}};
+    }
+    for (int i = 0; i < std::clamp(men, 0, 3); ++i)
+    {
+        const Server& s = crew[size_t(i)];
+        m.push({s.at, s.yaw, 0, 0});
+        addFigureWith(m, s.pose, s.role, s.arm, u);
+        m.pop();
+    }
+}
+
 // The model of one 3D infantry cell: sheet s, facing f (0-5), on the ground or not, row r.
 Model infantryModel(int sheet, int facing, bool ground, int row, const Uniform& u, double loneScale = 1.0)
 {
@@ -258,6 +338,17 @@ Model infantryModel(int sheet, int facing, bool ground, int row, const Uniform& 
     const QColor metal(58, 60, 62);
     static const V3 spread[3][3] = {{{0, 0, 0}}, {{-0.5, 0.15, 0}, {0.45, -0.25, 0}},
                                     {{-0.7, 0.3, 0}, {0.04, -0.45, 0}, {0.7, 0.25, 0}}};
+    if (hasServedLayout(info.arm) && (row > 0 || isCrewServed(info.arm)))
+    {
+        // The weapon on its own stands where it stands among its team.
+        m.push({{0, 0, 0}, yaw, 0, 0});
+        if (row == 0)
+            addServedWeapon(m, info.arm, {0, 0, 0}, metal);
+        else
+            addServedTeam(m, info.arm, row, ground, u, metal);
+        m.pop();
+        return m;
+    }
     if (isCrewServed(info.arm))
     {
         m.push({{0, 0, 0}, yaw, 0, 0});

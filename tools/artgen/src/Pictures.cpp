@@ -103,8 +103,8 @@ const InfantrySheet& infantrySheet(int i)
     static const InfantrySheet sheets[kInfantrySheets] = {
         {'a', Role::Leader, Arm::Pistol},    {'b', Role::Rifleman, Arm::Rifle},  {'c', Role::Gunner, Arm::Hmg},
         {'d', Role::Mortar, Arm::Mortar},    {'e', Role::AntiTank, Arm::Rocket}, {'f', Role::Flamer, Arm::Flame},
-        {'g', Role::Radio, Arm::Radio},      {'h', Role::Sniper, Arm::Sniper},   {'i', Role::Crew, Arm::AtGun},
-        {'j', Role::Crew, Arm::FieldGun},    {'k', Role::Crew, Arm::AaGun},      {'l', Role::Assault, Arm::Smg},
+        {'g', Role::Radio, Arm::Radio},      {'h', Role::AntiTank, Arm::AtRifle}, {'i', Role::Crew, Arm::AtGun},
+        {'j', Role::Crew, Arm::FieldGun},    {'k', Role::Crew, Arm::AaGun},      {'l', Role::Gunner, Arm::Lmg},
         {'m', Role::Bugler, Arm::Flag}};
     return sheets[std::clamp(i, 0, kInfantrySheets - 1)];
 }
@@ -113,16 +113,16 @@ int infantrySheetFor(Arm a)
 {
     switch (a)
     {
-    case Arm::Hmg: case Arm::Lmg: return 2;
+    case Arm::Hmg: return 2;
     case Arm::Mortar: case Arm::HeavyMortar: return 3;
     case Arm::Rocket: case Arm::Recoilless: return 4;
     case Arm::Flame: case Arm::Satchel: return 5;
     case Arm::Radio: return 6;
-    case Arm::Sniper: case Arm::Binoculars: return 7;
+    case Arm::AtRifle: return 7;
     case Arm::AtGun: case Arm::InfantryGun: return 8;
     case Arm::FieldGun: case Arm::Howitzer: return 9;
     case Arm::AaGun: case Arm::AutoCannon: return 10;
-    case Arm::Smg: return 11;
+    case Arm::Lmg: return 11;
     case Arm::Flag: case Arm::Bugle: case Arm::Ladder: case Arm::Rope: return 12;
     default: return 1;
     }
@@ -148,6 +148,8 @@ Arm armOfWeapon(const WeaponRecord& w)
         return Arm::Recoilless;
     if (has(n, {"rocket", "launcher", "bazooka", "tube"}))
         return (w.flags & OnVehicle) ? Arm::RocketPod : Arm::Rocket;
+    if (has(n, {"anti-tank rifle", "antitank rifle", "at rifle"}) && !(w.flags & (Towed | Fixed | OnVehicle)))
+        return Arm::AtRifle;
     if (has(n, {"sniper"}) || (w.flags & Sniper))
         return Arm::Sniper;
     if (has(n, {"pistol", "revolver"}))
@@ -174,6 +176,9 @@ Arm armOfWeapon(const WeaponRecord& w)
         return has(n, {"auto"}) ? Arm::AutoCannon : Arm::TankGun;
     if (has(n, {"heavy machine", "hmg", "heavy mg"}))
         return Arm::Hmg;
+    // A light machine gun is one even when a second man carries its ammunition.
+    if (has(n, {"light machine", "light mg", "lmg"}) && !(w.flags & OnVehicle))
+        return Arm::Lmg;
     if (has(n, {"machine", " mg", "lmg"}))
         return (w.crew > 1 || (w.flags & OnVehicle)) ? Arm::Hmg : Arm::Lmg;
     if (has(n, {"anti-tank", "antitank", " at "}) && (w.flags & (Towed | Fixed)))

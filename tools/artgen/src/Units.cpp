@@ -124,7 +124,7 @@ Model weaponModel(Arm arm)
 // A light weapon in a tall narrow cell: long arms stand upright, the others are shown as they lie.
 void uprightWeapon(QImage& cell, Arm arm, QRectF box)
 {
-    const bool longArm = arm == Arm::Rifle || arm == Arm::Sniper || arm == Arm::Smg || arm == Arm::Lmg ||
+    const bool longArm = arm == Arm::Rifle || arm == Arm::Sniper || arm == Arm::AtRifle || arm == Arm::Smg || arm == Arm::Lmg ||
                          arm == Arm::Rocket || arm == Arm::Ladder || arm == Arm::Flame;
     Model m;
     m.push({{0, 0, 0}, 0, longArm ? 90.0 : 0.0, 0});

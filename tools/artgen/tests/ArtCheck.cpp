@@ -800,6 +800,8 @@ TEST(ArtLists, CrewedWeaponsAndGunsGetTheTeamsThatServeThem)
         if (w.flags & (0x20 | 0x40))
             continue;
         const bool mg = w.name.find("MG") != std::string::npos, mortar = w.name.find("Mortar") != std::string::npos;
+        const bool lightMg = mg && w.name.find("Light") != std::string::npos;
+        const bool atRifle = w.name.find("Anti-Tank Rifle") != std::string::npos;
         if (w.flags & 0x8)
         {
             ASSERT_LT(w.picture, int(guns.size()));
@@ -807,15 +809,20 @@ TEST(ArtLists, CrewedWeaponsAndGunsGetTheTeamsThatServeThem)
         }
         else if (w.crew >= 2 && !(w.flags & 0x4))
         {
-            // Machine guns on sheet c, mortars on d, and nothing else on theirs.
+            // Machine guns on their tripods on sheet c, mortars on d, anti-tank rifles on h, light
+            // machine guns with the squads that carry them on l, and nothing else on theirs.
             ASSERT_LT(w.picture, int(hvy.size()));
             const int sheet = hvy[size_t(w.picture)];
-            if (mg)
+            if (lightMg)
+                EXPECT_EQ(sheet, 11);
+            else if (mg)
                 EXPECT_EQ(sheet, 2);
             else if (mortar)
                 EXPECT_EQ(sheet, 3);
+            else if (atRifle)
+                EXPECT_EQ(sheet, 7);
             else
-                EXPECT_TRUE(sheet != 2 && sheet != 3) << "sheet " << sheet;
+                EXPECT_TRUE(sheet != 2 && sheet != 3 && sheet != 7 && sheet != 11) << "sheet " << sheet;
         }
     }
 }
