@@ -470,7 +470,7 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
     if (!isOnScreen())
     {
         // Nobody sees the view: the frames take their time and draw nothing.
-        for (int i = 0; i <= kBlastFrames; ++i)
+        for (int i = 0; i < kBlastFrames; ++i)
             Sleep(frameDelay);
         return;
     }
@@ -522,10 +522,13 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
     }
     // Each frame puts back and shows only the pixels the last frame and this
     // one drew (the strips' squares and the rings' outlines); the pictures
-    // are those of a whole-view restore.
+    // are those of a whole-view restore. A frame stays the frame delay from
+    // its start, its drawing included; the last one puts the view back and
+    // ends the explosion at once, as nothing of it is left to see.
     std::vector<Rect> last;
     for (int i = 0; i <= kBlastFrames; ++i)
     {
+        const std::uint64_t began = tickCount();
         restore(last);
         for (auto& strip : strips)
             strip->Step(dc);
@@ -537,7 +540,8 @@ void AnimateDraw::PlayExplosion(int picture, int x, int y, int length, int radiu
         ShowBoth(last, now);
         last = std::move(now);
         OnAnimationFrame();
-        Sleep(frameDelay);
+        if (i < kBlastFrames)
+            PaceFrom(began, frameDelay);
     }
     restore(last);
     ShowSurface(last);

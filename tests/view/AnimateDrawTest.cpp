@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -266,6 +267,37 @@ TEST_F(TopLayersTest, AnExplosionPlaysItsStripAndRingsOfItsRadiusIn2DAnd3D)
             << "the strip has ended; no ring on the last frame";
         EXPECT_TRUE(SamePixels(view->frontSurface(), before));
     }
+}
+
+// An explosion lasts its twenty frames: each frame stays the frame delay from
+// its start, its drawing included, and the last one, which puts the view
+// back, is not followed by a pause that would show nothing.
+TEST_F(TopLayersTest, AnExplosionLastsItsFramesAndNoPauseFollowsTheLast)
+{
+    Make(Clear(), 0);
+    view->RedrawAll();
+    view->recordFrames = true;
+    for (int cost : {0, 30, 100, 140})
+    {
+        SCOPED_TRACE(cost);
+        view->frames.clear();
+        view->frameTimes.clear();
+        view->frameCost = cost;
+        const std::uint64_t start = clock.now();
+        view->PlayExplosion(2, 1, 1, 0, 2, AnimateDraw::kCentre);
+        ASSERT_EQ(view->frameTimes.size(), 21u);
+        const std::uint64_t frame = static_cast<std::uint64_t>(std::max(cost, AnimateDraw::kBlastFrameDelay));
+        for (std::size_t i = 0; i < view->frameTimes.size(); ++i)
+            EXPECT_EQ(view->frameTimes[i], start + i * frame + static_cast<std::uint64_t>(cost)) << "frame " << i;
+        EXPECT_EQ(clock.now() - start, AnimateDraw::kBlastFrames * frame + static_cast<std::uint64_t>(cost));
+    }
+
+    // Unseen, the frames take the same time and nothing more.
+    view->frameCost = 0;
+    view->show(false);
+    const std::uint64_t start = clock.now();
+    view->PlayExplosion(2, 1, 1, 0, 2, AnimateDraw::kCentre);
+    EXPECT_EQ(clock.now() - start, std::uint64_t{AnimateDraw::kBlastFrames * AnimateDraw::kBlastFrameDelay});
 }
 
 TEST_F(TopLayersTest, StripsDriftDownwindAndStopAtTheMapEdge)

@@ -203,20 +203,27 @@ inline std::filesystem::path TopArtFolder(const ArtFaults& faults = {})
     return root;
 }
 
-// The view with a frame recorder: every frame an animation shows.
+// The view with a frame recorder: every frame an animation shows, and when
+// it was shown. A frame may be given a drawing time, taken on the clock.
 class TestDraw : public Draw
 {
 public:
     using Draw::Draw;
     using Draw::DrawSymbol3D;
     std::vector<Bitmap> frames;
+    std::vector<std::uint64_t> frameTimes;
     bool recordFrames = false;
+    int frameCost = 0;
 
 protected:
     void OnAnimationFrame() override
     {
+        platform::pause(frameCost);
         if (recordFrames)
+        {
             frames.push_back(frontSurface().clone());
+            frameTimes.push_back(platform::tickCount());
+        }
     }
 };
 

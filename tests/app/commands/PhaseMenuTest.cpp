@@ -607,4 +607,15 @@ TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAnd
     EXPECT_TRUE(shown->waitCursor);
     EXPECT_TRUE(shown->nextRefused);
     EXPECT_EQ(platform::overrideCursorDepth(), 0);
+    // Each impact lasts its explosion's frames and no pause follows them.
+    EXPECT_EQ(clock->now() - reportClosed, static_cast<std::uint64_t>(shown->impacts) * MapView::kBlastFrames *
+                                               MapView::kBlastFrameDelay);
+
+    // Once the barrage has played, Next is taken at once.
+    EXPECT_FALSE(window->IsBusy());
+    DeclineWaitingArrivals();
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_NE(engine.Side(), first);
 }
