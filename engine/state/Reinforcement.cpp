@@ -17,7 +17,7 @@ HexPos Reinforcement::ChooseEntry(double r2) const
     return entry;
 }
 
-bool Reinforcement::Read(std::istream& in, const OrderOfBattle& order, int version)
+bool Reinforcement::Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error)
 {
     Date when;
     int percent = 0;
@@ -25,7 +25,7 @@ bool Reinforcement::Read(std::istream& in, const OrderOfBattle& order, int versi
         return false;
     date = when;
     chance = percent;
-    if (!ReinforcementGroup::Read(in, order, version))
+    if (!ReinforcementGroup::Read(in, order, version, error))
         return false;
     alternatives.Clear();
     if (version > 14)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "Date.h"
 #include "List.h"
@@ -27,8 +28,9 @@ public:
     HexPos ChooseEntry(double r2) const;
 
     // date, chance, the group; the alternatives (a count, then x y weight
-    // each) only for file versions above 14.
-    bool Read(std::istream& in, const OrderOfBattle& order, int version);
+    // each) only for file versions above 14. A bound the group breaks goes
+    // to error when given.
+    bool Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error = nullptr);
     // date, chance, the group, then four blanks, the number of alternatives
     // and a line feed, then each alternative as four blanks, x y weight and a
     // line feed.

@@ -2,9 +2,12 @@
 
 #include <istream>
 #include <ostream>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "GameNames.h"
+#include "Map.h"
 #include "UnitItem.h"
 #include "UnsignedField.h"
 
@@ -16,11 +19,23 @@ int ReinforcementGroup::Side() const
     return SideOfNationality(first->value.GetItem()->Nationality());
 }
 
-bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int version)
+bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error)
 {
     int count = 0;
     HexPos at;
-    if (!(in >> radius >> drift >> UnsignedField(flags)) || !at.Read(in) || !(in >> count))
+    if (!(in >> radius >> drift))
+        return false;
+    for (const auto& [field, value] : {std::pair<const char*, int>{"radius", radius}, {"drift", drift}})
+    {
+        if (value < 0 || value > Map::MaxSize)
+        {
+            if (error)
+                *error = std::string(field) + ' ' + std::to_string(value) + " is not 0 to " +
+                         std::to_string(Map::MaxSize);
+            return false;
+        }
+    }
+    if (!(in >> UnsignedField(flags)) || !at.Read(in) || !(in >> count))
         return false;
     entry = at;
     counters.Clear();
@@ -30,7 +45,7 @@ bool ReinforcementGroup::Read(std::istream& in, const OrderOfBattle& order, int 
     {
         Counter counter;
         // A team, leader or vehicle arrives once in its group.
-        if (!counter.Read(in, order, version) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
+        if (!counter.Read(in, order, version, error) || (!counter.IsWeapon() && !units.insert(counter.GetItem()).second))
             return false;
         counters.Append(counter);
     }

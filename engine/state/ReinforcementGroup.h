@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
 
 #include "Counter.h"
 #include "HexPos.h"
@@ -19,9 +20,11 @@ public:
     int Side() const;
 
     // radius drift flags x y n, then n counters in the counter text form of
-    // the file version. False when the stream failed or a counter's id names
-    // no unit.
-    bool Read(std::istream& in, const OrderOfBattle& order, int version);
+    // the file version. False when the stream failed, the radius or drift is
+    // outside 0 to the widest map (a drift is walked step by step, a radius
+    // spans the map), or a counter is unreadable (the bound a value breaks
+    // goes to error when given).
+    bool Read(std::istream& in, const OrderOfBattle& order, int version, std::string* error = nullptr);
     // The same, each counter after a line feed and four blanks; no line feed
     // after the last counter.
     bool Write(std::ostream& out) const;

@@ -17,6 +17,11 @@ public:
 
     void Reset();
 
+    // The most a turn number, the last turn or the actual last turn may be:
+    // turns are counted on, multiplied by loss points and Turn Delta, and a
+    // variable ending extends the last turn, all in int.
+    static constexpr int kMaxTurn = 9999;
+
     int Side() const { return m_side; }
     int TurnNumber() const { return m_turn; }
     int LastTurn() const { return m_lastTurn; }

@@ -1,6 +1,8 @@
 #include "Units.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "CompoundItem.h"
@@ -20,6 +22,16 @@
 // operations, the fog queries and the script waypoints. The stacks and
 // payloads, the schedules and scoring, and the scenario file live in the
 // other Units files.
+
+namespace
+{
+// Points and counts summed over hexes and turns stop at their bound: a
+// battle keeps what its file may hold, and reads back as it was written.
+int Saturated(long long value, int bound)
+{
+    return static_cast<int>(std::clamp<long long>(value, -static_cast<long long>(bound), bound));
+}
+}  // namespace
 
 Units::Units()
 {
@@ -155,7 +167,7 @@ bool Units::StartScenario(std::istream& in, std::uint32_t ruleFlags)
     {
         const int nominal = LastTurn();
         const double r = RandomFraction();
-        SetActualLastTurn(nominal + static_cast<int>(std::floor(r * (nominal / 10 + 2))));
+        SetActualLastTurn(std::min(nominal + static_cast<int>(std::floor(r * (nominal / 10 + 2))), kMaxTurn));
     }
     m_currentScript = 0;
     if (m_scripts.size() >= 2)
@@ -188,10 +200,11 @@ bool Units::AdvanceTurn(int minutesPerTurn)
         return false;
     if (IsSide(m_scoringSide) && Side() == m_firstSide)
     {
-        m_scoredPoints += ObjectivePoints();
+        m_scoredPoints = Saturated(static_cast<long long>(m_scoredPoints) + ObjectivePoints(), MaxPoints);
         const std::size_t s = SideIndex(m_scoringSide);
         for (std::size_t row = 0; row < LossRowCount; ++row)
-            m_lossPoints[row][s] += m_scoredLossPoints[row][s];
+            m_lossPoints[row][s] =
+                Saturated(static_cast<long long>(m_lossPoints[row][s]) + m_scoredLossPoints[row][s], MaxPoints);
     }
     for (int i = 0; i < m_stacks.Cells(); ++i)
     {
@@ -632,9 +645,9 @@ void Units::TallyLoss(int row, int side, int count, int points)
         return;
     const std::size_t r = Row(row);
     const auto s = static_cast<std::size_t>(side);
-    m_lossCounts[r][s] += count;
-    m_lossPoints[r][s] += points;
-    m_scoredLossPoints[r][s] += points;
+    m_lossCounts[r][s] = Saturated(static_cast<long long>(m_lossCounts[r][s]) + count, MaxLossCount);
+    m_lossPoints[r][s] = Saturated(static_cast<long long>(m_lossPoints[r][s]) + points, MaxPoints);
+    m_scoredLossPoints[r][s] = Saturated(static_cast<long long>(m_scoredLossPoints[r][s]) + points, MaxPoints);
 }
 
 int Units::VehicleLossPoints(const UnitItem& vehicle) const
@@ -727,7 +740,7 @@ int Units::ObjectivePoints() const
             }
         }
     }
-    return static_cast<int>(total);
+    return Saturated(total, MaxPoints);
 }
 
 int Units::VictoryPoints() const
@@ -744,17 +757,20 @@ void Units::GetTallies(int counts[10], int points[10]) const
             const std::size_t r = Row(row);
             const auto s = static_cast<std::size_t>(side);
             counts[side + 2 * row] = m_lossCounts[r][s];
-            int p = m_lossPoints[r][s];
+            // Loss points times the last turn may pass int: multiplied wide,
+            // they stop at the largest int.
+            long long p = m_lossPoints[r][s];
             if (IsSide(m_scoringSide) && side == OtherSide(m_scoringSide))
                 p *= LastTurn();
-            points[side + 2 * row] = p;
+            points[side + 2 * row] = Saturated(p, std::numeric_limits<int>::max());
         }
     }
     for (int side = 0; side < 2; ++side)
     {
         const int prisoners = PrisonersHeldBy(side);
         counts[8 + side] = prisoners;
-        points[8 + side] = prisoners * ProgramCaptureFactor();
+        points[8 + side] =
+            Saturated(static_cast<long long>(prisoners) * ProgramCaptureFactor(), std::numeric_limits<int>::max());
     }
 }
 

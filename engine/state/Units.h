@@ -117,6 +117,17 @@ public:
     // The version the writer writes, and the one held after every read.
     static constexpr int CurrentVersion = 16;
     static constexpr int MaxScripts = 1000;
+    // The bounds of the scenario values a battle file may hold, as read and
+    // as play keeps them. Victory points (objective and scored points, loss
+    // points) are summed over hexes, sides and turns and multiplied by the
+    // last turn; loss counts are summed over a battle; an allowance is
+    // counted down by one a shot and halved for the automatic opponent; the
+    // visibility is a distance in hexes on a map of at most Map::MaxSize.
+    static constexpr int MaxThreshold = 999999;
+    static constexpr int MaxPoints = 99999999;
+    static constexpr int MaxLossCount = 999999;
+    static constexpr int MaxAllowance = 9999;
+    static constexpr int MaxObjectivePoints = 9999;
 
     using Stack = List<Counter>;
     using StackNode = ListNode<Counter>;
@@ -459,6 +470,9 @@ protected:
     const Waypoint* NeighbourWaypoint(const AIScript& script, const Waypoint* waypoint, bool higher) const;
 
     bool ReadHeader(std::istream& in);
+    // False, with "<field> <value> is not <low> to <high>" as the read
+    // error, when the value lies outside its bounds.
+    bool CheckBound(const std::string& field, int value, int low, int high);
     bool ReadRecords(std::istream& in);
     bool ReadScripts(std::istream& in);
     // placed: the teams, leaders and vehicles the file has put on the map so

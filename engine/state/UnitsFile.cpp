@@ -90,6 +90,13 @@ bool Units::Fail(const std::string& text)
     return false;
 }
 
+bool Units::CheckBound(const std::string& field, int value, int low, int high)
+{
+    if (value >= low && value <= high)
+        return true;
+    return Fail(field + ' ' + std::to_string(value) + " is not " + std::to_string(low) + " to " + std::to_string(high));
+}
+
 bool Units::CheckHex(int number, int x, int y)
 {
     if (Contains(x, y))
@@ -143,11 +150,24 @@ bool Units::ReadHeader(std::istream& in)
 
     if (!Turn::Read(in, m_version >= 7))
         return Fail("the date and turn line is incomplete or out of range");
+    // Each value is checked when its line is read, so that the reader stops
+    // on the line that holds it.
+    if (!CheckBound("turn", TurnNumber(), 0, kMaxTurn) || !CheckBound("last turn", LastTurn(), 0, kMaxTurn) ||
+        !CheckBound("actual last turn", ActualLastTurn(), 0, kMaxTurn))
+        return false;
 
     for (int& threshold : m_thresholds)
         in >> threshold;
     if (m_version >= 12)
         in >> m_scoringSide >> m_scoredPoints;
+    if (in)
+    {
+        for (int threshold : m_thresholds)
+            if (!CheckBound("victory threshold", threshold, -MaxThreshold, MaxThreshold))
+                return false;
+        if (!CheckBound("scored points", m_scoredPoints, -MaxPoints, MaxPoints))
+            return false;
+    }
     for (std::size_t side = 0; side < 2; ++side)
     {
         for (std::size_t row = 0; row < LossRowCount; ++row)
@@ -155,6 +175,10 @@ bool Units::ReadHeader(std::istream& in)
             in >> m_lossCounts[row][side] >> m_lossPoints[row][side];
             if (m_version >= 12)
                 in >> m_scoredLossPoints[row][side];
+            if (in && (!CheckBound("loss count", m_lossCounts[row][side], 0, MaxLossCount) ||
+                       !CheckBound("loss points", m_lossPoints[row][side], 0, MaxPoints) ||
+                       !CheckBound("scored loss points", m_scoredLossPoints[row][side], 0, MaxPoints)))
+                return false;
         }
     }
     if (!(in >> m_firstSide >> UnsignedField(m_ruleFlags)))
@@ -176,6 +200,29 @@ bool Units::ReadHeader(std::istream& in)
         int mask1 = 0;
         in >> mask0 >> mask1;
         m_gasMasks = {mask0 != 0, mask1 != 0};
+    }
+    if (in)
+    {
+        if (!CheckBound("visibility", m_visibility, 0, Map::MaxSize))
+            return false;
+        const struct
+        {
+            const char* field;
+            int value;
+        } allowances[] = {
+            {"smoke allowance", m_smokeAllowance[0]},
+            {"smoke allowance", m_smokeAllowance[1]},
+            {"special charge allowance", m_specialCharges},
+            {"illumination allowance", m_illuminationAllowance[0]},
+            {"illumination allowance", m_illuminationAllowance[1]},
+            {"mine allowance", m_mineAllowance[0]},
+            {"mine allowance", m_mineAllowance[1]},
+            {"chemical allowance", m_chemicalAllowance[0]},
+            {"chemical allowance", m_chemicalAllowance[1]},
+        };
+        for (const auto& a : allowances)
+            if (!CheckBound(a.field, a.value, 0, MaxAllowance))
+                return false;
     }
     SkipLine(in);
     ReadTextLine(in, m_mapFile);
@@ -267,6 +314,10 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
             return false;
         if (!Objective::IsTypeValue(objective.type))
             return Fail("record 2 (objective): type " + std::to_string(objective.type) + " is not -1 to 3");
+        // The old exit form -P - 1 takes the negative points of the bound.
+        if (!CheckBound("record 2 (objective): points", objective.points, -MaxObjectivePoints - 1,
+                        MaxObjectivePoints))
+            return false;
         objective.variant = variant != 0;
         objective.owner = NationalityFromName(owner);
         if (objective.points < 0 && objective.type == Objective::Held)
@@ -325,7 +376,10 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
             return false;
         if (!IsSide(side))
             return Fail("record 8 (arrived group): side " + std::to_string(side) + " is not 0 or 1");
-        if (!group.Read(in, m_order, m_version) || !CheckHex(number, group.entry.x, group.entry.y))
+        std::string error;
+        if (!group.Read(in, m_order, m_version, &error))
+            return error.empty() ? false : Fail("record 8 (arrived group): " + error);
+        if (!CheckHex(number, group.entry.x, group.entry.y))
             return false;
         if (!group.counters.IsEmpty())
             m_arrived[static_cast<std::size_t>(side)].Append(std::move(group));
@@ -334,8 +388,10 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
     case RecordReinforcement:
     {
         Reinforcement reinforcement;
-        if (!reinforcement.Read(in, m_order, m_version) ||
-            !CheckHex(number, reinforcement.entry.x, reinforcement.entry.y))
+        std::string error;
+        if (!reinforcement.Read(in, m_order, m_version, &error))
+            return error.empty() ? false : Fail("record 9 (reinforcement): " + error);
+        if (!CheckHex(number, reinforcement.entry.x, reinforcement.entry.y))
             return false;
         for (const ListNode<AlternativeEntry>* node = reinforcement.alternatives.First(); node; node = node->next)
         {
@@ -366,6 +422,14 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
         SupportEntry entry;
         if (!entry.Read(in, m_order))
             return false;
+        // The call state is -1, 0 or the turn a call arrives: at most the
+        // turn plus the latest delay.
+        if (!CheckBound("record 11 (support entry): shots", entry.shots, 0, MaxAllowance) ||
+            !CheckBound("record 11 (support entry): delay", entry.delayFrom, 0, kMaxTurn) ||
+            !CheckBound("record 11 (support entry): delay", entry.delayTo, 0, kMaxTurn) ||
+            !CheckBound("record 11 (support entry): calls left", entry.callsLeft, 0, MaxAllowance) ||
+            !CheckBound("record 11 (support entry): call state", entry.callState, -1, 3 * kMaxTurn))
+            return false;
         m_support.Append(entry);
         return true;
     }
@@ -395,6 +459,8 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
             return false;
         if (!IsSide(zone.side))
             return Fail("record 15 (zone): side " + std::to_string(zone.side) + " is not 0 or 1");
+        if (!CheckHex(number, zone.x, zone.y) || !CheckBound("record 15 (zone): radius", zone.radius, 0, MaxSize))
+            return false;
         m_zones.Append(zone);
         return true;
     }
@@ -428,6 +494,9 @@ bool Units::ReadRecord(std::istream& in, int number, std::map<const UnitItem*, H
             if (!CheckHex(number, hex->x, hex->y))
                 return false;
         }
+        if (!CheckBound("record 18 (rolling barrage): shots", barrage.shots, 0, MaxAllowance) ||
+            !CheckBound("record 18 (rolling barrage): impacts", barrage.impacts, 0, MaxAllowance))
+            return false;
         m_barrages.Append(barrage);
         return true;
     }

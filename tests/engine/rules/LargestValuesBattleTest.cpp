@@ -1,16 +1,24 @@
-// The demo battle with every unit at the largest strength its readers take:
-// every team's men and every weapon's pieces at their order-of-battle bounds,
-// every counter on the map at the counter bound. Its phase starts (their
-// barrages and the losses they take) run to the battle's end; the sanitizer
-// build checks that no computation overflows on the way. The battle it ends
-// as is written and read back.
+// The demo battle with every value at the largest its readers take: every
+// team's men and every weapon's pieces at their order-of-battle bounds, every
+// counter on the map at the counter bound, and the header's turns, victory
+// values, losses, visibility and allowances at theirs (the turn at the last,
+// so that the battle ends soon). It is played to its end, by its phase
+// starts (their barrages and the losses they take) and by the automatic
+// opponent on both sides; the sanitizer build checks that no computation
+// overflows on the way. The battle it ends as is written and read back.
 
+#include "AiTurnDriver.h"
 #include "Column.h"
+#include "Control.h"
+#include "PhaseFlow.h"
+#include "AiTurnRecordingSink.h"
 #include "DemoFolder.h"
 
 #include "Counter.h"
 #include "GameFiles.h"
 #include "Team.h"
+#include "Turn.h"
+#include "Units.h"
 #include "WeaponUnit.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +27,8 @@
 #include <cstdlib>
 
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -58,6 +68,42 @@ std::string WithField(const std::string& text, const std::string& first, std::si
     return out;
 }
 
+// The text with line `number` (from 1) replaced by `line`.
+std::string WithLine(const std::string& text, int number, const std::string& line)
+{
+    std::istringstream in(text);
+    std::string out;
+    std::string read;
+    for (int n = 1; std::getline(in, read); ++n)
+        out += (n == number ? line : read) + '\n';
+    return out;
+}
+
+// Lines 3 to 7 of the demo scenario with every value at its bound: its date,
+// side 0 to move in the last turn; the thresholds, side 0 scoring with the
+// most scored points; every loss row at its bounds; its first side, rule
+// flags and ground with the widest visibility, every allowance at its bound
+// and gas masks.
+std::string WithLargestHeader(std::string text)
+{
+    // Built in streams: string concatenation here trips a false warning of
+    // the compiler at full optimisation.
+    std::ostringstream turn, victory, losses, line7;
+    turn << "1953 5 12 5 40 0 " << Turn::kMaxTurn << ' ' << Turn::kMaxTurn << ' ' << Turn::kMaxTurn;
+    victory << -Units::MaxThreshold << " 54 60 " << Units::MaxThreshold << " 0 " << Units::MaxPoints;
+    for (int row = 0; row < 4; ++row)
+        losses << (row ? " " : "") << Units::MaxLossCount << ' ' << Units::MaxPoints << ' ' << Units::MaxPoints;
+    line7 << "0 1 " << Map::MaxSize << " 1 1";
+    for (int i = 0; i < 9; ++i)
+        line7 << ' ' << Units::MaxAllowance;
+    line7 << " 1 1";
+    text = WithLine(text, 3, turn.str());
+    text = WithLine(text, 4, victory.str());
+    text = WithLine(text, 5, losses.str());
+    text = WithLine(text, 6, losses.str());
+    return WithLine(text, 7, line7.str());
+}
+
 class LargestValuesFolder
 {
 public:
@@ -73,7 +119,7 @@ public:
         oob = WithField(oob, "S", 2, Team::kMaxMen);
         oob = WithField(oob, "W", 2, WeaponUnit::kMaxPieces);
         std::ofstream(m_root / "demo.oob", std::ios::binary) << oob;
-        scenario = WithField(FileText(kDemo + "/demo.scn"), "1", 6, Counter::kMaxStrength);
+        scenario = WithLargestHeader(WithField(FileText(kDemo + "/demo.scn"), "1", 6, Counter::kMaxStrength));
         GameFiles::SetGameFolder(m_root);
     }
     ~LargestValuesFolder()
@@ -125,4 +171,44 @@ TEST(LargestValuesBattle, EveryUnitAtItsLargestStrengthPlaysToTheEndAndReadsBack
     Column again;
     std::istringstream back(out.str());
     EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
+TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
+{
+    LargestValuesFolder folder;
+    DemoSetting setting(0x5eed0002u, 20261218u);
+    auto engine = std::make_unique<Control>();
+    std::istringstream in(folder.scenario);
+    ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
+    EXPECT_EQ(engine->SmokeAllowance(0), Units::MaxAllowance);
+    EXPECT_EQ(engine->LossPoints(0, 1), Units::MaxPoints);
+
+    aiturn_test::RecordingSink sink;
+    PhaseFlow flow(*engine, sink);
+    AiTurnDriver driver(flow);
+    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
+    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
+    {
+        result = driver.Step();
+        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
+                    result == AiTurnDriver::StepResult::BattleOver);
+    }
+    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
+    EXPECT_GE(flow.VictoryResult(), 0);
+    EXPECT_LE(flow.VictoryResult(), 4);
+    // The tallies of the side opposite the scorer are its loss points times
+    // the last turn: past int, they stop at the largest.
+    int counts[10];
+    int points[10];
+    engine->GetTallies(counts, points);
+    EXPECT_EQ(points[1], std::numeric_limits<int>::max());
+    EXPECT_EQ(points[0], engine->LossPoints(0, 0));
+
+    // Scored points and losses kept within their bounds read back.
+    std::ostringstream out;
+    ASSERT_TRUE(engine->WriteBattleFile(out));
+    Control again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    EXPECT_EQ(again.ScoredPoints(), Units::MaxPoints);
 }

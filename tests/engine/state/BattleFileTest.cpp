@@ -607,7 +607,62 @@ TEST_F(BattleFileTest, ValuesBeyondTheirBoundsAreRefusedAtTheirLine)
          "record 5 (eliminated counter): unit 24: strength 10000 is not 0 to 9999", 30},
         {"a unit in a second hex", "1 1 1 12 2 2 1 100 0 0 0 0\n",
          "1 1 1 12 2 2 1 100 0 0 0 0\n1 4 3 12 2 2 1 100 0 0 0 0\n", "unit 12 is already in hex (1, 1)", 16},
+        // The header: turns, victory values, losses, visibility, allowances.
+        {"turn", "1944 6 3 7 20 1 4 12 13", "1944 6 3 7 20 1 10000 12 13", "turn 10000 is not 0 to 9999", 3},
+        {"last turn", "1944 6 3 7 20 1 4 12 13", "1944 6 3 7 20 1 4 2147483647 13",
+         "last turn 2147483647 is not 0 to 9999", 3},
+        {"actual last turn", "1944 6 3 7 20 1 4 12 13", "1944 6 3 7 20 1 4 12 -1",
+         "actual last turn -1 is not 0 to 9999", 3},
+        {"victory threshold", "-10 0 10 20 0 6", "-10 0 10 1000000 0 6",
+         "victory threshold 1000000 is not -999999 to 999999", 4},
+        {"victory threshold", "-10 0 10 20 0 6", "-2147483648 0 10 20 0 6",
+         "victory threshold -2147483648 is not -999999 to 999999", 4},
+        {"scored points", "-10 0 10 20 0 6", "-10 0 10 20 0 2147483647",
+         "scored points 2147483647 is not -99999999 to 99999999", 4},
+        {"loss count", "1 4 4 5 5 5 1 2 2 0 0 0", "-1 4 4 5 5 5 1 2 2 0 0 0", "loss count -1 is not 0 to 999999", 5},
+        {"loss points", "2 18 9 3 3 3 0 0 0 1 12 12", "2 18 9 3 3 3 0 0 0 1 2147483647 12",
+         "loss points 2147483647 is not 0 to 99999999", 6},
+        {"scored loss points", "2 18 9 3 3 3 0 0 0 1 12 12", "2 18 9 3 3 3 0 0 0 1 12 -1",
+         "scored loss points -1 is not 0 to 99999999", 6},
+        {"visibility", "0 21 30 3 2 4 5 1", "0 21 2147483647 3 2 4 5 1", "visibility 2147483647 is not 0 to 1000", 7},
+        {"smoke allowance", "0 21 30 3 2 4 5 1", "0 21 30 3 2 -1 5 1", "smoke allowance -1 is not 0 to 9999", 7},
+        {"special charge allowance", "0 21 30 3 2 4 5 1", "0 21 30 3 2 4 5 10000",
+         "special charge allowance 10000 is not 0 to 9999", 7},
+        {"illumination allowance", "4 5 1 6 7 8", "4 5 1 6 2147483647 8",
+         "illumination allowance 2147483647 is not 0 to 9999", 7},
+        {"mine allowance", "6 7 8 9 10 11", "6 7 -2147483648 9 10 11", "mine allowance -2147483648 is not 0 to 9999",
+         7},
+        {"chemical allowance", "8 9 10 11 1 0", "8 9 10 10000 1 0", "chemical allowance 10000 is not 0 to 9999", 7},
+        // The records.
+        {"objective points", "2 2 2 20 2 0 Nationalist", "2 2 2 10000 2 0 Nationalist",
+         "record 2 (objective): points 10000 is not -10000 to 9999", 23},
+        {"objective points, old exit form", "2 5 2 8 1 0 X", "2 5 2 -2147483648 0 0 X",
+         "record 2 (objective): points -2147483648 is not -10000 to 9999", 25},
+        {"reinforcement radius", "60 1 2 5 5 0 2", "60 1001 2 5 5 0 2",
+         "record 9 (reinforcement): radius 1001 is not 0 to 1000", 32},
+        {"reinforcement counter strength", "    27 32 32 3 100", "    27 32 32 10000 100",
+         "record 9 (reinforcement): unit 27: strength 10000 is not 0 to 9999", 33},
+        {"arrived group drift", "8 0 0 0 0 0 4 1", "8 0 0 2147483647 0 0 4 1",
+         "record 8 (arrived group): drift 2147483647 is not 0 to 1000", 39},
+        {"support shots", "11 26 2 1 3 2 0", "11 26 -1 1 3 2 0", "record 11 (support entry): shots -1 is not 0 to 9999",
+         45},
+        {"support delay", "11 26 2 1 3 2 0", "11 26 2 1 2147483647 2 0",
+         "record 11 (support entry): delay 2147483647 is not 0 to 9999", 45},
+        {"support calls left", "11 26 2 1 3 2 0", "11 26 2 1 3 10000 0",
+         "record 11 (support entry): calls left 10000 is not 0 to 9999", 45},
+        {"support call state", "11 26 2 1 3 2 0", "11 26 2 1 3 2 -2",
+         "record 11 (support entry): call state -2 is not -1 to 29997", 45},
+        {"zone radius", "15 1 2 2 1", "15 1 2 2 1001", "record 15 (zone): radius 1001 is not 0 to 1000", 47},
+        {"zone centre", "15 1 2 2 1", "15 1 2147483647 2 1", "record 15 (zone): hex (2147483647, 2) lies off the", 47},
+        {"barrage shots", "5 4 2 3 26", "5 4 -1 3 26", "record 18 (rolling barrage): shots -1 is not 0 to 9999", 50},
+        {"barrage impacts", "5 4 2 3 26", "5 4 2 2147483647 26",
+         "record 18 (rolling barrage): impacts 2147483647 is not 0 to 9999", 50},
     };
+    // A refused file leaves the battle read before it as it was.
+    Units live;
+    std::istringstream first(good);
+    ASSERT_TRUE(live.ReadScenarioFile(first, true)) << live.ReadError().c_str();
+    const std::string before = Written(live);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(std::string(row.field) + ": " + row.to);
@@ -618,6 +673,9 @@ TEST_F(BattleFileTest, ValuesBeyondTheirBoundsAreRefusedAtTheirLine)
         EXPECT_FALSE(units.ReadScenarioFile(in, true));
         EXPECT_NE(std::string(units.ReadError().c_str()).find(row.error), std::string::npos) << units.ReadError().c_str();
         EXPECT_EQ(OrderOfBattle::LineReached(in), row.line);
+        std::istringstream again(text);
+        EXPECT_FALSE(ReadIntoFreshEngine(live, [&](Units& fresh) { return fresh.ReadScenarioFile(again, true); }));
+        EXPECT_EQ(Written(live), before);
     }
 }
 
@@ -686,6 +744,15 @@ TEST_F(BattleFileTest, ExtremeValuesAreWrittenBackAsRead)
         {"7 1944 6 3 8 0 100 22", "7 1944 6 3 8 0 2147483647 22"},
         {"13 8 50 11", "13 2147483647 0 11"},
         {"11 1 3 1 3\n", "11 1 3 1 4294967295\n"},
+        {"1944 6 3 7 20 1 4 12 13", "1944 6 3 7 20 1 9999 9999 0"},
+        {"-10 0 10 20 0 6", "-999999 0 10 999999 0 -99999999"},
+        {"1 4 4 5 5 5 1 2 2 0 0 0", "999999 99999999 99999999 5 5 5 1 2 2 0 0 0"},
+        {"3 2 4 5 1 6 7 8 9 10 11 1 0", "3 2 9999 0 9999 9999 9999 9999 9999 9999 9999 1 0"},
+        {"2 2 2 20 2 0 Nationalist", "2 2 2 9999 2 0 Nationalist"},
+        {"8 0 0 0 0 0 4 1", "8 0 1000 1000 0 0 4 1"},
+        {"11 26 2 1 3 2 0", "11 26 9999 9999 9999 9999 29997"},
+        {"15 1 2 2 1", "15 1 2 2 1000"},
+        {"5 4 2 3 26", "5 4 9999 9999 26"},
     };
     std::string text = Fixture("full.scn");
     for (const Row& row : rows)
