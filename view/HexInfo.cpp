@@ -166,6 +166,7 @@ public:
         Frame();
         Picture();
         Plates();
+        PlateTexts();
         if (m_kind == KindLeader)
             LeaderLines();
         else if (m_kind == KindVehicle || m_kind == KindTeam)
@@ -302,11 +303,8 @@ private:
             if (m_plateSize.cx > 0)
                 Add(m_plate, -1, platform::rectOfSize(m_plateX, top, m_plateSize.cx, m_plateSize.cy), {0, 0});
         };
-        auto line = [&](int top, int n) {
-            return platform::rectOfSize(m_plateX, top + 3 + 13 * n, m_plateSize.cx, 13);
-        };
         auto plateText = [&](int top, int n, const std::string& text, ColorRef colour) {
-            Text(line(top, n), text, colour, PanelFont::Numbers, TextEffect::Plain, platform::DT_CENTER | platform::DT_TOP);
+            m_plateLines.push_back({top, n, text, colour});
         };
 
         plate(kPlateTop);
@@ -371,6 +369,97 @@ private:
             if (!plainVehicleWeapon)
                 plateText(kPlateTop, 1,
                           Printf(m_weaponType->HasFlag(WeaponType::NeverDivided) ? "(x%d)" : "x%d", count), kWhite);
+        }
+    }
+
+    // A text of a name plate: the plate's top and the line on it.
+    struct PlateLine
+    {
+        int top = 0;
+        int line = 0;
+        std::string text;
+        ColorRef colour = kWhite;
+    };
+
+    // Where a text does not fit its plate in any font it may be set in, it
+    // is broken between two words; the two parts take a line each. The
+    // plate's lines share its height: 13 pixels each while that room
+    // holds them, fewer (in a font small enough) when the breaks make
+    // more lines than that.
+    void PlateTexts()
+    {
+        const int width = m_plateSize.cx;
+        auto fits = [&](const std::string& text, int largest) {
+            return text.empty() || m_panel.FittingFont(text, PanelFont::Numbers, width, largest).has_value();
+        };
+        std::vector<int> tops;
+        for (const PlateLine& l : m_plateLines)
+            if (std::find(tops.begin(), tops.end(), l.top) == tops.end())
+                tops.push_back(l.top);
+        for (const int top : tops)
+        {
+            std::vector<PlateLine> lines;
+            for (const PlateLine& l : m_plateLines)
+                if (l.top == top)
+                    lines.push_back(l);
+            std::sort(lines.begin(), lines.end(), [](const PlateLine& a, const PlateLine& b) { return a.line < b.line; });
+            // Lines stand at their own numbers: a missing first line leaves
+            // its place empty.
+            std::vector<PlateLine> shown;
+            for (const PlateLine& l : lines)
+            {
+                while (static_cast<int>(shown.size()) < l.line)
+                    shown.push_back({top, static_cast<int>(shown.size()), "", kWhite});
+                shown.push_back(l);
+            }
+            const int room = std::max(m_plateSize.cy - 3, 13);
+            std::vector<PlateLine> broken;
+            bool brokeAny = false;
+            for (const PlateLine& l : shown)
+            {
+                if (fits(l.text, 0))
+                {
+                    broken.push_back(l);
+                    continue;
+                }
+                // The break whose longer part is the shortest.
+                std::size_t best = std::string::npos;
+                int bestWidth = 0;
+                for (std::size_t at = l.text.find(' '); at != std::string::npos; at = l.text.find(' ', at + 1))
+                {
+                    const int w = std::max(m_panel.TextWidth(l.text.substr(0, at), PanelFont::Numbers, 0),
+                                           m_panel.TextWidth(l.text.substr(at + 1), PanelFont::Numbers, 0));
+                    if (best == std::string::npos || w < bestWidth)
+                    {
+                        best = at;
+                        bestWidth = w;
+                    }
+                }
+                if (best == std::string::npos)
+                {
+                    broken.push_back(l);
+                    continue;
+                }
+                brokeAny = true;
+                broken.push_back({top, 0, l.text.substr(0, best), l.colour});
+                broken.push_back({top, 0, l.text.substr(best + 1), l.colour});
+            }
+            const int count = static_cast<int>(broken.size());
+            const int pitch = brokeAny ? std::min(13, room / std::max(count, 1)) : 13;
+            for (int n = 0; n < count; ++n)
+            {
+                const PlateLine& l = broken[static_cast<std::size_t>(n)];
+                if (l.text.empty())
+                    continue;
+                Text(platform::rectOfSize(m_plateX, top + 3 + pitch * n, width, pitch), l.text, l.colour,
+                     PanelFont::Numbers, TextEffect::Plain, platform::DT_CENTER | platform::DT_TOP);
+                if (pitch < 13)
+                    if (const auto fit = m_panel.FittingFont(l.text, PanelFont::Numbers, width, pitch))
+                    {
+                        m_out.back().fontHeight = fit->first;
+                        m_out.back().fontWidth = fit->second;
+                    }
+            }
         }
     }
 
@@ -725,6 +814,7 @@ private:
     PanelPicture m_plate = PanelPicture::UnitName;
     Size m_plateSize;
     int m_plateX = 0;
+    std::vector<PlateLine> m_plateLines;
 };
 
 HexInfo::HexInfo(CheckFire& engine) : m_engine(engine), m_frames(std::make_unique<Frames>())
@@ -1265,22 +1355,52 @@ PanelDrawList HexInfo::Compose()
     return out;
 }
 
-platform::Font HexInfo::FontOf(PanelFont font, int fontWidth) const
+platform::Font HexInfo::FontOf(PanelFont font, int fontWidth, int fontHeight) const
 {
     platform::Font f = m_fonts[static_cast<std::size_t>(font)];
+    if (fontHeight > 0)
+        f.height = fontHeight;
     if (fontWidth > 0)
         f.width = fontWidth;
     return f;
 }
 
-int HexInfo::TextWidth(const std::string& text, PanelFont font, int fontWidth) const
+int HexInfo::TextWidth(const std::string& text, PanelFont font, int fontWidth, int fontHeight) const
 {
     if (!m_back)
         return -1;
-    const platform::Font old = m_back->selectFont(FontOf(font, fontWidth));
+    const platform::Font old = m_back->selectFont(FontOf(font, fontWidth, fontHeight));
     const int width = m_back->getTextExtent(text).cx;
     m_back->selectFont(old);
     return width;
+}
+
+std::optional<std::pair<int, int>> HexInfo::FittingFont(const std::string& text, PanelFont font, int room,
+                                                        int largest) const
+{
+    if (!m_back || room <= 0)
+        return std::nullopt;
+    const int own = m_fonts[static_cast<std::size_t>(font)].height;
+    const int smallest = std::max(1, (own * kSmallestPercent + 99) / 100);
+    const int first = largest > 0 ? std::min(own, largest) : own;
+    // From the first height downwards, at each height its own width and
+    // then narrower widths down to the narrowest that still reads.
+    for (int height = first; height >= smallest; --height)
+    {
+        const int width = TextWidth(text, font, 0, height);
+        if (width <= room)
+            return std::pair{height == own ? 0 : height, 0};
+        const platform::Font old = m_back->selectFont(FontOf(font, 0, height));
+        const int average = m_back->getTextMetrics().averageCharWidth;
+        m_back->selectFont(old);
+        if (average <= 0 || width <= 0)
+            continue;
+        const int narrowest = std::max(1, (average * kNarrowestPercent + 99) / 100);
+        for (int w = std::max(narrowest, average * room / width); w >= narrowest; --w)
+            if (TextWidth(text, font, w, height) <= room)
+                return std::pair{height == own ? 0 : height, w};
+    }
+    return std::nullopt;
 }
 
 void HexInfo::FitTexts(PanelDrawList& list) const
@@ -1289,28 +1409,25 @@ void HexInfo::FitTexts(PanelDrawList& list) const
         return;
     for (PanelDraw& item : list)
     {
-        if (item.op != PanelDraw::Text || item.text.empty())
+        if (item.op != PanelDraw::Text || item.text.empty() || item.fontHeight > 0 || item.fontWidth > 0)
             continue;
         const int room = item.dest.width();
-        const int width = TextWidth(item.text, item.font, 0);
-        if (width <= room || room <= 0)
+        if (room <= 0 || TextWidth(item.text, item.font, 0) <= room)
             continue;
-        // The narrowest font that still reads is kNarrowestPercent of the
-        // font's own width; the first width from the one that should fit
-        // downwards that does fit is taken.
-        const platform::Font old = m_back->selectFont(FontOf(item.font, 0));
-        const int average = m_back->getTextMetrics().averageCharWidth;
+        if (const auto fit = FittingFont(item.text, item.font, room))
+        {
+            item.fontHeight = fit->first;
+            item.fontWidth = fit->second;
+            continue;
+        }
+        // Nothing fits: the smallest and narrowest font, from the left, so
+        // that the text keeps its beginning.
+        const int own = m_fonts[static_cast<std::size_t>(item.font)].height;
+        item.fontHeight = std::max(1, (own * kSmallestPercent + 99) / 100);
+        const platform::Font old = m_back->selectFont(FontOf(item.font, 0, item.fontHeight));
+        item.fontWidth = std::max(1, (m_back->getTextMetrics().averageCharWidth * kNarrowestPercent + 99) / 100);
         m_back->selectFont(old);
-        if (average <= 0)
-            continue;
-        const int narrowest = std::max(1, (average * kNarrowestPercent + 99) / 100);
-        int fontWidth = std::max(narrowest, average * room / width);
-        while (fontWidth > narrowest && TextWidth(item.text, item.font, fontWidth) > room)
-            --fontWidth;
-        item.fontWidth = fontWidth;
-        // A text that is still too wide keeps its beginning and loses its end.
-        if (TextWidth(item.text, item.font, fontWidth) > room && (item.format & platform::DT_CENTER))
-            item.format &= ~static_cast<unsigned>(platform::DT_CENTER);
+        item.format &= ~static_cast<unsigned>(platform::DT_CENTER | platform::DT_RIGHT);
     }
 }
 
@@ -1343,7 +1460,7 @@ void HexInfo::DrawItem(DeviceContext& dc, const PanelDraw& item)
         break;
     case PanelDraw::Text:
     {
-        const platform::Font old = dc.selectFont(FontOf(item.font, item.fontWidth));
+        const platform::Font old = dc.selectFont(FontOf(item));
         dc.setBkMode(platform::TRANSPARENT);
         auto put = [&](int dx, int dy, ColorRef colour) {
             Rect r = item.dest.offset(dx, dy);

@@ -18,6 +18,8 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -46,8 +48,9 @@ public:
     static constexpr int kRepeatTimer = 0;
     static constexpr int kRepeatPeriod = 200;
     // How narrow a text may be set to fit its place, in per cent of its
-    // font's own width.
+    // font's own width, and how small, in per cent of its cell height.
     static constexpr int kNarrowestPercent = 75;
+    static constexpr int kSmallestPercent = 75;
 
     // The kinds of box a counter takes, and the weapon styles.
     enum BoxKind
@@ -165,9 +168,22 @@ public:
     platform::Rect RightArrowRect() const;
     // The back buffer (valid once the window exists).
     const platform::Bitmap& BackBitmap() const { return m_backBitmap; }
-    // The font a text of the composition is drawn in: the panel's font,
-    // narrowed to the given average character width (0 for its own).
-    platform::Font FontOf(PanelFont font, int fontWidth) const;
+    // The font a text of the composition is drawn in: the panel's font at
+    // the given cell height, narrowed to the given average character width
+    // (0 for its own height or width).
+    platform::Font FontOf(PanelFont font, int fontWidth, int fontHeight = 0) const;
+    // The font a text is drawn in where the composition put it.
+    platform::Font FontOf(const PanelDraw& text) const { return FontOf(text.font, text.fontWidth, text.fontHeight); }
+    // A text's width in pixels in that font; -1 before the window exists.
+    int TextWidth(const std::string& text, PanelFont font, int fontWidth, int fontHeight = 0) const;
+    // The cell height and average character width of the largest font, from
+    // the panel's own font down to kSmallestPercent of its height and
+    // kNarrowestPercent of its width, in which the text is at most room
+    // wide; nullopt when none is (or before the window exists). {0, 0} when
+    // the font's own fits.
+    // Given a largest cell height, the search starts there instead.
+    std::optional<std::pair<int, int>> FittingFont(const std::string& text, PanelFont font, int room,
+                                                   int largest = 0) const;
 
     // --- Window messages -------------------------------------------------------
 
@@ -203,11 +219,9 @@ private:
     bool ShowsBoxes() const;
     void ScrollBoxes(bool left);
     void ToggleAt(platform::Point p);
-    // A text's width in pixels in that font; -1 before the window exists.
-    int TextWidth(const std::string& text, PanelFont font, int fontWidth) const;
-    // Sets every text wider than its rectangle in a narrower font that fits
-    // it, down to kNarrowestPercent of the font's width; a centred text that
-    // is still too wide is set from the left of its rectangle.
+    // Sets every text wider than its rectangle in the largest smaller or
+    // narrower font that fits it (FittingFont); a text that no such font
+    // fits is set in the smallest, from the left of its rectangle.
     void FitTexts(PanelDrawList& list) const;
     void Draw(const PanelDrawList& list);
     void DrawItem(platform::DeviceContext& dc, const PanelDraw& item);

@@ -83,8 +83,10 @@ struct PanelDraw
     PanelFont font = PanelFont::Numbers;
     TextEffect effect = TextEffect::Plain;
     unsigned format = 0;
-    // A text wider than its rectangle in its font is set narrower: the
-    // average character width of that narrower font (0 for the font's own).
+    // A text wider than its rectangle in its font is set in a smaller or
+    // narrower one: the cell height of that smaller font and the average
+    // character width of that narrower font (0 for the font's own).
+    int fontHeight = 0;
     int fontWidth = 0;
     platform::Rect clip;
     // Hexagon: the closed outline, drawn with a black two-pixel pen.

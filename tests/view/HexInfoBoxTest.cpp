@@ -517,30 +517,27 @@ TEST_F(BoxTest, EveryTextFitsItsPlaceInTheFontItIsDrawnIn)
     platform::Bitmap scratch(8, 8);
     platform::DeviceContext dc = platform::DeviceContext::forBitmap(scratch);
     auto width = [&](const PanelDraw& d) {
-        dc.selectFont(panel->FontOf(d.font, d.fontWidth));
+        dc.selectFont(panel->FontOf(d));
         return dc.getTextExtent(d.text).cx;
     };
     int texts = 0;
-    bool narrowed = false;
+    bool smaller = false;
+    std::string shown = "|";
     for (const PanelDraw& d : list)
     {
         if (d.op != PanelDraw::Text)
             continue;
         ++texts;
-        narrowed = narrowed || d.fontWidth > 0;
-        SCOPED_TRACE(d.text);
-        if (width(d) <= d.dest.width())
-            continue;
-        // Too long even at the narrowest width a text is set in: it keeps
-        // its first letters, set from the left of its place.
-        const platform::Font own = panel->FontOf(d.font, 0);
-        dc.selectFont(own);
-        const int narrowest = (dc.getTextMetrics().averageCharWidth * HexInfo::kNarrowestPercent + 99) / 100;
-        EXPECT_EQ(d.fontWidth, std::max(narrowest, 1));
-        EXPECT_FALSE(d.format & (platform::DT_CENTER | platform::DT_RIGHT));
+        smaller = smaller || d.fontWidth > 0 || d.fontHeight > 0;
+        shown += d.text + "|";
+        EXPECT_LE(width(d), d.dest.width()) << d.text;
     }
     EXPECT_GT(texts, 20);
-    EXPECT_TRUE(narrowed) << "these names are longer than their plates in every font this system has";
+    EXPECT_TRUE(smaller) << "these names are longer than their plates in every font this system has";
+    // A name too long for its plate in any font it may be set in is broken
+    // between words, never inside one.
+    EXPECT_NE(shown.find("|3rd Aubrel|Volunteer Battalion|Capt. Ilse Brannock (B)|"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("|Demolition|Charge|"), std::string::npos) << shown;
 
     // A label and its value on one line of the terrain box stand apart.
     for (const PanelDraw& a : list)
