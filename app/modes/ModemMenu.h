@@ -268,6 +268,18 @@ private:
         std::array<std::array<long long, 2>, 4> points{};
     };
     std::map<std::uint32_t, LossAllowance> m_lossAllowances;
+    // The units each sender's applied results took out of a hex and put
+    // into none since, unless one of its casualty records has named them: a
+    // casualty record is taken only for such a unit, off the map.
+    std::map<std::uint32_t, std::vector<const UnitItem*>> m_removedUnits;
+    // The hex each sender's last fire animation aimed at and the side that
+    // moved then: the zone a fire's results carry is centred on its target.
+    struct FireTarget
+    {
+        HexPos hex;
+        int side = -1;
+    };
+    std::map<std::uint32_t, FireTarget> m_fireTargets;
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;

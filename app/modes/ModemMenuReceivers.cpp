@@ -18,7 +18,9 @@
 #include "Logging.h"
 #include "MapStatus.h"
 #include "KeyDialog.h"
+#include "LoadType.h"
 #include "MultiDialog.h"
+#include "OrderOfBattle.h"
 #include "ReinforcementGroup.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -611,6 +613,18 @@ void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& 
         return;
     const Control& engine = w.Engine();
     LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+    // The units taken out of the hex are noted until a hex takes them in.
+    std::vector<const UnitItem*>& removed = w.m_removedUnits[w.m_remoteSender];
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next)
+        if (!n->value.IsWeapon())
+            std::erase(removed, n->value.GetItem());
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    {
+        const UnitItem* unit = o->value.GetItem();
+        if (!o->value.IsWeapon() && !CounterOf(after, unit, true) &&
+            std::find(removed.begin(), removed.end(), unit) == removed.end())
+            removed.push_back(unit);
+    }
     std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)
     {
@@ -657,6 +671,65 @@ void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& 
             break;
         }
     }
+}
+
+const char* ModemMenu::RemoteReceivers::TakeCasualty(ModemMenu& w, const Counter& counter)
+{
+    if (!ChecksSender(w))
+        return nullptr;
+    const Control& engine = w.Engine();
+    const UnitItem* unit = counter.GetItem();
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+            if (CounterOf(engine.StackAt(x, y), unit, true))
+                return "it files a casualty for a unit still on the map";
+    // The battle keeps no casualty record of a weapon it eliminates.
+    std::vector<const UnitItem*>& removed = w.m_removedUnits[w.m_remoteSender];
+    const auto taken = std::find(removed.begin(), removed.end(), unit);
+    if (counter.IsWeapon() || taken == removed.end())
+        return "it files a casualty for a unit its results did not take off the map";
+    removed.erase(taken);
+    return nullptr;
+}
+
+namespace
+{
+// The widest zone an illumination load of the battle lights, among the
+// loads of the order of battle and those its weapon types carry.
+int WidestIllumination(const OrderOfBattle& order)
+{
+    int widest = 0;
+    const auto widen = [&widest](const List<LoadType>& loads)
+    {
+        for (const ListNode<LoadType>* n = loads.First(); n; n = n->next)
+            if (n->value.HasFlag(LoadType::Illumination))
+                widest = std::max(widest, n->value.explosionRadius);
+    };
+    widen(order.Loads());
+    for (const ListNode<WeaponType>* n = order.Weapons().First(); n; n = n->next)
+        widen(n->value.loads);
+    return widest;
+}
+} // namespace
+
+const char* ModemMenu::RemoteReceivers::TakeZone(ModemMenu& w, const ::Zone& zone)
+{
+    if (!ChecksSender(w))
+        return nullptr;
+    const Control& engine = w.Engine();
+    for (const ListNode<::Zone>* n = engine.Zones().First(); n; n = n->next)
+        if (n->value.side == zone.side && n->value.x == zone.x && n->value.y == zone.y &&
+            n->value.radius >= zone.radius)
+            return nullptr;
+    if (zone.side != engine.Side())
+        return "it sets a zone of the side not moving";
+    const auto target = w.m_fireTargets.find(w.m_remoteSender);
+    if (target == w.m_fireTargets.end() || target->second.side != zone.side ||
+        !(target->second.hex == HexPos(zone.x, zone.y)))
+        return "it sets a zone where its sender fired nothing";
+    if (zone.radius > WidestIllumination(engine.Order()))
+        return "it sets a zone wider than the battle's illumination reaches";
+    return nullptr;
 }
 
 bool ModemMenu::RemoteReceivers::RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads,
@@ -1131,6 +1204,11 @@ bool ModemMenu::RemoteReceivers::Zone(ModemMenu& w, std::istream& in)
     const int limit = std::max(engine.Width(), engine.Height());
     if (!engine.Contains(zone.x, zone.y) || zone.radius < 0 || zone.radius > limit)
         return false;
+    if (const char* why = TakeZone(w, zone))
+    {
+        Refuse(w, 'E', why);
+        return false;
+    }
     engine.AddZone(zone);
     w.SetModified(true);
     return true;
@@ -1143,6 +1221,11 @@ bool ModemMenu::RemoteReceivers::Casualty(ModemMenu& w, std::istream& in)
     if (!counter.Read(in, engine.Order(), engine.Version()))
         return false;
     if (const char* why = HexContentsPayload::CounterViolation(engine, counter))
+    {
+        Refuse(w, 'G', why);
+        return false;
+    }
+    if (const char* why = TakeCasualty(w, counter))
     {
         Refuse(w, 'G', why);
         return false;
@@ -1461,6 +1544,8 @@ bool ModemMenu::RemoteReceivers::FireAnimation(ModemMenu& w, std::istream& in)
         if (position < 1 || position > size)
             return false;
     engine.SpotHex(x2, y2, OccupantSide(engine, x1, y1));
+    if (ChecksSender(w))
+        w.m_fireTargets[w.m_remoteSender] = FireTarget{HexPos(x2, y2), engine.Side()};
     if (w.IsActionShown(x2, y2))
         w.FocusHex(x2, y2);
     else

@@ -99,7 +99,20 @@ struct ModemMenu::RemoteReceivers
     static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
     // Adds to the sender's loss allowance what applied results took off the
     // counters of a hex: strength lost, and counters gone or destroyed.
+    // The units it took out of the hex are noted for the sender's casualty
+    // records.
     static void AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after);
+    // Why a casualty record is refused, null when it is taken (and outside
+    // network play, and for the host's own): it names a unit the sender's
+    // applied results took out of a hex and that stands nowhere on the map
+    // now. A unit taken is no longer noted, so each casualty counts once.
+    static const char* TakeCasualty(ModemMenu& w, const Counter& counter);
+    // Why a zone is refused, null when it is taken (and outside network
+    // play, and for the host's own): one the battle already holds as wide
+    // changes nothing; any other is the side to move's, centred on the
+    // target of the sender's last fire animation while that side moved and
+    // no wider than an illumination load of the battle reaches.
+    static const char* TakeZone(ModemMenu& w, const ::Zone& zone);
     // Whether the contents a message carries are refused (and logged): the
     // sender's role (for the letters that change its own counters) and the
     // values, with placement as for ValueViolation.

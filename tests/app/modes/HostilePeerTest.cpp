@@ -19,6 +19,7 @@
 #include "Control.h"
 #include "CountStack.h"
 #include "HexGeometry.h"
+#include "LoadType.h"
 #include "Random.h"
 #include "UnitItem.h"
 #include "WeaponType.h"
@@ -1393,6 +1394,155 @@ TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThe
     cid.SendChatLine("sent", false);
     ASSERT_TRUE(WaitUntil([&] { return std::string(frame->ChatLog().c_str()).find("Cid: sent") != std::string::npos; }));
     EXPECT_EQ(losses(frame->Engine()), hostAfter);
+}
+
+// Casualty records and zones come with the results of a fire: the host
+// takes them only as far as those results reach.
+class DoctoredFireResultTest : public DoctoredMoveTest
+{
+protected:
+    // Sends the message from the caller; true once the host logged its
+    // refusal for that reason.
+    bool HostRefusesMessage(TestModemMenu& cid, const std::string& message, const std::string& why)
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        cid.SendRemoteMessage(String(message.c_str()));
+        const std::string line = std::string("a '") + message[0] + "' message from player " +
+                                 std::to_string(cid.LocalPlayerId()) + " was dropped: " + why;
+        const bool logged = WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        return logged;
+    }
+
+    // Waits until the host has taken everything the caller sent before.
+    void Sync(TestModemMenu& cid, const std::string& word)
+    {
+        cid.SendChatLine(word.c_str(), false);
+        ASSERT_TRUE(WaitUntil(
+            [&] { return std::string(frame->ChatLog().c_str()).find("Cid: " + word) != std::string::npos; }));
+    }
+
+    static std::string CasualtyOf(const Counter& counter)
+    {
+        std::ostringstream out;
+        out << "G ";
+        counter.Write(out);
+        return out.str();
+    }
+
+    static std::string ZoneText(const Zone& zone)
+    {
+        std::ostringstream out;
+        out << "E ";
+        zone.Write(out);
+        return out.str();
+    }
+
+    static std::string ZonesOf(const Control& engine)
+    {
+        std::ostringstream out;
+        for (const ListNode<Zone>* n = engine.Zones().First(); n; n = n->next)
+        {
+            n->value.Write(out);
+            out << '\n';
+        }
+        return out.str();
+    }
+};
+
+TEST_F(DoctoredFireResultTest, ACasualtyIsTakenOnlyForAUnitTheSendersResultsTookOffTheMap)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int other = 1 - engine.Side();
+    const auto [hex, position] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(hex.x, 0);
+    const Counter team = engine.StackAt(hex.x, hex.y).FindNth(position)->value;
+    const int eliminated = frame->Engine().Eliminated().Count();
+
+    // The enemy team filed as a casualty while it stands in its hex.
+    EXPECT_TRUE(HostRefusesMessage(cid, CasualtyOf(team), "it files a casualty for a unit still on the map"));
+    EXPECT_EQ(frame->Engine().Eliminated().Count(), eliminated);
+
+    // Fire destroys it: its hex, the state values and its casualty record.
+    const std::string errorsBefore = ErrorLog();
+    engine.DestroyCounter(hex.x, hex.y, engine.StackAt(hex.x, hex.y).FindNth(position));
+    ASSERT_EQ(engine.Eliminated().Count(), eliminated + 1);
+    cid.SendAreaFireResult(hex.x, hex.y, 0, "1");
+    ASSERT_TRUE(WaitUntil([&] { return frame->Engine().Eliminated().Count() == eliminated + 1; })) << ErrorLog();
+    EXPECT_EQ(frame->Engine().Eliminated().Last()->value.GetItem()->Id(), team.GetItem()->Id());
+    ExpectAgreed(cid, {hex}, errorsBefore);
+
+    // The same casualty once more, and one that the caller's results never
+    // took off the map (the host's own took it off both).
+    EXPECT_TRUE(HostRefusesMessage(cid, CasualtyOf(team),
+                                   "it files a casualty for a unit its results did not take off the map"));
+    const auto [otherHex, otherPosition] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(otherHex.x, 0);
+    const Counter second = engine.StackAt(otherHex.x, otherHex.y).FindNth(otherPosition)->value;
+    for (TestModemMenu* w : {frame.get(), &cid})
+    {
+        List<Counter>& stack = w->Engine().StackAt(otherHex.x, otherHex.y);
+        stack.Remove(stack.FindNth(otherPosition));
+    }
+    cid.SendRemoteMessage(String(CasualtyOf(second).c_str()));
+    Sync(cid, "after");
+    EXPECT_EQ(frame->Engine().Eliminated().Count(), eliminated + 1);
+}
+
+TEST_F(DoctoredFireResultTest, AZoneIsTakenOnlyAtTheTargetOfItsSendersFireAndNoWiderThanIlluminationReaches)
+{
+    TestModemMenu& cid = HostWithCid();
+    ASSERT_FALSE(HasFailure());
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [firer, firerPosition] = CounterOf(cid, moving, KindTeam, -2, false);
+    const auto [target, targetPosition] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(firer.x, 0);
+    ASSERT_GE(target.x, 0);
+    // The radius an illumination load of the battle lights.
+    int radius = -1;
+    for (const ListNode<WeaponType>* n = engine.Order().Weapons().First(); n && radius < 0; n = n->next)
+        for (const ListNode<LoadType>* l = n->value.loads.First(); l && radius < 0; l = l->next)
+            if (l->value.HasFlag(LoadType::Illumination))
+                radius = l->value.explosionRadius;
+    ASSERT_GE(radius, 0) << "the battle has an illumination load";
+    const std::string zonesBefore = ZonesOf(frame->Engine());
+    Zone zone;
+    zone.side = moving;
+    zone.x = target.x;
+    zone.y = target.y;
+    zone.radius = radius;
+
+    // A zone with no fire before it.
+    EXPECT_TRUE(HostRefusesMessage(cid, ZoneText(zone), "it sets a zone where its sender fired nothing"));
+    // After a fire at the hex: a zone of the side not moving, and one wider
+    // than any illumination reaches.
+    const int positions[] = {firerPosition};
+    cid.SendFireAnimation(positions, 1, firer.x, firer.y, target.x, target.y);
+    Zone wrong = zone;
+    wrong.side = 1 - moving;
+    EXPECT_TRUE(HostRefusesMessage(cid, ZoneText(wrong), "it sets a zone of the side not moving"));
+    Zone wide = zone;
+    wide.radius = std::max(engine.Width(), engine.Height());
+    ASSERT_GT(wide.radius, radius);
+    EXPECT_TRUE(HostRefusesMessage(cid, ZoneText(wide), "it sets a zone wider than the battle's illumination reaches"));
+    // Beside the fire's target.
+    Zone beside = zone;
+    beside.x = target.x == 0 ? 1 : target.x - 1;
+    cid.SendRemoteMessage(String(ZoneText(beside).c_str()));
+    Sync(cid, "beside");
+    EXPECT_EQ(ZonesOf(frame->Engine()), zonesBefore);
+
+    // The fire's results with the zone its illumination lit at the target.
+    const std::string errorsBefore = ErrorLog();
+    engine.AddZone(zone);
+    cid.SendFireAnimation(positions, 1, firer.x, firer.y, target.x, target.y);
+    cid.SendFireResult(firer.x, firer.y, target.x, target.y, 0, "");
+    ASSERT_TRUE(WaitUntil([&] { return ZonesOf(frame->Engine()) == ZonesOf(engine); }))
+        << ZonesOf(frame->Engine()) << ErrorLog();
+    ExpectAgreed(cid, {firer, target}, errorsBefore);
 }
 
 TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceAndPutUpNoBox)
