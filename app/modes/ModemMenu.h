@@ -259,6 +259,30 @@ private:
         HexPos from;
     };
     std::vector<UnitInFlight> m_unitsInFlight;
+    // Where a sender's results reach in the phase they were sent in: the
+    // hexes within a radius of the target of its fire ("f", "m") and the hex
+    // of a mine attack ("l"). Only there do its hex contents take losses
+    // from the other side's counters or change the hex's terrain marks.
+    struct ResultReach
+    {
+        std::uint32_t sender = 0;
+        int turn = 0;
+        int side = -1;
+        HexPos centre;
+        int radius = 0;
+    };
+    std::vector<ResultReach> m_resultReach;
+    // Hex contents of a sender that take units of its side out of their hex
+    // where they may not leave the map: held back, unapplied, until the
+    // sender's next message. Hex contents that step those units into a hex
+    // the battle lets them reach apply both; anything else drops it.
+    struct HeldLeave
+    {
+        std::uint32_t sender = 0;
+        char letter = 'g';
+        std::string payload;
+    };
+    std::vector<HeldLeave> m_heldLeaves;
     // By how much each sender's next state values may raise the loss counts
     // and points of each row and side: what the results it sent since its
     // last state values took off the counters.

@@ -643,7 +643,10 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
         m_assaultHex = HexPos(-1, -1);
     // Units in flight land by the sender's next hex contents or not at all.
     if (letter != 'g' && letter != 'h')
+    {
         std::erase_if(m_unitsInFlight, [this](const UnitInFlight& u) { return u.sender == m_remoteSender; });
+        RemoteReceivers::DropHeldLeave(*this);
+    }
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')
     {

@@ -538,7 +538,8 @@ const char* ModemMenu::RemoteReceivers::MoveViolation(ModemMenu& w, const HexCon
 }
 
 const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload,
-                                                         bool commanderHexes)
+                                                         bool commanderHexes,
+                                                         const std::vector<const UnitItem*>& advanced)
 {
     if (!ChecksSender(w) || commanderHexes)
         return nullptr;
@@ -565,7 +566,9 @@ const char* ModemMenu::RemoteReceivers::ArrivalViolation(ModemMenu& w, const Hex
     for (const ListNode<Counter>* n = payload.Counters().First(); n; n = n->next)
     {
         const UnitItem* unit = n->value.GetItem();
-        if (n->value.IsWeapon() || SideOfUnit(unit) != side || holds(before, unit) || advance)
+        if (n->value.IsWeapon() || SideOfUnit(unit) != side || holds(before, unit))
+            continue;
+        if (advance && std::find(advanced.begin(), advanced.end(), unit) != advanced.end())
             continue;
         const auto flight = std::find_if(w.m_unitsInFlight.begin(), w.m_unitsInFlight.end(),
                                          [sender, unit](const UnitInFlight& u)
@@ -605,6 +608,134 @@ void ModemMenu::RemoteReceivers::NoteUnitsInFlight(ModemMenu& w, HexPos hex, con
     for (const ListNode<Counter>* n = before.First(); n; n = n->next)
         if (!n->value.IsWeapon() && SideOfUnit(n->value.GetItem()) == side && !holds(after, n->value.GetItem()))
             w.m_unitsInFlight.push_back(UnitInFlight{sender, n->value.GetItem(), hex});
+}
+
+void ModemMenu::RemoteReceivers::NoteReach(ModemMenu& w, HexPos centre, int radius)
+{
+    if (!ChecksSender(w))
+        return;
+    const Control& engine = w.Engine();
+    w.m_resultReach.push_back(
+        ResultReach{w.m_remoteSender, engine.TurnNumber(), engine.Side(), centre, std::max(0, radius)});
+}
+
+bool ModemMenu::RemoteReceivers::IsReached(ModemMenu& w, HexPos hex)
+{
+    const Control& engine = w.Engine();
+    // Results of an earlier phase reach nothing now.
+    std::erase_if(w.m_resultReach, [&engine](const ResultReach& r)
+                  { return r.turn != engine.TurnNumber() || r.side != engine.Side(); });
+    return std::any_of(w.m_resultReach.begin(), w.m_resultReach.end(),
+                       [&w, hex](const ResultReach& r)
+                       {
+                           return r.sender == w.m_remoteSender &&
+                                  HexDistance(r.centre.x, r.centre.y, hex.x, hex.y) <= r.radius;
+                       });
+}
+
+const char* ModemMenu::RemoteReceivers::DefenderViolation(ModemMenu& w, const HexContentsPayload& payload)
+{
+    if (!ChecksSender(w))
+        return nullptr;
+    const Control& engine = w.Engine();
+    const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+    const HexPos hex(payload.X(), payload.Y());
+    const bool reached = IsReached(w, hex) || (w.m_assaultSender == w.m_remoteSender && w.m_assaultHex == hex);
+    const List<Counter>& before = engine.StackAt(hex.x, hex.y);
+    const List<Counter>& after = payload.Counters();
+    bool held = false;
+    for (const ListNode<Counter>* n = after.First(); n && !held; n = n->next)
+        held = !n->value.IsWeapon() && !n->value.HasStatus(Counter::Destroyed) &&
+               SideOfUnit(n->value.GetItem()) == side;
+    const bool gas = (payload.Flags() & HexGas) != 0;
+    std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    {
+        const Counter& was = o->value;
+        const int owner = SideOfUnit(was.GetItem());
+        if (!IsSide(owner) || owner == side)
+            continue;
+        const Counter* now = nullptr;
+        std::size_t j = 0;
+        for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+            if (!matched[j] && n->value.GetItem() == was.GetItem() && n->value.IsWeapon() == was.IsWeapon())
+            {
+                matched[j] = true;
+                now = &n->value;
+                break;
+            }
+        if (now && SameCounter(was, *now))
+            continue;
+        if (!reached)
+        {
+            if (now && IsRuleSideEffect(engine, side, held, gas, was, *now))
+                continue;
+            return "it changes counters of the other side where its results do not reach";
+        }
+        if (now && (now->Strength() > was.Strength() ||
+                    (was.HasStatus(Counter::Destroyed) && !now->HasStatus(Counter::Destroyed))))
+            return "it gives counters of the other side what they did not have";
+    }
+    return nullptr;
+}
+
+const char* ModemMenu::RemoteReceivers::TerrainViolation(ModemMenu& w, const HexContentsPayload& payload)
+{
+    if (!ChecksSender(w))
+        return nullptr;
+    constexpr std::uint32_t kMines = HexBoobyTrap | HexApMine | HexTankMine | HexTellerMine | HexFlameMine;
+    // What fire sets (light, scattered mines, gas, craters, a demolished
+    // bridge) and what it clears (mines, obstacles, barriers); a mine attack
+    // clears its minefield.
+    constexpr std::uint32_t kSet = HexLit | HexLitInfrared | HexApMine | HexGas | HexCratered | HexDestroyedTerrain;
+    constexpr std::uint32_t kCleared = kMines | HexObstacles | HexBarriers;
+    const HexPos hex(payload.X(), payload.Y());
+    const std::uint32_t was = w.Engine().HexFlags(hex.x, hex.y);
+    const std::uint32_t set = payload.Flags() & ~was;
+    const std::uint32_t cleared = was & ~payload.Flags();
+    if (set == 0 && cleared == 0)
+        return nullptr;
+    if ((set & ~kSet) != 0 || (cleared & ~kCleared) != 0)
+        return "it changes terrain marks that no result changes";
+    if (!IsReached(w, hex))
+        return "it changes terrain marks where its results do not reach";
+    return nullptr;
+}
+
+bool ModemMenu::RemoteReceivers::MayLeaveMap(ModemMenu& w, const HexContentsPayload& payload)
+{
+    const Control& engine = w.Engine();
+    const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+    const HexPos hex(payload.X(), payload.Y());
+    std::vector<const Counter*> leaving;
+    for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
+        if (!n->value.IsWeapon() && SideOfUnit(n->value.GetItem()) == side &&
+            !CounterOf(payload.Counters(), n->value.GetItem(), true))
+            leaving.push_back(&n->value);
+    if (leaving.empty() || IsReached(w, hex))
+        return true;
+    // Attackers lost in the assault they made from beside its hex.
+    if (w.m_assaultSender == w.m_remoteSender && engine.Contains(w.m_assaultHex.x, w.m_assaultHex.y) &&
+        HexDistance(w.m_assaultHex.x, w.m_assaultHex.y, hex.x, hex.y) <= 1)
+        return true;
+    // Units removed from the map where the battle lets them exit.
+    if (!engine.HasBlockedNeighbour(hex.x, hex.y) && !engine.IsOwnExitHex(hex.x, hex.y))
+        return false;
+    return std::none_of(leaving.begin(), leaving.end(), [](const Counter* c)
+                        { return c->HasStatus(Counter::Fixed) || c->HasStatus(Counter::Immobile); });
+}
+
+void ModemMenu::RemoteReceivers::DropHeldLeave(ModemMenu& w)
+{
+    const auto held = std::find_if(w.m_heldLeaves.begin(), w.m_heldLeaves.end(),
+                                   [&w](const HeldLeave& h) { return h.sender == w.m_remoteSender; });
+    if (held == w.m_heldLeaves.end())
+        return;
+    const char letter = held->letter;
+    w.m_heldLeaves.erase(held);
+    Refuse(w, letter, "it takes counters off the map");
+    // The message that ends the wait is a message of its own.
+    w.m_remoteRefusalLogged = false;
 }
 
 void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after)
@@ -1169,6 +1300,7 @@ bool ModemMenu::RemoteReceivers::MineAttack(ModemMenu& w, std::istream& in)
     int x = 0, y = 0;
     if (!ReadHex(in, x, y) || !w.Engine().Contains(x, y))
         return true;
+    NoteReach(w, HexPos(x, y), 0);
     if (w.IsActionShown(x, y))
         w.JumpToHex(x, y, false);
     w.ShowMineExplosion(HexPos(x, y), MapView::kCentre);
@@ -1189,6 +1321,7 @@ bool ModemMenu::RemoteReceivers::UnitFire(ModemMenu& w, std::istream& in)
     const auto* unit = static_cast<const UnitItem*>(item);
     if (weapon < 0 || load < 0 || !engine.LoadOf(unit, weapon, load))
         return false;
+    NoteReach(w, HexPos(x, y), engine.LoadSpread(unit, weapon, load, HexPos(x, y)));
     w.PlayShotEffects(unit, weapon, load, HexPos(x, y), pause != 0);
     return true;
 }
@@ -1381,6 +1514,27 @@ bool ModemMenu::RemoteReceivers::Assault(ModemMenu& w, std::istream& in)
     Control& engine = w.Engine();
     if (!ReadHex(in, x, y) || !engine.Contains(x, y))
         return false;
+    if (ChecksSender(w))
+    {
+        // The attackers stand beside the hex they assault (or, as a group
+        // that moved in, in it).
+        const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+        bool attackers = false;
+        for (int i = -1; i < 6 && !attackers; ++i)
+        {
+            int nx = x, ny = y;
+            if (i >= 0 && !engine.Neighbour(DirectionFromIndex(i), x, y, nx, ny))
+                continue;
+            for (const ListNode<Counter>* n = engine.StackAt(nx, ny).First(); n && !attackers; n = n->next)
+                attackers = !n->value.IsWeapon() && !n->value.HasStatus(Counter::Destroyed) &&
+                            SideOfUnit(n->value.GetItem()) == side;
+        }
+        if (!attackers)
+        {
+            Refuse(w, 'a', "no unit of its side stands beside the hex it assaults");
+            return false;
+        }
+    }
     if (w.IsActionShown(x, y))
     {
         w.FocusHex(x, y);
@@ -1400,7 +1554,58 @@ bool ModemMenu::RemoteReceivers::Assault(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, bool replace)
 {
+    const auto held = std::find_if(w.m_heldLeaves.begin(), w.m_heldLeaves.end(),
+                                   [&w](const HeldLeave& h) { return h.sender == w.m_remoteSender; });
+    if (held == w.m_heldLeaves.end())
+        return ApplyContents(w, in, replace, true);
+    // The sender's held contents took units out of their hex: these contents
+    // step all of them into a hex the battle lets them reach, or both go.
+    const HeldLeave leave = *held;
+    w.m_heldLeaves.erase(held);
+    Control& engine = w.Engine();
+    HexContentsPayload from, to;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::istringstream left(leave.payload);
+    const std::streampos start = in.tellg();
+    const bool read = ReadHex(left, x1, y1) && from.Read(left, engine, x1, y1) && ReadHex(in, x2, y2) &&
+                      to.Read(in, engine, x2, y2);
+    in.clear();
+    in.seekg(start);
+    bool lands = false;
+    bool landsAll = read;
+    const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+    for (const ListNode<Counter>* n = read ? engine.StackAt(x1, y1).First() : nullptr; n; n = n->next)
+    {
+        const UnitItem* unit = n->value.GetItem();
+        if (n->value.IsWeapon() || SideOfUnit(unit) != side || CounterOf(from.Counters(), unit, true))
+            continue;
+        const bool landed = CounterOf(to.Counters(), unit, true) != nullptr;
+        lands = lands || landed;
+        landsAll = landsAll && landed;
+    }
+    if (!lands)
+    {
+        Refuse(w, leave.letter, "it takes counters off the map");
+        w.m_remoteRefusalLogged = false;
+        return ApplyContents(w, in, replace, true);
+    }
+    const char letter = replace ? 'h' : 'g';
+    const char* why = landsAll ? MoveViolation(w, from, to) : "it takes counters off the map";
+    if (why)
+    {
+        Refuse(w, letter, why);
+        return false;
+    }
+    std::istringstream again(leave.payload);
+    if (!ApplyContents(w, again, leave.letter == 'h', false))
+        return false;
+    return ApplyContents(w, in, replace, true);
+}
+
+bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, bool replace, bool mayHold)
+{
     int x = 0, y = 0;
+    const std::streampos whole = in.tellg();
     if (!ReadHex(in, x, y))
         return false;
     // Phase-start hexes come in any order (a charge's hexes among them):
@@ -1415,19 +1620,42 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
     std::vector<HexSnapshot> left;
     if (!replace && w.m_assaultHex == HexPos(x, y) && w.m_assaultSender == w.m_remoteSender)
         left = TakeAdvancingUnits(w.Engine(), payload);
+    std::vector<const UnitItem*> advanced;
+    for (const HexSnapshot& hex : left)
+        for (const ListNode<Counter>* n = hex.stack.First(); n; n = n->next)
+            if (!n->value.IsWeapon())
+                advanced.push_back(n->value.GetItem());
     const char letter = replace ? 'h' : 'g';
+    const bool commanderHexes = replace && IsCommanderOfMoving(w);
     bool refused = RefusesContents(w, letter, payloads, 1, !replace);
     if (!refused)
-        if (const char* why = ArrivalViolation(w, payload, replace && IsCommanderOfMoving(w)))
+    {
+        const char* why = ArrivalViolation(w, payload, commanderHexes, advanced);
+        if (!why && !commanderHexes && !replace)
+            why = DefenderViolation(w, payload);
+        if (!why && !commanderHexes)
+            why = TerrainViolation(w, payload);
+        if (why)
         {
             Refuse(w, letter, why);
             refused = true;
         }
-    if (refused)
+    }
+    const bool hold = !refused && mayHold && ChecksSender(w) && !commanderHexes && !MayLeaveMap(w, payload);
+    if (refused || hold)
     {
         for (const HexSnapshot& hex : left)
             hex.Restore(w.Engine());
-        return false;
+        if (hold)
+        {
+            // Taken off the map unless the sender's next hex contents step
+            // the units into the hex they go to.
+            in.clear();
+            in.seekg(whole);
+            w.m_heldLeaves.push_back(
+                HeldLeave{w.m_remoteSender, letter, std::string(std::istreambuf_iterator<char>(in), {})});
+        }
+        return hold;
     }
     const List<Counter> before = w.Engine().StackAt(x, y);
     in.clear();
@@ -1543,6 +1771,10 @@ bool ModemMenu::RemoteReceivers::FireAnimation(ModemMenu& w, std::istream& in)
     for (int position : positions)
         if (position < 1 || position > size)
             return false;
+    // The fire's results come in the firing hex and the hexes its loads
+    // spread to around the target.
+    NoteReach(w, HexPos(x1, y1), 0);
+    NoteReach(w, HexPos(x2, y2), engine.MaxLoadSpread(Selection(HexPos(x1, y1), positions), HexPos(x2, y2)));
     engine.SpotHex(x2, y2, OccupantSide(engine, x1, y1));
     if (ChecksSender(w))
         w.m_fireTargets[w.m_remoteSender] = FireTarget{HexPos(x2, y2), engine.Side()};

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <vector>
 
 class HexContentsPayload;
+class UnitItem;
 
 // The receivers of the remote messages, one per letter, as members of the
 // play-mode layer so that they reach its fields. Each reads its whole payload
@@ -90,7 +92,38 @@ struct ModemMenu::RemoteReceivers
     // assault's hex, is placed from its side's arrived groups, or was taken
     // out of a hex next to it by the sender's hex contents just before,
     // and enters no hex the other side holds.
-    static const char* ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload, bool commanderHexes);
+    // The attackers of the sender's open assault advance into its hex only
+    // from the hexes next to it: `advanced` holds those taken out of them.
+    static const char* ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload, bool commanderHexes,
+                                        const std::vector<const UnitItem*>& advanced);
+    // Notes that the sender's results reach the hexes within radius of centre
+    // in the phase being played.
+    static void NoteReach(ModemMenu& w, HexPos centre, int radius);
+    // Whether results the sender sent in this phase reach the hex.
+    static bool IsReached(ModemMenu& w, HexPos hex);
+    // Why hex contents ("g") change the other side's counters as the
+    // sender's results cannot, null when they do not (and where its results
+    // are not checked): outside the reach of its fire and of its open
+    // assault the other side's counters stay as they are (beside what the
+    // engine's rules do to them, see IsRuleSideEffect); within it they only
+    // lose: strength never rises and a wreck stays one.
+    static const char* DefenderViolation(ModemMenu& w, const HexContentsPayload& payload);
+    // Why hex contents change the hex's terrain marks as no result can, null
+    // when they do not: results only light a hex, set mines, gas, craters
+    // and destroyed terrain, or clear mines, obstacles and barriers, and
+    // only within the reach of the sender's results.
+    static const char* TerrainViolation(ModemMenu& w, const HexContentsPayload& payload);
+    // Whether the units of the sender's side that the contents take out of
+    // their hex may leave the map there: none leaves, the sender's results
+    // reach the hex (or its open assault is beside it), or they exit at an
+    // exit hex of their side or one beside the map's edge.
+    static bool MayLeaveMap(ModemMenu& w, const HexContentsPayload& payload);
+    // Drops the sender's held hex contents (see HeldLeave), logged once.
+    static void DropHeldLeave(ModemMenu& w);
+    // Hex contents as "g" and "h" apply them; mayHold says whether contents
+    // that take the sender's units off the map are held back (see
+    // HeldLeave) rather than applied.
+    static bool ApplyContents(ModemMenu& w, std::istream& in, bool replace, bool mayHold);
     // Whether the sender commands the side to move (outside network play
     // and for replayed records: true).
     static bool IsCommanderOfMoving(ModemMenu& w);

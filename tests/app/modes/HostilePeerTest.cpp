@@ -38,6 +38,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -1255,6 +1256,22 @@ protected:
         frame->Engine().StackAt(from.x, from.y) = hostFrom;
         return logged;
     }
+
+    // The counters of the hex moved on the caller's battle into the hex
+    // beside it and sent as a column's step, the hex they leave and then the
+    // hex they enter: the host moves them too.
+    void ExpectColumnStepAgreed(TestModemMenu& cid, HexPos from, HexPos step)
+    {
+        Control& engine = cid.Engine();
+        const std::string errorsBefore = ErrorLog();
+        std::vector<int> positions = AllOf(engine, from);
+        engine.MoveCounters(from, step, positions, true);
+        cid.SendHexContents(from.x, from.y);
+        cid.SendHexContents(step.x, step.y);
+        ExpectAgreed(cid, {from, step}, errorsBefore);
+        EXPECT_FALSE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+        EXPECT_TRUE(frame->Engine().StackAt(from.x, from.y).IsEmpty());
+    }
 };
 
 TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatTheOtherSideDoesNotHold)
@@ -1281,11 +1298,12 @@ TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatT
     Place({frame.get(), &cid}, step, 1, enemyHex);
     ASSERT_TRUE(engine.StackAt(step.x, step.y).IsEmpty());
     // Once its hex's contents have gone by, the team can no longer come
-    // back beside it either.
+    // back beside it either: the hex it left alone is dropped as taking it
+    // off the map, and the team stays where it stood.
     {
         const std::size_t errorsBefore = ErrorLog().size();
         const List<Counter> fromBefore = engine.StackAt(from.x, from.y);
-        const List<Counter> hostFrom = frame->Engine().StackAt(from.x, from.y);
+        const std::string hostFrom = CountersOf(frame->Engine(), {from});
         std::vector<int> positions = AllOf(engine, from);
         engine.MoveCounters(from, step, positions, true);
         cid.SendHexContents(from.x, from.y);
@@ -1293,22 +1311,239 @@ TEST_F(DoctoredHexContentsTest, AUnitTakenOutOfItsHexEntersOnlyAHexNextToItThatT
         cid.SendHexContents(step.x, step.y);
         engine.StackAt(from.x, from.y) = fromBefore;
         engine.StackAt(step.x, step.y).Clear();
+        const std::string dropped = "a 'g' message from player " + std::to_string(cid.LocalPlayerId()) + " was dropped: ";
         EXPECT_TRUE(WaitUntil([&] {
-            return ErrorLog().find("it moves counters that did not stand in the hex they leave", errorsBefore) !=
-                   std::string::npos;
+            return ErrorLog().find(dropped + "it takes counters off the map", errorsBefore) != std::string::npos &&
+                   ErrorLog().find(dropped + "a unit stands in two hexes", errorsBefore) != std::string::npos;
         })) << ErrorLog().substr(errorsBefore);
         EXPECT_TRUE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
-        frame->Engine().StackAt(from.x, from.y) = hostFrom;
+        EXPECT_EQ(CountersOf(frame->Engine(), {from}), hostFrom);
     }
 
     // A column's step of the team, one hex and then the next, reaches the host.
-    const std::string errorsBefore = ErrorLog();
-    std::vector<int> positions = AllOf(engine, from);
-    engine.MoveCounters(from, step, positions, true);
-    cid.SendHexContents(from.x, from.y);
-    cid.SendHexContents(step.x, step.y);
-    ExpectAgreed(cid, {from, step}, errorsBefore);
-    EXPECT_FALSE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+    ExpectColumnStepAgreed(cid, from, step);
+}
+
+// Hex contents of a player who does not command its side that change the
+// other side's counters or the hex's terrain marks, or take its own units
+// off the map: the host takes them only where the sender's results reach,
+// and its units' steps only within what the battle lets them do.
+class DoctoredResultsTest : public DoctoredHexContentsTest
+{
+protected:
+    // The hex changed on the caller's battle only and sent as "g" (or "h"
+    // when phaseStart), the caller's battle put back. With a reason: true
+    // once the host logged the refusal. Without one (a reason already logged
+    // once, whose repeats are only counted): true once a chat line sent
+    // after it reached the host. Either way the host's hex is as it was.
+    bool HostKeepsHex(TestModemMenu& cid, HexPos hex, const std::function<void(Control&)>& change,
+                      const std::string& why, bool phaseStart = false)
+    {
+        Control& engine = cid.Engine();
+        const List<Counter> stack = engine.StackAt(hex.x, hex.y);
+        const std::uint32_t flags = engine.HexFlags(hex.x, hex.y);
+        const std::string hostBefore = CountersOf(frame->Engine(), {hex});
+        const std::uint32_t hostFlags = frame->Engine().HexFlags(hex.x, hex.y);
+        const std::size_t errorsBefore = ErrorLog().size();
+        change(engine);
+        if (phaseStart)
+        {
+            List<HexPos> hexes;
+            hexes.Append(hex);
+            cid.SendChangedHexes(hexes);
+        }
+        else
+        {
+            cid.SendHexContents(hex.x, hex.y);
+        }
+        engine.StackAt(hex.x, hex.y) = stack;
+        engine.ClearHexFlags(hex.x, hex.y, ~std::uint32_t{0});
+        engine.SetHexFlags(hex.x, hex.y, flags);
+        const std::string marker = "after " + std::to_string(++m_sent);
+        cid.SendChatLine(marker.c_str(), false);
+        const std::string line = std::string("a '") + (phaseStart ? 'h' : 'g') + "' message from player " +
+                                 std::to_string(cid.LocalPlayerId()) + " was dropped: " + why;
+        const bool seen = WaitUntil(
+            [&]
+            {
+                return why.empty() ? std::string(frame->ChatLog().c_str()).find(marker) != std::string::npos
+                                   : ErrorLog().find(line, errorsBefore) != std::string::npos;
+            });
+        EXPECT_TRUE(seen) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(CountersOf(frame->Engine(), {hex}), hostBefore);
+        EXPECT_EQ(frame->Engine().HexFlags(hex.x, hex.y), hostFlags);
+        return seen;
+    }
+
+    // The hex's contents as changed on the caller's battle, sent as "g": the
+    // host takes them, and the two battles agree there.
+    void HostTakes(TestModemMenu& cid, HexPos hex, const std::function<void(Control&)>& change)
+    {
+        const std::string errorsBefore = ErrorLog();
+        change(cid.Engine());
+        cid.SendHexContents(hex.x, hex.y);
+        ExpectAgreed(cid, {hex}, errorsBefore);
+        EXPECT_TRUE(WaitUntil(
+            [&] { return frame->Engine().HexFlags(hex.x, hex.y) == cid.Engine().HexFlags(hex.x, hex.y); }));
+    }
+
+    // Cid's fire from his team's hex at the hex, as its animation tells the others.
+    static void FireAt(TestModemMenu& cid, HexPos firer, HexPos target)
+    {
+        const std::vector<int> positions = AllOf(cid.Engine(), firer);
+        cid.SendFireAnimation(positions.data(), static_cast<int>(positions.size()), firer.x, firer.y, target.x,
+                              target.y);
+    }
+
+    // Cid beside the host on the side to move, given the formation of a
+    // lone team with an empty hex beside it, and a team of the other side.
+    struct Scene
+    {
+        TestModemMenu* cid = nullptr;
+        HexPos from, step, enemyHex;
+        int enemy = 0;
+        std::tuple<HexPos, HexPos, HexPos, int> Hexes() const { return {from, step, enemyHex, enemy}; }
+    };
+    void CidWithATeamAndAnEnemy(Scene& scene)
+    {
+        TestModemMenu& cid = HostWithCid();
+        ASSERT_FALSE(HasFailure());
+        Control& engine = cid.Engine();
+        const int moving = engine.Side();
+        std::tie(scene.from, scene.step) = LoneTeamAndStep(cid, moving);
+        ASSERT_GE(scene.step.x, 0);
+        Assign(cid, engine.StackAt(scene.from.x, scene.from.y).First()->value.GetItem());
+        std::tie(scene.enemyHex, scene.enemy) = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+        ASSERT_GE(scene.enemyHex.x, 0);
+        scene.cid = &cid;
+    }
+
+    // Whether a unit of the side other than side stands in the hex.
+    static bool HeldByOtherSide(const Control& engine, HexPos hex, int side)
+    {
+        for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
+            if (!n->value.IsWeapon() && SideOfNationality(n->value.GetItem()->Nationality()) != side)
+                return true;
+        return false;
+    }
+
+    int m_sent = 0;
+};
+
+TEST_F(DoctoredResultsTest, TheOtherSidesCountersOnlyLoseWhereTheSendersFireOrAssaultReachesThem)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
+    TestModemMenu& cid = *scene.cid;
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    ASSERT_GT(HexDistance(from.x, from.y, enemyHex.x, enemyHex.y), 1);
+    ASSERT_GE(engine.StackAt(enemyHex.x, enemyHex.y).FindNth(enemy)->value.Strength(), 2);
+    // The enemy team's strength changed by delta, or the team wrecked.
+    const auto hit = [enemy, hex = enemyHex](int delta, bool wrecked)
+    {
+        return [=](Control& e)
+        {
+            Counter& c = e.StackAt(hex.x, hex.y).FindNth(enemy)->value;
+            c.SetStrength(wrecked ? 0 : c.Strength() + delta);
+            if (wrecked)
+                c.SetStatus(Counter::Destroyed);
+        };
+    };
+
+    // Nothing of Cid's reaches the enemy team: its hex emptied, or its team
+    // left at strength 0 and destroyed.
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, [&](Control& e) { e.StackAt(enemyHex.x, enemyHex.y).Clear(); },
+                             "it changes counters of the other side where its results do not reach"));
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, hit(0, true), ""));
+    // An assault on it with none of Cid's units beside it opens nothing.
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        cid.SendRemoteMessage(String(("a " + std::to_string(enemyHex.x) + " " + std::to_string(enemyHex.y)).c_str()));
+        EXPECT_TRUE(HostKeepsHex(cid, enemyHex, hit(0, true), ""));
+        EXPECT_NE(ErrorLog().find("a 'a' message from player " + std::to_string(cid.LocalPlayerId()) +
+                                      " was dropped: no unit of its side stands beside the hex it assaults",
+                                  errorsBefore),
+                  std::string::npos)
+            << ErrorLog().substr(errorsBefore);
+    }
+
+    // Cid's team fires at it: there the team may lose, but never gain.
+    FireAt(cid, from, enemyHex);
+    HostTakes(cid, enemyHex, hit(-1, false));
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, hit(1, false), "it gives counters of the other side what they did not have"));
+    // Where the fire does not spread, nothing of the other side's changes.
+    HexPos far(-1, -1);
+    for (int x = 0; x < engine.Width() && far.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && far.x < 0; ++y)
+            if (HeldByOtherSide(engine, HexPos(x, y), moving) && HexDistance(x, y, enemyHex.x, enemyHex.y) > 3)
+                far = HexPos(x, y);
+    ASSERT_GE(far.x, 0);
+    EXPECT_TRUE(HostKeepsHex(cid, far, [&](Control& e) { e.StackAt(far.x, far.y).Clear(); }, ""));
+}
+
+TEST_F(DoctoredResultsTest, TerrainMarksChangeOnlyAsResultsChangeThemAndOnlyWhereTheSendersFireReaches)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
+    TestModemMenu& cid = *scene.cid;
+    Control& engine = cid.Engine();
+    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    ASSERT_EQ(engine.HexFlags(enemyHex.x, enemyHex.y) & (HexImpassable | HexApMine), 0u);
+    const auto mark = [hex = enemyHex](std::uint32_t flags)
+    { return [flags, hex](Control& e) { e.SetHexFlags(hex.x, hex.y, flags); }; };
+
+    // Under the other side's team: no result makes a hex impassable, and
+    // no fire of Cid's lays mines there.
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, mark(HexImpassable | HexApMine),
+                             "it changes terrain marks that no result changes"));
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, mark(HexApMine),
+                             "it changes terrain marks where its results do not reach"));
+    // Nor in a hex of his own side's, as a phase start's hex.
+    EXPECT_TRUE(HostKeepsHex(cid, step, [&](Control& e) { e.SetHexFlags(step.x, step.y, HexApMine); },
+                             "it changes terrain marks where its results do not reach", true));
+
+    // Fired at, the hex may take the mines a load scatters, never the mark.
+    FireAt(cid, from, enemyHex);
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, mark(HexImpassable), ""));
+    HostTakes(cid, enemyHex, mark(HexApMine));
+}
+
+TEST_F(DoctoredResultsTest, UnitsLeaveTheMapOnlyWhereTheyMayAndStepOnlyWithinTheMovementTheyHaveLeft)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
+    TestModemMenu& cid = *scene.cid;
+    Control& engine = cid.Engine();
+    const HexPos from = scene.from;
+    const HexPos step = scene.step;
+    ASSERT_FALSE(engine.HasBlockedNeighbour(from.x, from.y) || engine.IsOwnExitHex(from.x, from.y));
+    const auto empty = [hex = from](Control& e) { e.StackAt(hex.x, hex.y).Clear(); };
+
+    // The team taken off the map by its hex alone, as a phase start's hex
+    // and as a hex's results.
+    EXPECT_TRUE(HostKeepsHex(cid, from, empty, "it takes counters off the map", true));
+    EXPECT_TRUE(HostKeepsHex(cid, from, empty, "it takes counters off the map"));
+
+    // With its movement spent, the team's column step into the hex beside it.
+    const auto spend = [](Control& e, HexPos hex)
+    {
+        for (ListNode<Counter>* n = e.StackAt(hex.x, hex.y).First(); n; n = n->next)
+            n->value.SetSpent(e.Allowance(n->value));
+    };
+    const List<Counter> fresh = engine.StackAt(from.x, from.y);
+    const List<Counter> hostFresh = frame->Engine().StackAt(from.x, from.y);
+    spend(engine, from);
+    spend(frame->Engine(), from);
+    EXPECT_TRUE(HostRefusesArrival(cid, 'g', from, step, "it moves counters where the battle does not let them go"));
+    EXPECT_TRUE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+    EXPECT_FALSE(frame->Engine().StackAt(from.x, from.y).IsEmpty());
+
+    // With its movement, the same step reaches the host.
+    engine.StackAt(from.x, from.y) = fresh;
+    frame->Engine().StackAt(from.x, from.y) = hostFresh;
+    ExpectColumnStepAgreed(cid, from, step);
 }
 
 TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThemTook)
@@ -1380,6 +1615,11 @@ TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThe
     int loss = 1;
     ASSERT_FALSE(engine.ApplyLoss(team, loss));
     const std::string errorsBefore = ErrorLog();
+    // The fire's animation comes before its results, as a fire sends them.
+    const HexPos firer = LoneTeamAndStep(cid, moving).first;
+    ASSERT_GE(firer.x, 0);
+    const int firing = 1;
+    cid.SendFireAnimation(&firing, 1, firer.x, firer.y, hex.x, hex.y);
     cid.SendHexContents(hex.x, hex.y);
     sendState();
     EXPECT_TRUE(WaitUntil([&] { return losses(frame->Engine()) == losses(engine); }))
