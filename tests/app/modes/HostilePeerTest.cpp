@@ -1705,10 +1705,15 @@ TEST_F(DoctoredFireResultTest, ACasualtyIsTakenOnlyForAUnitTheSendersResultsTook
     EXPECT_TRUE(HostRefusesMessage(cid, CasualtyOf(team), "it files a casualty for a unit still on the map"));
     EXPECT_EQ(frame->Engine().Eliminated().Count(), eliminated);
 
-    // Fire destroys it: its hex, the state values and its casualty record.
+    // Fire destroys it: its animation, then its hex, the state values and
+    // its casualty record, as a fire sends them.
+    const auto [firer, firerPosition] = CounterOf(cid, engine.Side(), KindTeam, -2, false);
+    ASSERT_GE(firer.x, 0);
     const std::string errorsBefore = ErrorLog();
     engine.DestroyCounter(hex.x, hex.y, engine.StackAt(hex.x, hex.y).FindNth(position));
     ASSERT_EQ(engine.Eliminated().Count(), eliminated + 1);
+    const int firing[] = {firerPosition};
+    cid.SendFireAnimation(firing, 1, firer.x, firer.y, hex.x, hex.y);
     cid.SendAreaFireResult(hex.x, hex.y, 0, "1");
     ASSERT_TRUE(WaitUntil([&] { return frame->Engine().Eliminated().Count() == eliminated + 1; })) << ErrorLog();
     EXPECT_EQ(frame->Engine().Eliminated().Last()->value.GetItem()->Id(), team.GetItem()->Id());
