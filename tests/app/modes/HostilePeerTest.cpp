@@ -1402,7 +1402,6 @@ protected:
         TestModemMenu* cid = nullptr;
         HexPos from, step, enemyHex;
         int enemy = 0;
-        std::tuple<HexPos, HexPos, HexPos, int> Hexes() const { return {from, step, enemyHex, enemy}; }
     };
     void CidWithATeamAndAnEnemy(Scene& scene)
     {
@@ -1437,7 +1436,9 @@ TEST_F(DoctoredResultsTest, TheOtherSidesCountersOnlyLoseWhereTheSendersFireOrAs
     TestModemMenu& cid = *scene.cid;
     Control& engine = cid.Engine();
     const int moving = engine.Side();
-    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    // Plain copies, which every compiler lets a lambda capture.
+    const HexPos from = scene.from, enemyHex = scene.enemyHex;
+    const int enemy = scene.enemy;
     ASSERT_GT(HexDistance(from.x, from.y, enemyHex.x, enemyHex.y), 1);
     ASSERT_GE(engine.StackAt(enemyHex.x, enemyHex.y).FindNth(enemy)->value.Strength(), 2);
     // The enemy team's strength changed by delta, or the team wrecked.
@@ -1489,7 +1490,8 @@ TEST_F(DoctoredResultsTest, TerrainMarksChangeOnlyAsResultsChangeThemAndOnlyWher
     ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
     TestModemMenu& cid = *scene.cid;
     Control& engine = cid.Engine();
-    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    // Plain copies, which every compiler lets a lambda capture.
+    const HexPos from = scene.from, step = scene.step, enemyHex = scene.enemyHex;
     ASSERT_EQ(engine.HexFlags(enemyHex.x, enemyHex.y) & (HexImpassable | HexApMine), 0u);
     const auto mark = [hex = enemyHex](std::uint32_t flags)
     { return [flags, hex](Control& e) { e.SetHexFlags(hex.x, hex.y, flags); }; };
