@@ -5,6 +5,7 @@
 #include "VehicleType.h"
 #include "WeaponType.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace
@@ -29,14 +30,35 @@ const char* const kVehicleLegend =
 
 const char* const kIndent = "    ";
 
-// Four blanks and the name, then one tab, or two when the indented name is
-// narrower than the name column.
-void WriteName(std::ostream& out, const char* name, const WeaponDialog::TextWidth& width)
+// The width of a text, 0 without a measurer.
+int Width(const std::string& text, const WeaponDialog::TextWidth& width)
 {
-    const std::string text = std::string(kIndent) + name;
-    out << text << '\t';
-    if (width && width(text) < WeaponDialog::kNameColumn)
-        out << '\t';
+    return width ? width(text) : 0;
+}
+
+// How many tab stops a table's name column spans: at least the given
+// number, and as many more as the widest of its indented names (the
+// header's "    Name" among them) needs to end before the column's end.
+template <class T>
+int NameStops(const std::string& header, const List<T>& records, int least, const WeaponDialog::TextWidth& width,
+              int tabStop)
+{
+    if (tabStop <= 0)
+        return least;
+    int widest = Width(header, width);
+    for (const ListNode<T>* n = records.First(); n; n = n->next)
+        widest = std::max(widest, Width(std::string(kIndent) + n->value.name.c_str(), width));
+    return std::max(least, widest / tabStop + 1);
+}
+
+// An indented name (or the header's "    Name") and the tabs that bring
+// the next column to the end of a name column of that many stops: a tab
+// goes on to the next stop after the text's end.
+void WriteName(std::ostream& out, const std::string& text, int stops, const WeaponDialog::TextWidth& width,
+               int tabStop)
+{
+    const int passed = tabStop > 0 ? Width(text, width) / tabStop : 0;
+    out << text << std::string(static_cast<std::size_t>(std::max(stops - passed, 1)), '\t');
 }
 
 } // namespace
@@ -54,12 +76,14 @@ WeaponDialog::WeaponDialog(platform::Window* parent, const OrderOfBattle& order,
 WeaponDialog::~WeaponDialog() = default;
 
 std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<WeaponType>& weapons,
-                                      const List<VehicleType>& vehicles, const TextWidth& width)
+                                      const List<VehicleType>& vehicles, const TextWidth& width, int tabStop)
 {
+    const std::string header = std::string(kIndent) + "Name";
     std::ostringstream out;
-    out << "Load Data\r\n"
-        << "    Name\t"
-        << "Lethality\t"
+    const int loadStops = NameStops(header, loads, kLoadNameStops, width, tabStop);
+    out << "Load Data\r\n";
+    WriteName(out, header, loadStops, width, tabStop);
+    out << "Lethality\t"
         << "Penetration\t"
         << "Eff Range\t"
         << "Min Range\t"
@@ -70,19 +94,20 @@ std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<We
     for (const ListNode<LoadType>* n = loads.First(); n; n = n->next)
     {
         const LoadType& load = n->value;
-        out << kIndent << load.name.c_str();
+        WriteName(out, std::string(kIndent) + load.name.c_str(), loadStops, width, tabStop);
         for (int value : {load.lethality, load.penetration, load.effectiveRange, load.minimumRange,
                           load.explosionRadius, load.explosionLength})
-            out << '\t' << kIndent << value;
-        out << '\t' << kIndent << GradeLetter(load.reliability).c_str();
+            out << kIndent << value << '\t';
+        out << kIndent << GradeLetter(load.reliability).c_str();
         out << '\t' << kIndent << LoadFlagLetters(load, false).c_str();
         out << "\r\n";
     }
     out << kLoadLegend;
 
-    out << "Weapon Data\r\n"
-        << "    Name\t\t"
-        << "Assault\t"
+    const int weaponStops = NameStops(header, weapons, kNameStops, width, tabStop);
+    out << "Weapon Data\r\n";
+    WriteName(out, header, weaponStops, width, tabStop);
+    out << "Assault\t"
         << "Reliability\t"
         << "Crew\t"
         << "Flags\t"
@@ -90,7 +115,7 @@ std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<We
     for (const ListNode<WeaponType>* n = weapons.First(); n; n = n->next)
     {
         const WeaponType& weapon = n->value;
-        WriteName(out, weapon.name.c_str(), width);
+        WriteName(out, std::string(kIndent) + weapon.name.c_str(), weaponStops, width, tabStop);
         out << kIndent << weapon.assault << '\t';
         out << kIndent << GradeLetter(weapon.reliability).c_str() << '\t';
         out << kIndent << weapon.crew << '\t';
@@ -101,9 +126,10 @@ std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<We
     }
     out << kWeaponLegend;
 
-    out << "Vehicle Data\r\n"
-        << "    Name\t\t"
-        << "Armor\t"
+    const int vehicleStops = NameStops(header, vehicles, kNameStops, width, tabStop);
+    out << "Vehicle Data\r\n";
+    WriteName(out, header, vehicleStops, width, tabStop);
+    out << "Armor\t"
         << "Crew\t"
         << "Speed\t"
         << "Capacity\t"
@@ -114,7 +140,7 @@ std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<We
     for (const ListNode<VehicleType>* n = vehicles.First(); n; n = n->next)
     {
         const VehicleType& vehicle = n->value;
-        WriteName(out, vehicle.name.c_str(), width);
+        WriteName(out, std::string(kIndent) + vehicle.name.c_str(), vehicleStops, width, tabStop);
         for (int value : {vehicle.armor, vehicle.crew, vehicle.speed, vehicle.capacity, vehicle.stacking})
             out << kIndent << value << '\t';
         out << kIndent << GradeLetter(vehicle.reliability).c_str() << '\t';
@@ -129,15 +155,14 @@ std::string WeaponDialog::BuildReport(const List<LoadType>& loads, const List<We
 
 bool WeaponDialog::OnInitDialog()
 {
+    // The columns are laid out in the edit's own tab stops, a name measured
+    // where the edit ends it at the start of a line: in the font it draws
+    // its text in, after its margin.
+    m_edit.setTabStops(kTabStop);
     TextWidth width = m_width;
     if (!width)
-    {
-        // Measured with the dialog's own device context, as the report's
-        // columns have always been laid out.
-        width = [this](const std::string& text) { return clientDC().getTextExtent(text).cx; };
-    }
-    m_text = BuildReport(m_order.Loads(), m_order.Weapons(), m_order.Vehicles(), width);
-    m_edit.setTabStops(kTabStop);
+        width = [this](const std::string& text) { return m_edit.lineStartEnd(text); };
+    m_text = BuildReport(m_order.Loads(), m_order.Weapons(), m_order.Vehicles(), width, m_edit.tabStopPixels());
     m_edit.setReadOnly(true);
     m_edit.setText(m_text);
     centerOnOwner();

@@ -3,11 +3,17 @@
 #include "controls/ControlQt.h"
 #include "window/Dialog.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace platform
 {
@@ -105,6 +111,42 @@ int Edit::tabStopPixels() const
     if (auto* box = controlWidget<QPlainTextEdit>(*this))
         return static_cast<int>(box->tabStopDistance());
     return 0;
+}
+
+int Edit::textWidth(const std::string& text) const
+{
+    const QString value = QString::fromStdString(text);
+    if (auto* line = controlWidget<QLineEdit>(*this))
+        return QFontMetrics(line->font()).horizontalAdvance(value);
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+        return QFontMetrics(box->document()->defaultFont()).horizontalAdvance(value);
+    return 0;
+}
+
+int Edit::lineStartEnd(const std::string& text) const
+{
+    if (auto* box = controlWidget<QPlainTextEdit>(*this))
+        return static_cast<int>(std::lround(box->document()->documentMargin())) + textWidth(text);
+    return textWidth(text);
+}
+
+int Edit::characterX(int line, int column) const
+{
+    auto* box = controlWidget<QPlainTextEdit>(*this);
+    if (!box || line < 0 || column < 0)
+        return -1;
+    const QTextBlock block = box->document()->findBlockByNumber(line);
+    if (!block.isValid() || column > block.length() - 1)
+        return -1;
+    if (auto* layout = qobject_cast<QPlainTextDocumentLayout*>(box->document()->documentLayout()))
+        layout->ensureBlockLayout(block);
+    const QTextLayout* text = block.layout();
+    if (!text || text->lineCount() == 0)
+        return -1;
+    const QTextLine drawn = text->lineForTextPosition(column);
+    if (!drawn.isValid())
+        return -1;
+    return static_cast<int>(std::lround(drawn.cursorToX(column)));
 }
 
 bool Edit::type(const std::string& text)

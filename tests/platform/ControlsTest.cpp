@@ -216,6 +216,30 @@ TEST_F(ControlsTest, EditFieldsTakeTheProgramsTextAndThePlayersTypingWithinTheLi
     EXPECT_EQ(line.tabStopPixels(), 0);
 }
 
+TEST_F(ControlsTest, AFieldOfSeveralLinesTellsWhereItDrawsItsLettersInItsOwnFont)
+{
+    Edit box(dialog(), 105);
+    box.setTabStops(20);
+    box.setText("Mortar Bomb\tx\n\tone\n\t\ttwo");
+    const int stop = box.tabStopPixels();
+    ASSERT_GT(stop, 0);
+    // A line starts after the field's margin; its letters end where the
+    // field's font ends them.
+    EXPECT_EQ(box.characterX(0, 0), box.lineStartEnd(""));
+    EXPECT_EQ(box.characterX(0, 11), box.lineStartEnd("Mortar Bomb"));
+    EXPECT_GT(box.textWidth("Mortar Bomb"), box.textWidth("Mortar"));
+    EXPECT_GT(box.characterX(0, 12), box.characterX(0, 11));
+    EXPECT_GT(box.characterX(0, 13), box.characterX(0, 12)) << "the end of the line";
+    // Each tab goes on by one stop.
+    EXPECT_EQ(box.characterX(2, 2) - box.characterX(1, 1), stop);
+    EXPECT_EQ(box.characterX(0, 14), -1);
+    EXPECT_EQ(box.characterX(3, 0), -1);
+    Edit line(dialog(), 104);
+    line.setText("one line");
+    EXPECT_EQ(line.characterX(0, 0), -1);
+    EXPECT_GT(line.textWidth("one line"), 0);
+}
+
 TEST_F(ControlsTest, CheckBoxesAndRadioButtons)
 {
     CheckBox check(dialog(), 106);

@@ -1,5 +1,7 @@
 // The weapon and parameter data reports: the layout of every table, the
-// name column measured in pixels, the legends, the entries a zero value
+// name column measured in pixels and widened by whole tab stops for a long
+// name, every name of the data files standing in its column in the font
+// the dialog's edit draws it in, the legends, the entries a zero value
 // drops, and the whole reports of the demo battle's data against their
 // golden texts.
 
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,12 +33,13 @@
 namespace
 {
 
-// Seven pixels a character: "    " and a name of up to 18 characters stay
-// below the name column.
+// Seven pixels a character, with tab stops 160 pixels apart: "    " and a
+// name of up to 18 characters stay below the first stop.
 int SevenPixels(const std::string& text)
 {
     return static_cast<int>(text.size()) * 7;
 }
+constexpr int kStop = 160;
 
 std::vector<std::string> Lines(const std::string& text)
 {
@@ -136,7 +140,7 @@ TEST(WeaponReportTest, EveryTableHasItsHeaderItsRowsAndItsLegend)
 {
     const SmallData data;
     const std::vector<std::string> lines =
-        Lines(WeaponDialog::BuildReport(data.loads, data.weapons, data.vehicles, SevenPixels));
+        Lines(WeaponDialog::BuildReport(data.loads, data.weapons, data.vehicles, SevenPixels, kStop));
     const std::vector<std::string> expected = {
         "Load Data",
         "    Name\tLethality\tPenetration\tEff Range\tMin Range\tExp Radius\tExp Length\tReliability\tFlags",
@@ -173,14 +177,19 @@ TEST(WeaponReportTest, EveryTableHasItsHeaderItsRowsAndItsLegend)
 
 TEST(WeaponReportTest, TheNameColumnIsMeasuredWithTheFourBlanks)
 {
-    // 159 pixels take a second tab, 160 do not.
+    // With stops 160 pixels apart, 159 pixels take a second tab, 160 do
+    // not; a name that reaches the second stop widens the name column of
+    // its table by a stop, header and all.
     struct Case
     {
         int width;
         const char* tabs;
+        const char* header;
     };
-    for (const Case& c : {Case{159, "\t\t"}, Case{160, "\t"}, Case{10, "\t\t"}, Case{400, "\t"}})
+    for (const Case& c : {Case{159, "\t\t", "\t\t"}, Case{160, "\t", "\t\t"}, Case{10, "\t\t", "\t\t"},
+                          Case{319, "\t", "\t\t"}, Case{320, "\t", "\t\t\t"}, Case{400, "\t", "\t\t\t"}})
     {
+        SCOPED_TRACE(c.width);
         List<WeaponType> weapons;
         WeaponType w;
         w.name = "Rifle";
@@ -190,12 +199,42 @@ TEST(WeaponReportTest, TheNameColumnIsMeasuredWithTheFourBlanks)
                                                            [&](const std::string& s)
                                                            {
                                                                measured.push_back(s);
-                                                               return c.width;
-                                                           });
-        EXPECT_NE(text.find(std::string("\r\n    Rifle") + c.tabs + "    0\t"), std::string::npos) << c.width;
-        ASSERT_EQ(measured.size(), 1u);
-        EXPECT_EQ(measured[0], "    Rifle");
+                                                               return s == "    Rifle" ? c.width : SevenPixels(s);
+                                                           },
+                                                           kStop);
+        EXPECT_NE(text.find(std::string("\r\n    Rifle") + c.tabs + "    0\t"), std::string::npos);
+        EXPECT_NE(text.find(std::string("Weapon Data\r\n    Name") + c.header + "Assault\t"), std::string::npos);
+        EXPECT_NE(std::find(measured.begin(), measured.end(), "    Rifle"), measured.end());
+        EXPECT_EQ(std::find(measured.begin(), measured.end(), "Rifle"), measured.end());
     }
+}
+
+TEST(WeaponReportTest, ALoadNamePastTheFirstStopWidensTheLoadNameColumn)
+{
+    LoadType shot;
+    shot.name = "Shot";
+    LoadType smoke;
+    smoke.name = "Mortar Bomb 60 Smoke";
+    // The header and the first two rows of the load table of these loads.
+    auto table = [](std::initializer_list<LoadType> list)
+    {
+        List<LoadType> loads;
+        for (const LoadType& load : list)
+            loads.Append(load);
+        std::vector<std::string> lines =
+            Lines(WeaponDialog::BuildReport(loads, List<WeaponType>(), List<VehicleType>(), SevenPixels, kStop));
+        lines.resize(4);
+        return std::vector<std::string>(lines.begin() + 1, lines.end());
+    };
+    // 24 characters of seven pixels reach past the first stop.
+    const std::vector<std::string> wide = table({shot, smoke});
+    EXPECT_EQ(wide[0].rfind("    Name\t\tLethality\t", 0), 0u);
+    EXPECT_EQ(wide[1].rfind("    Shot\t\t    0\t", 0), 0u);
+    EXPECT_EQ(wide[2].rfind("    Mortar Bomb 60 Smoke\t    0\t", 0), 0u);
+    // Names that all end before the first stop keep a column of one stop.
+    const std::vector<std::string> narrow = table({shot});
+    EXPECT_EQ(narrow[0].rfind("    Name\tLethality\t", 0), 0u);
+    EXPECT_EQ(narrow[1].rfind("    Shot\t    0\t", 0), 0u);
 }
 
 TEST(WeaponReportTest, TheLayoutFollowsTheScreenWidth)
@@ -211,7 +250,7 @@ TEST(WeaponReportTest, TheDemoDataGivesItsGoldenReport)
     const OrderOfBattle order(GameFiles(std::filesystem::path(TORVALE_BINARY_DIR) / "game"));
     ASSERT_FALSE(order.Weapons().IsEmpty());
     const std::string text =
-        WeaponDialog::BuildReport(order.Loads(), order.Weapons(), order.Vehicles(), SevenPixels);
+        WeaponDialog::BuildReport(order.Loads(), order.Weapons(), order.Vehicles(), SevenPixels, kStop);
     EXPECT_EQ(text, Golden("demo-weapons.txt", text));
 }
 
@@ -336,7 +375,132 @@ TEST_F(DataReportDialogTest, TheWeaponDialogShowsTheReportInItsReadOnlyEdit)
     }
 }
 
-TEST_F(DataReportDialogTest, WithoutAMeasurerTheDialogMeasuresNamesWithItsOwnDeviceContext)
+namespace
+{
+
+// A text of a report line between tabs, from where the edit draws its
+// first letter to where it draws its end.
+struct Field
+{
+    std::string text;
+    int start = 0;
+    int end = 0;
+};
+
+// The texts of line n of the edit between its tabs, where the edit draws
+// them.
+std::vector<Field> Fields(const platform::Edit& edit, int n, const std::string& line)
+{
+    std::vector<Field> fields;
+    std::size_t from = 0;
+    for (;;)
+    {
+        const std::size_t tab = std::min(line.find('\t', from), line.size());
+        if (tab > from)
+            fields.push_back({line.substr(from, tab - from), edit.characterX(n, static_cast<int>(from)),
+                              edit.characterX(n, static_cast<int>(tab))});
+        if (tab == line.size())
+            return fields;
+        from = tab + 1;
+    }
+}
+
+} // namespace
+
+TEST_F(DataReportDialogTest, EveryNameOfTheDataFilesStandsInItsColumnInTheFontTheEditDrawsIn)
+{
+    const OrderOfBattle order(GameFiles(std::filesystem::path(TORVALE_BINARY_DIR) / "game"));
+    struct Table
+    {
+        const char* title;
+        // The last column lists a weapon's loads or a vehicle's weapons
+        // and is empty for one without.
+        bool listLast;
+        std::vector<std::string> names;
+    };
+    std::vector<Table> tables = {{"Load Data", false, {}}, {"Weapon Data", true, {}}, {"Vehicle Data", true, {}}};
+    for (const ListNode<LoadType>* n = order.Loads().First(); n; n = n->next)
+        tables[0].names.push_back(n->value.name.c_str());
+    for (const ListNode<WeaponType>* n = order.Weapons().First(); n; n = n->next)
+        tables[1].names.push_back(n->value.name.c_str());
+    for (const ListNode<VehicleType>* n = order.Vehicles().First(); n; n = n->next)
+        tables[2].names.push_back(n->value.name.c_str());
+    for (const Table& table : tables)
+        ASSERT_FALSE(table.names.empty()) << table.title;
+
+    for (int screen : {1023, 1024})
+    {
+        SCOPED_TRACE(screen);
+        WeaponDialog dialog(nullptr, order, screen);
+        int rows = 0;
+        auto check = [&](platform::Dialog& d)
+        {
+            const platform::Edit edit(d, WeaponDialog::kEdit);
+            ASSERT_GT(edit.tabStopPixels(), 0);
+            std::vector<std::string> lines;
+            std::istringstream in(edit.text());
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            for (const Table& table : tables)
+            {
+                const auto title = std::find(lines.cbegin(), lines.cend(), table.title);
+                ASSERT_NE(title, lines.cend()) << table.title;
+                ASSERT_LT(title + 1, lines.cend()) << table.title;
+                const auto at = [&](std::vector<std::string>::const_iterator line)
+                {
+                    const std::vector<Field> fields = Fields(edit, static_cast<int>(line - lines.cbegin()), *line);
+                    for (const Field& f : fields)
+                        if (f.start < 0 || f.end < f.start)
+                            ADD_FAILURE() << "the edit does not draw \"" << f.text << "\" of \"" << *line << "\"";
+                    return fields;
+                };
+                const std::vector<Field> header = at(title + 1);
+                for (std::size_t j = 1; j < header.size(); ++j)
+                    EXPECT_LT(header[j - 1].end, header[j].start) << table.title << ": \"" << header[j].text << "\"";
+                for (std::size_t i = 0; i < table.names.size(); ++i)
+                {
+                    ASSERT_LT(title + 2 + static_cast<std::ptrdiff_t>(i), lines.cend()) << table.title;
+                    const std::vector<Field> row = at(title + 2 + static_cast<std::ptrdiff_t>(i));
+                    const std::string& name = table.names[i];
+                    ASSERT_FALSE(row.empty()) << name;
+                    EXPECT_EQ(row[0].text, "    " + name);
+                    ++rows;
+                    if (row.size() != header.size() && !(table.listLast && row.size() + 1 == header.size()))
+                    {
+                        ADD_FAILURE() << table.title << ": \"" << name << "\" has " << row.size() << " columns, its header "
+                                      << header.size();
+                        continue;
+                    }
+                    // Each text starts where its column's heading does and ends
+                    // before the next column starts; a row is told by its first
+                    // text out of place (the texts after it follow it).
+                    for (std::size_t j = 0; j < row.size(); ++j)
+                    {
+                        if (row[j].start != header[j].start)
+                        {
+                            ADD_FAILURE() << table.title << ": \"" << row[j].text << "\" of \"" << name
+                                          << "\" starts at " << row[j].start << ", its column \"" << header[j].text
+                                          << "\" at " << header[j].start;
+                            break;
+                        }
+                        if (j + 1 < header.size() && row[j].end >= header[j + 1].start)
+                        {
+                            ADD_FAILURE() << table.title << ": \"" << row[j].text << "\" of \"" << name
+                                          << "\" runs into the column \"" << header[j + 1].text << "\" ("
+                                          << row[j].end << " pixels, the column at " << header[j + 1].start << ")";
+                            break;
+                        }
+                    }
+                }
+            }
+        };
+        prompts->expectDialog(WeaponDialog::TemplateFor(screen), platform::DialogScript().run(check).ok());
+        EXPECT_EQ(dialog.doModal(), IDOK);
+        EXPECT_EQ(rows, static_cast<int>(tables[0].names.size() + tables[1].names.size() + tables[2].names.size()));
+    }
+}
+
+TEST_F(DataReportDialogTest, WithoutAMeasurerTheDialogMeasuresNamesInTheFontOfItsEdit)
 {
     OrderOfBattle order(GameFiles(std::filesystem::path(TORVALE_BINARY_DIR) / "game"));
     WeaponDialog dialog(nullptr, order, 800);
