@@ -1822,8 +1822,30 @@ TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceA
     const std::string program = ProgramLog();
     EXPECT_LT(program.size() - logBefore, static_cast<std::size_t>(2 * kPeers * 200 + 2048))
         << program.substr(logBefore);
-    EXPECT_EQ(Occurrences(program, "Too many connections are waiting to join"), 1)
-        << program.substr(logBefore);
+    // The refusal of the idle links pushed out is written once; the others
+    // like it are only counted, in the summary the session writes of what
+    // it held back every little while (on a slow machine the run lasts
+    // long enough for some). The summaries count no more refusals than
+    // there were idle links.
+    const std::string pushedOut = "Too many connections are waiting to join";
+    int written = 0;
+    long long counted = 0;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(pushedOut) == std::string::npos)
+            continue;
+        long long more = 0;
+        const std::size_t summary = line.find(" more like it from links that had not greeted: refused: " + pushedOut);
+        if (line.find("] Refused 127.0.0.1:") != std::string::npos)
+            ++written;
+        else if (summary != std::string::npos && std::istringstream(line.substr(line.rfind(']', summary) + 1)) >> more)
+            counted += more;
+        else
+            ADD_FAILURE() << "neither the refusal nor a count of its repeats: " << line;
+    }
+    EXPECT_EQ(written, 1) << program.substr(logBefore);
+    EXPECT_LT(counted, kPeers) << program.substr(logBefore);
 
     // A newcomer still gets the battle, and the players still talk.
     TestModemMenu& cy = Call("Cy", true);
