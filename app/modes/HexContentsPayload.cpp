@@ -64,9 +64,9 @@ bool HexContentsPayload::Read(std::istream& in, const Control& engine, int x, in
             return false;
         m_counters.Append(counter);
     }
-    int spotted0 = 0, spotted1 = 0, owner = -1, smoke = 0;
+    int spotted0 = 0, spotted1 = 0, smoke = 0;
     m_points = engine.ObjectiveAt(x, y).points;
-    if (!(in >> spotted0 >> spotted1 >> owner))
+    if (!(in >> spotted0 >> spotted1 >> m_owner))
         return false;
     if (engine.Version() > 5 && !(in >> m_points))
         return false;
@@ -98,6 +98,8 @@ const char* HexContentsPayload::Violation(const Control& engine) const
             return why;
     if ((m_flags & ~kHexFlagBits) != 0)
         return "a hex flag bit the battle does not define";
+    if (m_owner < -1 || m_owner >= NationalityCount)
+        return "an objective owner the battle does not define";
     return PointsViolation(engine.ObjectiveAt(m_x, m_y), m_points);
 }
 

@@ -22,8 +22,8 @@ public:
 
     // The first value the battle cannot hold, null when there is none: a
     // counter out of its limits (see CounterViolation), a hex flag bit the
-    // battle does not define, or objective points the hex's objective
-    // cannot come to (see PointsViolation).
+    // battle does not define, an owner that is no nationality, or objective
+    // points the hex's objective cannot come to (see PointsViolation).
     const char* Violation(const Control& engine) const;
     // A counter's strength outside 0 and what its unit can hold (a weapon
     // counter: every piece of its weapon type in the order of battle), its
@@ -39,12 +39,14 @@ public:
     int Y() const { return m_y; }
     const List<Counter>& Counters() const { return m_counters; }
     std::uint32_t Flags() const { return m_flags; }
+    int Owner() const { return m_owner; }
     int Points() const { return m_points; }
 
 private:
     int m_x = -1;
     int m_y = -1;
     List<Counter> m_counters;
+    int m_owner = -1;
     int m_points = 0;
     std::uint32_t m_flags = 0;
 };

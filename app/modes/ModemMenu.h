@@ -296,6 +296,22 @@ private:
     // into none since, unless one of its casualty records has named them: a
     // casualty record is taken only for such a unit, off the map.
     std::map<std::uint32_t, std::vector<const UnitItem*>> m_removedUnits;
+    // The counters each sender's applied results took out of a hex and put
+    // into none since, as they were when they left: a counter that only
+    // moves is no loss. Those that stand nowhere on the map when the
+    // sender's state values come are lost (see AllowLosses).
+    std::map<std::uint32_t, std::vector<Counter>> m_departedCounters;
+    // What each sender's applied hex contents took off the map at an exit
+    // objective of its side: its objective changes there may raise the
+    // exit's points by their exit points, and once they do, those units
+    // have left by the exit and enter no hex again.
+    struct ExitAllowance
+    {
+        HexPos hex{-1, -1};
+        long long points = 0;
+        std::vector<const UnitItem*> units;
+    };
+    std::map<std::uint32_t, ExitAllowance> m_exitAllowances;
     // The hex each sender's last fire animation aimed at and the side that
     // moved then: the zone a fire's results carry is centred on its target.
     struct FireTarget

@@ -738,12 +738,47 @@ void ModemMenu::RemoteReceivers::DropHeldLeave(ModemMenu& w)
     w.m_remoteRefusalLogged = false;
 }
 
+void ModemMenu::RemoteReceivers::AllowLoss(ModemMenu& w, const Counter& was, const Counter* now)
+{
+    const UnitItem* unit = was.GetItem();
+    const int side = SideOfUnit(unit);
+    if (!IsSide(side))
+        return;
+    LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
+    const bool gone = !now || (now->HasStatus(Counter::Destroyed) && !was.HasStatus(Counter::Destroyed));
+    const int lost = now ? std::max(0, was.Strength() - now->Strength()) : std::max(0, was.Strength());
+    const auto allow = [&](int row, long long count, long long points)
+    {
+        allowance.counts[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += count;
+        allowance.points[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += points;
+    };
+    switch (unit->Kind())
+    {
+    case KindVehicle:
+        if (gone || lost > 0)
+            allow(LossVehicles, 1, w.Engine().VehicleLossPoints(*unit));
+        break;
+    case KindTeam:
+        allow(LossMen, gone ? std::max(0, was.Strength()) : lost, gone ? std::max(0, was.Strength()) : lost);
+        break;
+    case KindLeader:
+        if (gone || lost > 0)
+            allow(LossLeaders, 1, 2);
+        break;
+    case KindWeapon:
+        if (const WeaponType* type = unit->GetWeaponType();
+            type && (gone || lost > 0) && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
+            allow(LossGuns, std::max(0, was.Strength()), 3LL * std::max(0, was.Strength()) * type->crew);
+        break;
+    default:
+        break;
+    }
+}
+
 void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after)
 {
     if (!ChecksSender(w))
         return;
-    const Control& engine = w.Engine();
-    LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
     // The units taken out of the hex are noted until a hex takes them in.
     std::vector<const UnitItem*>& removed = w.m_removedUnits[w.m_remoteSender];
     for (const ListNode<Counter>* n = after.First(); n; n = n->next)
@@ -756,52 +791,194 @@ void ModemMenu::RemoteReceivers::AllowLosses(ModemMenu& w, const List<Counter>& 
             std::find(removed.begin(), removed.end(), unit) == removed.end())
             removed.push_back(unit);
     }
+    std::vector<Counter>& departed = w.m_departedCounters[w.m_remoteSender];
     std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)
     {
         const Counter& was = o->value;
-        const UnitItem* unit = was.GetItem();
-        const int side = SideOfUnit(unit);
-        if (!IsSide(side))
+        if (!IsSide(SideOfUnit(was.GetItem())))
             continue;
         const Counter* now = nullptr;
         std::size_t j = 0;
         for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
-            if (!matched[j] && n->value.GetItem() == unit)
+            if (!matched[j] && n->value.GetItem() == was.GetItem())
             {
                 matched[j] = true;
                 now = &n->value;
                 break;
             }
-        const bool gone = !now || (now->HasStatus(Counter::Destroyed) && !was.HasStatus(Counter::Destroyed));
-        const int lost = now ? std::max(0, was.Strength() - now->Strength()) : std::max(0, was.Strength());
-        const auto allow = [&](int row, long long count, long long points)
-        {
-            allowance.counts[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += count;
-            allowance.points[static_cast<std::size_t>(row)][static_cast<std::size_t>(side)] += points;
-        };
-        switch (unit->Kind())
-        {
-        case KindVehicle:
-            if (gone || lost > 0)
-                allow(LossVehicles, 1, engine.VehicleLossPoints(*unit));
-            break;
-        case KindTeam:
-            allow(LossMen, gone ? std::max(0, was.Strength()) : lost, gone ? std::max(0, was.Strength()) : lost);
-            break;
-        case KindLeader:
-            if (gone || lost > 0)
-                allow(LossLeaders, 1, 2);
-            break;
-        case KindWeapon:
-            if (const WeaponType* type = unit->GetWeaponType();
-                type && (gone || lost > 0) && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
-                allow(LossGuns, std::max(0, was.Strength()), 3LL * std::max(0, was.Strength()) * type->crew);
-            break;
-        default:
-            break;
-        }
+        if (now)
+            AllowLoss(w, was, now);
+        else
+            departed.push_back(was);
     }
+    // A departed counter that a hex takes in has only moved: it loses what
+    // it lost on the way.
+    std::size_t j = 0;
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+    {
+        if (matched[j])
+            continue;
+        const auto left = std::find_if(departed.begin(), departed.end(),
+                                       [n](const Counter& c) { return c.GetItem() == n->value.GetItem(); });
+        if (left == departed.end())
+            continue;
+        AllowLoss(w, *left, &n->value);
+        departed.erase(left);
+    }
+}
+
+void ModemMenu::RemoteReceivers::TakeDepartedLosses(ModemMenu& w)
+{
+    const auto found = w.m_departedCounters.find(w.m_remoteSender);
+    if (found == w.m_departedCounters.end())
+        return;
+    const Control& engine = w.Engine();
+    // A unit stands in one hex; the pieces of a weapon may lie apart, so a
+    // departed weapon is lost unless a hex took it in.
+    const auto onTheMap = [&engine](const Counter& counter)
+    {
+        if (counter.IsWeapon())
+            return false;
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+                if (CounterOf(engine.StackAt(x, y), counter.GetItem(), true))
+                    return true;
+        return false;
+    };
+    const std::uint32_t sender = w.m_remoteSender;
+    std::vector<Counter>& departed = found->second;
+    for (auto it = departed.begin(); it != departed.end();)
+    {
+        if (onTheMap(*it))
+        {
+            ++it;
+            continue;
+        }
+        AllowLoss(w, *it, nullptr);
+        const UnitItem* unit = it->GetItem();
+        std::erase_if(w.m_unitsInFlight,
+                      [sender, unit](const UnitInFlight& u) { return u.sender == sender && u.unit == unit; });
+        it = departed.erase(it);
+    }
+}
+
+namespace
+{
+// What the counters of the side that a change takes out of the hex of an
+// exit objective add to its points, when the exit is the side's and the
+// side's units hold the hex; the units taken out are added to `units`.
+long long ExitPointsTaken(const Control& engine, HexPos hex, int side, const List<Counter>& before,
+                          const List<Counter>& after, std::vector<const UnitItem*>* units)
+{
+    const Objective& objective = engine.ObjectiveAt(hex.x, hex.y);
+    if (objective.type != Objective::Exit || !IsSide(side) || SideOfNationality(objective.owner) != side ||
+        SideOfNationality(HexStack::Nationality(before)) != side)
+        return 0;
+    long long points = 0;
+    std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    {
+        if (SideOfUnit(o->value.GetItem()) != side)
+            continue;
+        bool stays = false;
+        std::size_t j = 0;
+        for (const ListNode<Counter>* n = after.First(); n && !stays; n = n->next, ++j)
+            if (!matched[j] && n->value.GetItem() == o->value.GetItem())
+                stays = matched[j] = true;
+        if (stays)
+            continue;
+        points += Units::ExitPoints(o->value);
+        if (units && !o->value.IsWeapon())
+            units->push_back(o->value.GetItem());
+    }
+    return points;
+}
+} // namespace
+
+const char* ModemMenu::RemoteReceivers::ObjectiveViolation(ModemMenu& w, HexPos hex, const List<Counter>& before,
+                                                           const List<Counter>& after, int owner, int points)
+{
+    if (!ChecksSender(w))
+        return nullptr;
+    const Control& engine = w.Engine();
+    const Objective& objective = engine.ObjectiveAt(hex.x, hex.y);
+    if (owner == objective.owner && points == objective.points)
+        return nullptr;
+    const int side = RosterSideOf(w.m_rosters, w.m_remoteSender);
+    if (owner != objective.owner)
+    {
+        // Ground units in the hex take an objective or a capture objective
+        // from another side for their nationality, and a capture
+        // objective's points turn negative as it is taken.
+        const int nationality = HexStack::Nationality(after);
+        const bool taken =
+            HexStack::HasGroundUnits(after) && owner == nationality &&
+            SideOfNationality(objective.owner) != SideOfNationality(nationality) &&
+            ((objective.type == Objective::Held && points == objective.points) ||
+             (objective.type == Objective::Capture && objective.points >= 1 && points == -objective.points));
+        if (!taken)
+            return "it changes an objective's owner as no unit in its hex takes it";
+        // The other side's units come there only by the sender's results:
+        // defenders that retreat out of its assault.
+        const bool assault = w.m_assaultSender == w.m_remoteSender &&
+                             engine.Contains(w.m_assaultHex.x, w.m_assaultHex.y) &&
+                             HexDistance(w.m_assaultHex.x, w.m_assaultHex.y, hex.x, hex.y) <= 1;
+        if (SideOfNationality(owner) != side && !assault && !IsReached(w, hex))
+            return "it changes an objective's owner where its results do not reach";
+        return nullptr;
+    }
+    switch (objective.type)
+    {
+    case Objective::Collateral:
+        // Fire damages a collateral objective that one side owns.
+        if (!IsSide(OtherSide(SideOfNationality(objective.owner))))
+            return "it changes the points of an objective no fire damages";
+        if (!IsReached(w, hex))
+            return "it changes an objective's points where its results do not reach";
+        return nullptr;
+    case Objective::Exit:
+    {
+        long long allowed = ExitPointsTaken(engine, hex, side, before, after, nullptr);
+        const auto kept = w.m_exitAllowances.find(w.m_remoteSender);
+        if (kept != w.m_exitAllowances.end() && kept->second.hex == hex)
+            allowed += kept->second.points;
+        if (static_cast<long long>(points) - objective.points > allowed)
+            return "it raises an exit's points by more than it took off the map there";
+        return nullptr;
+    }
+    default:
+        return "it changes an objective's points as no result does";
+    }
+}
+
+void ModemMenu::RemoteReceivers::NoteObjective(ModemMenu& w, HexPos hex, const List<Counter>& before,
+                                               const List<Counter>& after, int points)
+{
+    if (!ChecksSender(w))
+        return;
+    const Control& engine = w.Engine();
+    const std::uint32_t sender = w.m_remoteSender;
+    std::vector<const UnitItem*> units;
+    const long long taken =
+        ExitPointsTaken(engine, hex, RosterSideOf(w.m_rosters, sender), before, after, &units);
+    ExitAllowance& allowance = w.m_exitAllowances[sender];
+    if (taken > 0 || !units.empty())
+    {
+        if (!(allowance.hex == hex))
+            allowance = ExitAllowance{hex, 0, {}};
+        allowance.points += taken;
+        allowance.units.insert(allowance.units.end(), units.begin(), units.end());
+    }
+    const Objective& objective = engine.ObjectiveAt(hex.x, hex.y);
+    if (objective.type != Objective::Exit || objective.points <= points || !(allowance.hex == hex))
+        return;
+    // The units that raised the exit's points have left by it.
+    allowance.points = std::max(0LL, allowance.points - (static_cast<long long>(objective.points) - points));
+    for (const UnitItem* unit : allowance.units)
+        std::erase_if(w.m_unitsInFlight,
+                      [sender, unit](const UnitInFlight& u) { return u.sender == sender && u.unit == unit; });
+    allowance.units.clear();
 }
 
 const char* ModemMenu::RemoteReceivers::TakeCasualty(ModemMenu& w, const Counter& counter)
@@ -1435,14 +1612,19 @@ bool ModemMenu::RemoteReceivers::HexRecord(ModemMenu& w, std::istream& in)
         return false;
     if (owner < -1 || owner >= NationalityCount)
         return false;
-    if (const char* why = HexContentsPayload::PointsViolation(engine.ObjectiveAt(x, y), points))
+    const char* why = HexContentsPayload::PointsViolation(engine.ObjectiveAt(x, y), points);
+    if (!why)
+        why = ObjectiveViolation(w, HexPos(x, y), engine.StackAt(x, y), engine.StackAt(x, y), owner, points);
+    if (why)
     {
         Refuse(w, 'b', why);
         return false;
     }
     Objective& objective = engine.ObjectiveAt(x, y);
+    const int before = objective.points;
     objective.points = points;
     objective.owner = owner;
+    NoteObjective(w, HexPos(x, y), engine.StackAt(x, y), engine.StackAt(x, y), before);
     const int side = owner >= 0 ? SideOfNationality(owner) : -1;
     const bool underFog = side >= 0 && engine.AIControl(side) != 0 && engine.IsAIFog(side);
     if (!underFog && w.View().HotSpot() == HexPos(x, y))
@@ -1471,6 +1653,7 @@ bool ModemMenu::RemoteReceivers::StateValues(ModemMenu& w, std::istream& in)
         return false;
     if (checked)
     {
+        TakeDepartedLosses(w);
         LossAllowance& allowance = w.m_lossAllowances[w.m_remoteSender];
         const char* why = nullptr;
         LossAllowance used;
@@ -1635,6 +1818,9 @@ bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, b
             why = DefenderViolation(w, payload);
         if (!why && !commanderHexes)
             why = TerrainViolation(w, payload);
+        if (!why && !commanderHexes)
+            why = ObjectiveViolation(w, HexPos(x, y), w.Engine().StackAt(x, y), payload.Counters(), payload.Owner(),
+                                     payload.Points());
         if (why)
         {
             Refuse(w, letter, why);
@@ -1658,6 +1844,7 @@ bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, b
         return hold;
     }
     const List<Counter> before = w.Engine().StackAt(x, y);
+    const int points = w.Engine().ObjectiveAt(x, y).points;
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, replace))
@@ -1668,6 +1855,7 @@ bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, b
     }
     NoteUnitsInFlight(w, HexPos(x, y), before);
     AllowLosses(w, before, w.Engine().StackAt(x, y));
+    NoteObjective(w, HexPos(x, y), before, w.Engine().StackAt(x, y), points);
     for (const HexSnapshot& hex : left)
         w.RedrawHex(hex.x, hex.y);
     w.RedrawHex(x, y);
@@ -1686,11 +1874,19 @@ bool ModemMenu::RemoteReceivers::HexCommand(ModemMenu& w, std::istream& in)
     if (!payload.Read(in, w.Engine(), x, y) || RefusesContents(w, 'o', payloads, 1, true))
         return false;
     const List<Counter> before = w.Engine().StackAt(x, y);
+    if (const char* why = ObjectiveViolation(w, HexPos(x, y), before, payload.Counters(), payload.Owner(),
+                                             payload.Points()))
+    {
+        Refuse(w, 'o', why);
+        return false;
+    }
+    const int points = w.Engine().ObjectiveAt(x, y).points;
     in.clear();
     in.seekg(start);
     if (!w.ApplyHexContents(in, x, y, false))
         return false;
     AllowLosses(w, before, w.Engine().StackAt(x, y));
+    NoteObjective(w, HexPos(x, y), before, w.Engine().StackAt(x, y), points);
     if (w.IsActionShown(x, y))
         w.FocusHex(x, y);
     else
@@ -1712,7 +1908,12 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     if (!from.Read(in, engine, x1, y1) || !ReadHex(in, x2, y2) || !to.Read(in, engine, x2, y2) ||
         RefusesContents(w, 'x', payloads, 2, true))
         return false;
-    if (const char* why = MoveViolation(w, from, to))
+    const char* why = MoveViolation(w, from, to);
+    for (const HexContentsPayload* half : payloads)
+        if (!why)
+            why = ObjectiveViolation(w, HexPos(half->X(), half->Y()), engine.StackAt(half->X(), half->Y()),
+                                     half->Counters(), half->Owner(), half->Points());
+    if (why)
     {
         Refuse(w, 'x', why);
         return false;
@@ -1723,6 +1924,8 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     const HexSnapshot first(engine, x1, y1);
     const List<Counter> firstBefore = engine.StackAt(x1, y1);
     const List<Counter> secondBefore = engine.StackAt(x2, y2);
+    const int firstPoints = engine.ObjectiveAt(x1, y1).points;
+    const int secondPoints = engine.ObjectiveAt(x2, y2).points;
     if (!w.ApplyHexContents(in, x1, y1, false))
         return false;
     if (!ReadHex(in, x2, y2) || !w.ApplyHexContents(in, x2, y2, false))
@@ -1732,6 +1935,8 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     }
     AllowLosses(w, firstBefore, engine.StackAt(x1, y1));
     AllowLosses(w, secondBefore, engine.StackAt(x2, y2));
+    NoteObjective(w, HexPos(x1, y1), firstBefore, engine.StackAt(x1, y1), firstPoints);
+    NoteObjective(w, HexPos(x2, y2), secondBefore, engine.StackAt(x2, y2), secondPoints);
     engine.SpotHex(x2, y2, -1);
     if (w.IsActionShown(x2, y2))
     {

@@ -131,10 +131,37 @@ struct ModemMenu::RemoteReceivers
     // out of the hex as on their way, and those that came into it as landed.
     static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
     // Adds to the sender's loss allowance what applied results took off the
-    // counters of a hex: strength lost, and counters gone or destroyed.
-    // The units it took out of the hex are noted for the sender's casualty
-    // records.
+    // counters of a hex: strength lost and counters destroyed. A counter
+    // taken out of the hex is departed: no loss while a hex takes it in
+    // again (then only the strength it lost on the way counts), lost once
+    // the sender's state values find it nowhere on the map (see
+    // TakeDepartedLosses). The units it took out of the hex are noted for
+    // the sender's casualty records.
     static void AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after);
+    // Adds to the sender's loss allowance what a counter lost from `was` to
+    // `now` (null: the whole counter).
+    static void AllowLoss(ModemMenu& w, const Counter& was, const Counter* now);
+    // The sender's departed counters that stand nowhere on the map now are
+    // lost: their losses are added to its allowance, and they no longer
+    // come back into a hex.
+    static void TakeDepartedLosses(ModemMenu& w);
+    // Why a new owner and points of the hex's objective are refused, null
+    // when they are taken (and where the sender's results are not checked):
+    // `before` and `after` are the hex's counters as the change finds and
+    // leaves them. An owner changes only as the battle's rules change it, to
+    // the nationality of the ground units in the hex, from another side,
+    // with a capture objective's points turning negative; for the other
+    // side than the sender's only where its results or assault reach.
+    // Points change otherwise only by damage to a collateral objective
+    // within the sender's reach, or by what the sender took off the map at
+    // an exit objective of its side (see NoteObjective).
+    static const char* ObjectiveViolation(ModemMenu& w, HexPos hex, const List<Counter>& before,
+                                          const List<Counter>& after, int owner, int points);
+    // Keeps what applied contents took off the map at an exit objective of
+    // the sender's side, and spends it by what the exit's points rose from
+    // `points`: the units that raised them left by the exit.
+    static void NoteObjective(ModemMenu& w, HexPos hex, const List<Counter>& before, const List<Counter>& after,
+                              int points);
     // Why a casualty record is refused, null when it is taken (and outside
     // network play, and for the host's own): it names a unit the sender's
     // applied results took out of a hex and that stands nowhere on the map

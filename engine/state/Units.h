@@ -316,6 +316,8 @@ public:
     void EliminateCounters(int x, int y, const std::vector<int>& positions);
     void DestroyCounter(int x, int y, StackNode* node);
     void ExitCounters(int x, int y, const std::vector<int>& positions);
+    // What a counter taken off the map at an exit adds to the exit's points.
+    static long long ExitPoints(const Counter& counter);
     void RotateCountersClockwise(int x, int y, const std::vector<int>& positions);
     void RotateCountersCounterclockwise(int x, int y, const std::vector<int>& positions);
     void RemoveWithCargo(int x, int y, StackNode* node);

@@ -180,6 +180,32 @@ void Units::DestroyCounter(int x, int y, StackNode* node)
     EliminateCounter(x, y, node);
 }
 
+long long Units::ExitPoints(const Counter& counter)
+{
+    const UnitItem* item = counter.GetItem();
+    if (!item)
+        return 0;
+    switch (item->Kind())
+    {
+    case KindVehicle:
+        if (const VehicleType* type = item->GetVehicleType())
+            return 4LL * type->crew;
+        return 0;
+    case KindTeam:
+        return static_cast<long long>(counter.Strength()) *
+               (counter.HasStatus(Counter::Civilian) ? ProgramCaptureFactor() : 1);
+    case KindLeader:
+        return 2;
+    case KindWeapon:
+        if (const WeaponType* type = item->GetWeaponType();
+            type && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
+            return 3LL * counter.Strength() * type->crew;
+        return 0;
+    default:
+        return 0;
+    }
+}
+
 void Units::ExitCounters(int x, int y, const std::vector<int>& positions)
 {
     Stack& stack = StackAt(x, y);
@@ -187,33 +213,8 @@ void Units::ExitCounters(int x, int y, const std::vector<int>& positions)
     long long points = 0;
     for (StackNode* node : nodes)
     {
-        const Counter& counter = node->value;
-        const UnitItem* item = counter.GetItem();
-        if (item)
-        {
-            switch (item->Kind())
-            {
-            case KindVehicle:
-                if (const VehicleType* type = item->GetVehicleType())
-                    points += 4LL * type->crew;
-                break;
-            case KindTeam:
-                points += static_cast<long long>(counter.Strength()) *
-                          (counter.HasStatus(Counter::Civilian) ? ProgramCaptureFactor() : 1);
-                break;
-            case KindLeader:
-                points += 2;
-                break;
-            case KindWeapon:
-                if (const WeaponType* type = item->GetWeaponType();
-                    type && (type->HasFlag(WeaponType::TowedGun) || type->HasFlag(WeaponType::FixedGun)))
-                    points += 3LL * counter.Strength() * type->crew;
-                break;
-            default:
-                break;
-            }
-        }
-        m_exited.Append(counter);
+        points += ExitPoints(node->value);
+        m_exited.Append(node->value);
     }
     Objective& objective = ObjectiveAt(x, y);
     if (objective.type == Objective::Exit && !nodes.empty() &&

@@ -1154,6 +1154,45 @@ protected:
                     return HexPos(x, y);
         return HexPos(-1, -1);
     }
+
+    // The caller's state values, as its battle holds them.
+    static void SendState(TestModemMenu& cid)
+    {
+        std::ostringstream out;
+        out << "v ";
+        cid.Engine().WriteStateValues(out);
+        cid.SendRemoteMessage(String(out.str().c_str()));
+    }
+    // Every loss count and points (scored too) of the battle.
+    static std::string Losses(const Control& e)
+    {
+        std::ostringstream out;
+        for (int row = 0; row < LossRowCount; ++row)
+            for (int side = 0; side < 2; ++side)
+                out << e.LossCount(row, side) << ' ' << e.LossPoints(row, side) << ' ' << e.ScoredLossPoints(row, side)
+                    << ' ';
+        return out.str();
+    }
+    // Adds to a row's loss count and points (scored too) through the state
+    // values' own text.
+    static void Tally(Control& engine, int row, int side, int count, int points)
+    {
+        std::stringstream text;
+        engine.WriteStateValues(text);
+        std::vector<long long> values;
+        for (long long v = 0; text >> v;)
+            values.push_back(v);
+        const std::size_t block = engine.Version() > 11 ? 12 : 8;
+        const std::size_t base = static_cast<std::size_t>(side) * block + static_cast<std::size_t>(row);
+        values[base] += count;
+        values[base + 4] += points;
+        if (block == 12)
+            values[base + 8] += points;
+        std::stringstream back;
+        for (const long long v : values)
+            back << v << ' ';
+        ASSERT_TRUE(engine.ReadStateValues(back));
+    }
 };
 
 TEST_F(DoctoredMoveTest, AMoveAcrossTheMapOrIntoAHexTheOtherSideHoldsIsRefusedAndAStepBesideItPasses)
@@ -1548,6 +1587,178 @@ TEST_F(DoctoredResultsTest, UnitsLeaveTheMapOnlyWhereTheyMayAndStepOnlyWithinThe
     ExpectColumnStepAgreed(cid, from, step);
 }
 
+TEST_F(DoctoredResultsTest, AUnitThatOnlyMovesIsNoLossTheStateValuesMayTally)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
+    TestModemMenu& cid = *scene.cid;
+    Control& engine = cid.Engine();
+    const int moving = engine.Side();
+    const HexPos from = scene.from;
+    const HexPos step = scene.step;
+    const Counter team = engine.StackAt(from.x, from.y).First()->value;
+    ASSERT_GT(team.Strength(), 0);
+    const std::string line = "a 'v' message from player " + std::to_string(cid.LocalPlayerId()) +
+                             " was dropped: it raises losses or points by more than its results took";
+
+    // The team's step by one message, then state values that tally all its
+    // men lost: the host takes the step and refuses the values.
+    {
+        const std::string errorsBefore = ErrorLog();
+        Selection moved(from, AllOf(engine, from));
+        ASSERT_EQ(std::string(engine.MoveUnits(step, moved).c_str()), "");
+        cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+        ExpectAgreed(cid, {from, step}, errorsBefore);
+    }
+    const std::string hostBefore = Losses(frame->Engine());
+    const std::size_t errorsBefore = ErrorLog().size();
+    Tally(engine, LossMen, moving, team.Strength(), team.Strength());
+    SendState(cid);
+    Tally(engine, LossMen, moving, -team.Strength(), -team.Strength());
+    EXPECT_TRUE(WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; }))
+        << ErrorLog().substr(errorsBefore);
+    EXPECT_EQ(Losses(frame->Engine()), hostBefore);
+
+    // Back by a column's step, the hex it leaves and then the hex it
+    // enters, and the same values again (their refusal, logged once
+    // already, is only counted).
+    ExpectColumnStepAgreed(cid, step, from);
+    Tally(engine, LossMen, moving, team.Strength(), team.Strength());
+    SendState(cid);
+    Tally(engine, LossMen, moving, -team.Strength(), -team.Strength());
+    cid.SendChatLine("after the values", false);
+    ASSERT_TRUE(WaitUntil(
+        [&] { return std::string(frame->ChatLog().c_str()).find("Cid: after the values") != std::string::npos; }));
+    EXPECT_EQ(Losses(frame->Engine()), hostBefore);
+    EXPECT_EQ(Losses(engine), hostBefore);
+}
+
+// Objective changes from a player who does not command its side, alone
+// ("b") or with a hex's contents: the host takes an objective's new owner
+// only as the sender's units take it, and its points only as the sender's
+// results change them.
+class DoctoredObjectiveTest : public DoctoredResultsTest
+{
+protected:
+    void SetObjective(TestModemMenu& cid, HexPos hex, int type, int points, int owner)
+    {
+        for (TestModemMenu* w : {frame.get(), &cid})
+        {
+            Objective& objective = w->Engine().ObjectiveAt(hex.x, hex.y);
+            objective.type = type;
+            objective.points = points;
+            objective.variant = false;
+            objective.owner = owner;
+        }
+    }
+    // The hex's objective changed on the caller's battle only and sent with
+    // the message of the letter ('b' the objective alone, 'g' the hex's
+    // contents), the caller's objective put back: true once the host logged
+    // the refusal, with its objective as it was.
+    bool HostKeepsObjective(TestModemMenu& cid, char letter, HexPos hex, const std::function<void(Objective&)>& change,
+                            const std::string& why)
+    {
+        Objective& objective = cid.Engine().ObjectiveAt(hex.x, hex.y);
+        const Objective was = objective;
+        const Objective host = frame->Engine().ObjectiveAt(hex.x, hex.y);
+        const std::size_t errorsBefore = ErrorLog().size();
+        change(objective);
+        if (letter == 'b')
+            cid.SendHexRecord(hex.x, hex.y);
+        else
+            cid.SendHexContents(hex.x, hex.y);
+        objective = was;
+        const std::string line = std::string("a '") + letter + "' message from player " +
+                                 std::to_string(cid.LocalPlayerId()) + " was dropped: " + why;
+        const bool logged = WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; });
+        EXPECT_TRUE(logged) << ErrorLog().substr(errorsBefore);
+        EXPECT_EQ(frame->Engine().ObjectiveAt(hex.x, hex.y), host);
+        return logged;
+    }
+    // The caller's objective of the hex has reached the host.
+    void ExpectObjectiveAgreed(TestModemMenu& cid, HexPos hex)
+    {
+        const Objective& caller = cid.Engine().ObjectiveAt(hex.x, hex.y);
+        EXPECT_TRUE(WaitUntil([&] { return frame->Engine().ObjectiveAt(hex.x, hex.y) == caller; }))
+            << frame->Engine().ObjectiveAt(hex.x, hex.y).owner << ' ' << frame->Engine().ObjectiveAt(hex.x, hex.y).points
+            << " / " << caller.owner << ' ' << caller.points;
+    }
+};
+
+TEST_F(DoctoredObjectiveTest, AnObjectiveChangesHandsOnlyWhereTheSendersUnitsTakeItAndAnExitGainsOnlyWhatLeftByIt)
+{
+    Scene scene;
+    ASSERT_NO_FATAL_FAILURE(CidWithATeamAndAnEnemy(scene));
+    TestModemMenu& cid = *scene.cid;
+    Control& engine = cid.Engine();
+    ASSERT_GT(engine.Version(), 5) << "the objective message names its owner";
+    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    const int own = engine.StackAt(from.x, from.y).First()->value.GetItem()->Nationality();
+    const int theirs = engine.StackAt(enemyHex.x, enemyHex.y).FindNth(enemy)->value.GetItem()->Nationality();
+    const HexPos far = EmptyHexAway(engine, from, 4);
+    ASSERT_GE(far.x, 0);
+
+    // The other side's objective across the map, taken where no unit
+    // stands, alone and with the hex's contents; a collateral objective
+    // damaged where no fire of the sender's reaches.
+    SetObjective(cid, far, Objective::Held, 10, theirs);
+    const auto takeIt = [own](Objective& o) { o.owner = own; };
+    EXPECT_TRUE(HostKeepsObjective(cid, 'b', far, takeIt, "it changes an objective's owner as no unit in its hex takes it"));
+    EXPECT_TRUE(HostKeepsObjective(cid, 'g', far, takeIt, "it changes an objective's owner as no unit in its hex takes it"));
+    SetObjective(cid, far, Objective::Collateral, 10, theirs);
+    EXPECT_TRUE(HostKeepsObjective(cid, 'b', far, [](Objective& o) { o.points += 20; },
+                                   "it changes an objective's points where its results do not reach"));
+
+    // The team steps into the hex of the other side's objective beside it
+    // and takes it: the host takes the step and the new owner.
+    SetObjective(cid, step, Objective::Held, 10, theirs);
+    {
+        const std::string errorsBefore = ErrorLog();
+        Selection team(from, AllOf(engine, from));
+        ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
+        ASSERT_EQ(engine.ObjectiveAt(step.x, step.y).owner, own);
+        cid.SendTwoHexes(from.x, from.y, step.x, step.y);
+        cid.SendHexRecord(step.x, step.y);
+        ExpectAgreed(cid, {from, step}, errorsBefore);
+        ExpectObjectiveAgreed(cid, step);
+    }
+
+    // Back onto an exit of its side.
+    SetObjective(cid, from, Objective::Exit, 0, own);
+    {
+        const std::string errorsBefore = ErrorLog();
+        Selection team(step, AllOf(engine, step));
+        ASSERT_EQ(std::string(engine.MoveUnits(from, team).c_str()), "");
+        cid.SendTwoHexes(step.x, step.y, from.x, from.y);
+        ExpectAgreed(cid, {step, from}, errorsBefore);
+    }
+    // The hex contents that take it off the map, then at once the hex beside
+    // it with the team back in it: the host takes the exit's points and
+    // keeps the team off the map.
+    {
+        const std::size_t errorsBefore = ErrorLog().size();
+        const List<Counter> leaving = engine.StackAt(from.x, from.y);
+        Selection team(from, AllOf(engine, from));
+        ASSERT_EQ(std::string(engine.Remove(team).c_str()), "");
+        ASSERT_GT(engine.ObjectiveAt(from.x, from.y).points, 0);
+        cid.SendHexContents(from.x, from.y);
+        engine.StackAt(step.x, step.y) = leaving;
+        cid.SendHexContents(step.x, step.y);
+        engine.StackAt(step.x, step.y).Clear();
+        cid.SendHexRecord(from.x, from.y);
+        const std::string line = "a 'g' message from player " + std::to_string(cid.LocalPlayerId()) +
+                                 " was dropped: it moves counters that did not stand in the hex they leave";
+        EXPECT_TRUE(WaitUntil([&] { return ErrorLog().find(line, errorsBefore) != std::string::npos; }))
+            << ErrorLog().substr(errorsBefore);
+        ExpectObjectiveAgreed(cid, from);
+        EXPECT_EQ(CountersOf(frame->Engine(), {from, step}), CountersOf(engine, {from, step}));
+        EXPECT_TRUE(frame->Engine().StackAt(step.x, step.y).IsEmpty());
+    }
+    // The exit gains no more than what left by it.
+    EXPECT_TRUE(HostKeepsObjective(cid, 'b', from, [](Objective& o) { o.points += 5; },
+                                   "it raises an exit's points by more than it took off the map there"));
+}
+
 TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThemTook)
 {
     TestModemMenu& cid = HostWithCid();
@@ -1555,43 +1766,10 @@ TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThe
     Control& engine = cid.Engine();
     const int moving = engine.Side();
     const int other = 1 - moving;
-    const auto sendState = [&cid]
-    {
-        std::ostringstream out;
-        out << "v ";
-        cid.Engine().WriteStateValues(out);
-        cid.SendRemoteMessage(String(out.str().c_str()));
-    };
-    const auto losses = [](const Control& e)
-    {
-        std::ostringstream out;
-        for (int row = 0; row < LossRowCount; ++row)
-            for (int side = 0; side < 2; ++side)
-                out << e.LossCount(row, side) << ' ' << e.LossPoints(row, side) << ' '
-                    << e.ScoredLossPoints(row, side) << ' ';
-        return out.str();
-    };
+    const auto sendState = [&cid] { SendState(cid); };
+    const auto losses = [](const Control& e) { return Losses(e); };
     const std::string hostBefore = losses(frame->Engine());
-    // Adds to a row's loss count and points (scored too) through the state
-    // values' own text.
-    const auto tally = [&engine](int row, int side, int count, int points)
-    {
-        std::stringstream text;
-        engine.WriteStateValues(text);
-        std::vector<long long> values;
-        for (long long v = 0; text >> v;)
-            values.push_back(v);
-        const std::size_t block = engine.Version() > 11 ? 12 : 8;
-        const std::size_t base = static_cast<std::size_t>(side) * block + static_cast<std::size_t>(row);
-        values[base] += count;
-        values[base + 4] += points;
-        if (block == 12)
-            values[base + 8] += points;
-        std::stringstream back;
-        for (const long long v : values)
-            back << v << ' ';
-        ASSERT_TRUE(engine.ReadStateValues(back));
-    };
+    const auto tally = [&engine](int row, int side, int count, int points) { Tally(engine, row, side, count, points); };
     // Values raised and lowered with no result before them, as the caller's
     // battle never held them.
     const auto refused = [&](int row, int side, int count, int points, const std::string& why)
@@ -1824,8 +2002,30 @@ TEST_F(HostilePeerTest, LinksThatNeverGreetAndPeersThatGreetAndLeaveTakeNoPlaceA
     const std::string program = ProgramLog();
     EXPECT_LT(program.size() - logBefore, static_cast<std::size_t>(2 * kPeers * 200 + 2048))
         << program.substr(logBefore);
-    EXPECT_EQ(Occurrences(program, "Too many connections are waiting to join"), 1)
-        << program.substr(logBefore);
+    // The refusal of the idle links pushed out is written once; the others
+    // like it are only counted, in the summary the session writes of what
+    // it held back every little while (on a slow machine the run lasts
+    // long enough for some). The summaries count no more refusals than
+    // there were idle links.
+    const std::string pushedOut = "Too many connections are waiting to join";
+    int written = 0;
+    long long counted = 0;
+    std::istringstream lines(program);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find(pushedOut) == std::string::npos)
+            continue;
+        long long more = 0;
+        const std::size_t summary = line.find(" more like it from links that had not greeted: refused: " + pushedOut);
+        if (line.find("] Refused 127.0.0.1:") != std::string::npos)
+            ++written;
+        else if (summary != std::string::npos && std::istringstream(line.substr(line.rfind(']', summary) + 1)) >> more)
+            counted += more;
+        else
+            ADD_FAILURE() << "neither the refusal nor a count of its repeats: " << line;
+    }
+    EXPECT_EQ(written, 1) << program.substr(logBefore);
+    EXPECT_LT(counted, kPeers) << program.substr(logBefore);
 
     // A newcomer still gets the battle, and the players still talk.
     TestModemMenu& cy = Call("Cy", true);
