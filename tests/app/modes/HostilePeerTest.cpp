@@ -1692,7 +1692,8 @@ TEST_F(DoctoredObjectiveTest, AnObjectiveChangesHandsOnlyWhereTheSendersUnitsTak
     TestModemMenu& cid = *scene.cid;
     Control& engine = cid.Engine();
     ASSERT_GT(engine.Version(), 5) << "the objective message names its owner";
-    const auto [from, step, enemyHex, enemy] = scene.Hexes();
+    const HexPos from = scene.from, step = scene.step, enemyHex = scene.enemyHex;
+    const int enemy = scene.enemy;
     const int own = engine.StackAt(from.x, from.y).First()->value.GetItem()->Nationality();
     const int theirs = engine.StackAt(enemyHex.x, enemyHex.y).FindNth(enemy)->value.GetItem()->Nationality();
     const HexPos far = EmptyHexAway(engine, from, 4);
