@@ -8,6 +8,7 @@
 #include "MapStatus.h"
 #include "MultiDialog.h"
 #include "PlayerDialog.h"
+#include "Referee.h"
 #include "TimerDialog.h"
 #include "XCFileDialog.h"
 
@@ -301,8 +302,17 @@ bool ModemMenu::CanClose()
     return OptionsMenu::CanClose();
 }
 
+Referee& ModemMenu::RemoteReferee()
+{
+    if (!m_referee)
+        m_referee = std::make_unique<Referee>(Engine());
+    return *m_referee;
+}
+
 bool ModemMenu::OnBattleLoaded()
 {
+    // Nothing the referee kept describes the battle now shown.
+    RemoteReferee().BattleReplaced();
     for (int side = 0; side < SideCount; ++side)
     {
         List<Player>& roster = m_rosters[static_cast<std::size_t>(side)];
@@ -317,6 +327,7 @@ bool ModemMenu::OnBattleLoaded()
 
 bool ModemMenu::NextPhase(bool /*forced*/)
 {
+    RemoteReferee().PhaseBegins();
     const int side = Engine().Side();
     if (IsSide(side))
         for (ListNode<Player>* p = m_rosters[static_cast<std::size_t>(side)].First(); p; p = p->next)

@@ -27,6 +27,7 @@
 class CommDialog;
 class DirectPlaySession;
 class MultiDialog;
+class Referee;
 class UnitItem;
 
 // The main-window layer of the play modes: normal play, network host and
@@ -240,86 +241,10 @@ private:
     // replayed record), and whether a receiver has logged why it refused it.
     std::uint32_t m_remoteSender = 0;
     bool m_remoteRefusalLogged = false;
-    // The assault whose hexes are coming in: its hex and its sender, from
-    // its "a" to that sender's next message other than "g".
-    HexPos m_assaultHex = HexPos(-1, -1);
-    std::uint32_t m_assaultSender = 0;
-    // The units in the assault's hex when it began: its defenders may
-    // retreat into a hex next to it.
-    std::vector<const UnitItem*> m_assaultDefenders;
-    // The units of its own side a sender's hex contents took out of the hex
-    // they stood in, and that hex: a column step's unit leaves in one
-    // message and enters the hex next to it in the next, so a unit may come
-    // into a hex only from beside it, up to that sender's next message
-    // other than hex contents.
-    struct UnitInFlight
-    {
-        std::uint32_t sender = 0;
-        const UnitItem* unit = nullptr;
-        HexPos from;
-    };
-    std::vector<UnitInFlight> m_unitsInFlight;
-    // Where a sender's results reach in the phase they were sent in: the
-    // hexes within a radius of the target of its fire ("f", "m") and the hex
-    // of a mine attack ("l"). Only there do its hex contents take losses
-    // from the other side's counters or change the hex's terrain marks.
-    struct ResultReach
-    {
-        std::uint32_t sender = 0;
-        int turn = 0;
-        int side = -1;
-        HexPos centre;
-        int radius = 0;
-    };
-    std::vector<ResultReach> m_resultReach;
-    // Hex contents of a sender that take units of its side out of their hex
-    // where they may not leave the map: held back, unapplied, until the
-    // sender's next message. Hex contents that step those units into a hex
-    // the battle lets them reach apply both; anything else drops it.
-    struct HeldLeave
-    {
-        std::uint32_t sender = 0;
-        char letter = 'g';
-        std::string payload;
-    };
-    std::vector<HeldLeave> m_heldLeaves;
-    // By how much each sender's next state values may raise the loss counts
-    // and points of each row and side: what the results it sent since its
-    // last state values took off the counters.
-    struct LossAllowance
-    {
-        std::array<std::array<long long, 2>, 4> counts{};
-        std::array<std::array<long long, 2>, 4> points{};
-    };
-    std::map<std::uint32_t, LossAllowance> m_lossAllowances;
-    // The units each sender's applied results took out of a hex and put
-    // into none since, unless one of its casualty records has named them: a
-    // casualty record is taken only for such a unit, off the map.
-    std::map<std::uint32_t, std::vector<const UnitItem*>> m_removedUnits;
-    // The counters each sender's applied results took out of a hex and put
-    // into none since, as they were when they left: a counter that only
-    // moves is no loss. Those that stand nowhere on the map when the
-    // sender's state values come are lost (see AllowLosses).
-    std::map<std::uint32_t, std::vector<Counter>> m_departedCounters;
-    // What each sender's applied hex contents took off the map at an exit
-    // objective of its side: its objective changes there may raise the
-    // exit's points by their exit points, and once they do, those units
-    // have left by the exit and enter no hex again.
-    struct ExitAllowance
-    {
-        HexPos hex{-1, -1};
-        long long points = 0;
-        std::vector<const UnitItem*> units;
-    };
-    std::map<std::uint32_t, ExitAllowance> m_exitAllowances;
-    // The hex each sender's last fire animation aimed at and the side that
-    // moved then: the zone a fire's results carry is centred on its target.
-    struct FireTarget
-    {
-        HexPos hex;
-        int side = -1;
-    };
-    std::map<std::uint32_t, FireTarget> m_fireTargets;
+    // Judges what the results of the other players may change, and keeps
+    // what it needs of each sender until its lifetime ends.
+    std::unique_ptr<Referee> m_referee;
+    Referee& RemoteReferee();
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;

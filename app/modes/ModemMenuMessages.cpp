@@ -638,14 +638,14 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     const char letter = text.Length() > 0 ? text.c_str()[0] : '\0';
     int pause = 0;
     m_remoteRefusalLogged = false;
-    // An assault's hexes end with the first other message of its sender.
-    if (letter != 'g' && m_assaultSender == m_remoteSender)
-        m_assaultHex = HexPos(-1, -1);
-    // Units in flight land by the sender's next hex contents or not at all.
-    if (letter != 'g' && letter != 'h')
+    // What lasted up to the sender's next message of another kind ends; held
+    // hex contents that this message does not step on are dropped.
+    if (const std::optional<char> dropped =
+            RemoteReferee().MessageBegins(RemoteReceivers::SenderOfMessage(*this), letter))
     {
-        std::erase_if(m_unitsInFlight, [this](const UnitInFlight& u) { return u.sender == m_remoteSender; });
-        RemoteReceivers::DropHeldLeave(*this);
+        RemoteReceivers::Refuse(*this, *dropped, "it takes counters off the map");
+        // The message that ends the wait is a message of its own.
+        m_remoteRefusalLogged = false;
     }
     const bool applied = RemoteReceivers::Apply(*this, text, pause);
     if (letter == 'k')

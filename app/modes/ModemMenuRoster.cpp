@@ -1,4 +1,5 @@
 #include "ModemMenu.h"
+#include "Referee.h"
 
 #include "LoggedText.h"
 
@@ -423,6 +424,7 @@ void ModemMenu::OnPlayerLeft()
     if (!name || id == 0)
         return;
     ForgetRefusals(id);
+    RemoteReferee().SenderLeft(id);
     m_peerNames.erase(id);
     const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     bool seen = false;

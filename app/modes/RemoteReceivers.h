@@ -1,13 +1,11 @@
 #pragma once
 
 #include "ModemMenu.h"
+#include "Referee.h"
 
 #include <cstdint>
 #include <iosfwd>
-#include <vector>
 
-class HexContentsPayload;
-class UnitItem;
 
 // The receivers of the remote messages, one per letter, as members of the
 // play-mode layer so that they reach its fields. Each reads its whole payload
@@ -61,123 +59,12 @@ struct ModemMenu::RemoteReceivers
     // A message refused for what it says (not for its form): logged once,
     // with its letter and its true sender but never its payload.
     static void Refuse(ModemMenu& w, char letter, const char* why);
-    // Why the new contents of a hex change a counter the sender may not
-    // change, null when they do not (and outside network play): every
-    // counter added, removed or changed must be of the sender's side, and
-    // one the sender commands unless it commands the side or the counter
-    // rides with or carries one the sender commands.
-    static const char* OwnershipViolation(ModemMenu& w, const HexContentsPayload& payload);
-    // Why the new contents of a hex add a unit of another side than the
-    // sender's, null when they do not (and outside network play); the
-    // other side's units may come into a hex next to an open assault's.
-    static const char* GainViolation(ModemMenu& w, const HexContentsPayload& payload);
-    // Why the payloads, taken together, are refused: a value the battle
-    // cannot hold, or a unit (not a weapon, whose pieces may lie apart) in
-    // two places at once, among them or beside a hex they leave alone.
-    static const char* ValueViolation(ModemMenu& w, const HexContentsPayload* const* payloads, int count,
-                                      bool placement);
-    // Whether the results of the message being received are checked: in
-    // network play, from any player but the session host.
-    static bool ChecksSender(ModemMenu& w);
-    // Why a move from one hex to another ("x") is refused, null when it is
-    // not (and outside network play, and for the host's own messages, which
-    // carry its automatic opponent's moves): the units the second hex gains
-    // stood in the first, and the battle lets them go there by one step
-    // within the movement they have left, through a tunnel, or by unloading.
-    static const char* MoveViolation(ModemMenu& w, const HexContentsPayload& from, const HexContentsPayload& to);
-    // Why the units of the sender's side a hex gains ("g", "h") may not
-    // come there, null when they may (and outside network play, for the
-    // host's own messages and for the phase-start hexes of the side's
-    // Commander): each stood in the hex, advances into the sender's
-    // assault's hex, is placed from its side's arrived groups, or was taken
-    // out of a hex next to it by the sender's hex contents just before,
-    // and enters no hex the other side holds.
-    // The attackers of the sender's open assault advance into its hex only
-    // from the hexes next to it: `advanced` holds those taken out of them.
-    static const char* ArrivalViolation(ModemMenu& w, const HexContentsPayload& payload, bool commanderHexes,
-                                        const std::vector<const UnitItem*>& advanced);
-    // Notes that the sender's results reach the hexes within radius of centre
-    // in the phase being played.
-    static void NoteReach(ModemMenu& w, HexPos centre, int radius);
-    // Whether results the sender sent in this phase reach the hex.
-    static bool IsReached(ModemMenu& w, HexPos hex);
-    // Why hex contents ("g") change the other side's counters as the
-    // sender's results cannot, null when they do not (and where its results
-    // are not checked): outside the reach of its fire and of its open
-    // assault the other side's counters stay as they are (beside what the
-    // engine's rules do to them, see IsRuleSideEffect); within it they only
-    // lose: strength never rises and a wreck stays one.
-    static const char* DefenderViolation(ModemMenu& w, const HexContentsPayload& payload);
-    // Why hex contents change the hex's terrain marks as no result can, null
-    // when they do not: results only light a hex, set mines, gas, craters
-    // and destroyed terrain, or clear mines, obstacles and barriers, and
-    // only within the reach of the sender's results.
-    static const char* TerrainViolation(ModemMenu& w, const HexContentsPayload& payload);
-    // Whether the units of the sender's side that the contents take out of
-    // their hex may leave the map there: none leaves, the sender's results
-    // reach the hex (or its open assault is beside it), or they exit at an
-    // exit hex of their side or one beside the map's edge.
-    static bool MayLeaveMap(ModemMenu& w, const HexContentsPayload& payload);
-    // Drops the sender's held hex contents (see HeldLeave), logged once.
-    static void DropHeldLeave(ModemMenu& w);
+    // The sender of the message being received, as the referee judges it.
+    static Referee::Sender SenderOfMessage(ModemMenu& w);
     // Hex contents as "g" and "h" apply them; mayHold says whether contents
     // that take the sender's units off the map are held back (see
-    // HeldLeave) rather than applied.
-    static bool ApplyContents(ModemMenu& w, std::istream& in, bool replace, bool mayHold);
-    // Whether the sender commands the side to move (outside network play
-    // and for replayed records: true).
-    static bool IsCommanderOfMoving(ModemMenu& w);
-    // Keeps the units of the sender's side that contents just applied took
-    // out of the hex as on their way, and those that came into it as landed.
-    static void NoteUnitsInFlight(ModemMenu& w, HexPos hex, const List<Counter>& before);
-    // Adds to the sender's loss allowance what applied results took off the
-    // counters of a hex: strength lost and counters destroyed. A counter
-    // taken out of the hex is departed: no loss while a hex takes it in
-    // again (then only the strength it lost on the way counts), lost once
-    // the sender's state values find it nowhere on the map (see
-    // TakeDepartedLosses). The units it took out of the hex are noted for
-    // the sender's casualty records.
-    static void AllowLosses(ModemMenu& w, const List<Counter>& before, const List<Counter>& after);
-    // Adds to the sender's loss allowance what a counter lost from `was` to
-    // `now` (null: the whole counter).
-    static void AllowLoss(ModemMenu& w, const Counter& was, const Counter* now);
-    // The sender's departed counters that stand nowhere on the map now are
-    // lost: their losses are added to its allowance, and they no longer
-    // come back into a hex.
-    static void TakeDepartedLosses(ModemMenu& w);
-    // Why a new owner and points of the hex's objective are refused, null
-    // when they are taken (and where the sender's results are not checked):
-    // `before` and `after` are the hex's counters as the change finds and
-    // leaves them. An owner changes only as the battle's rules change it, to
-    // the nationality of the ground units in the hex, from another side,
-    // with a capture objective's points turning negative; for the other
-    // side than the sender's only where its results or assault reach.
-    // Points change otherwise only by damage to a collateral objective
-    // within the sender's reach, or by what the sender took off the map at
-    // an exit objective of its side (see NoteObjective).
-    static const char* ObjectiveViolation(ModemMenu& w, HexPos hex, const List<Counter>& before,
-                                          const List<Counter>& after, int owner, int points);
-    // Keeps what applied contents took off the map at an exit objective of
-    // the sender's side, and spends it by what the exit's points rose from
-    // `points`: the units that raised them left by the exit.
-    static void NoteObjective(ModemMenu& w, HexPos hex, const List<Counter>& before, const List<Counter>& after,
-                              int points);
-    // Why a casualty record is refused, null when it is taken (and outside
-    // network play, and for the host's own): it names a unit the sender's
-    // applied results took out of a hex and that stands nowhere on the map
-    // now. A unit taken is no longer noted, so each casualty counts once.
-    static const char* TakeCasualty(ModemMenu& w, const Counter& counter);
-    // Why a zone is refused, null when it is taken (and outside network
-    // play, and for the host's own): one the battle already holds as wide
-    // changes nothing; any other is the side to move's, centred on the
-    // target of the sender's last fire animation while that side moved and
-    // no wider than an illumination load of the battle reaches.
-    static const char* TakeZone(ModemMenu& w, const ::Zone& zone);
-    // Whether the contents a message carries are refused (and logged): the
-    // sender's role (for the letters that change its own counters) and the
-    // values, with placement as for ValueViolation.
-    static bool RefusesContents(ModemMenu& w, char letter, const HexContentsPayload* const* payloads, int count,
-                                bool placement);
+    // Referee::Hold) rather than applied.
+    static bool ApplyContents(ModemMenu& w, std::istream& in, Referee::Contents kind, bool mayHold);
 
     static bool TimerSet(ModemMenu& w, std::istream& in);            // A
     static bool MovementSound(ModemMenu& w, std::istream& in);       // B
@@ -208,8 +95,8 @@ struct ModemMenu::RemoteReceivers
     static bool Assignment(ModemMenu& w, std::istream& in);          // t
     static bool PlayerSwitched(ModemMenu& w, std::istream& in);      // u
     // State values: from a player other than the host, a loss count or
-    // point total that falls, or rises by more than the sender's allowance
-    // (see AllowLosses), is refused and the values are kept.
+    // point total that falls, or rises by more than the sender's results
+    // took, is refused and the values are kept.
     static bool StateValues(ModemMenu& w, std::istream& in);         // v
     static bool ReleaseUsed(ModemMenu& w, std::istream& in);         // w
     static bool TwoHexes(ModemMenu& w, std::istream& in);            // x

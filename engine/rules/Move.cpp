@@ -331,24 +331,48 @@ bool Move::MoveSelectedUnits(HexPos to, Selection& selection)
     return true;
 }
 
+bool Move::BreaksThroughHedge(const Counter& counter, HexPos from, HexPos to) const
+{
+    const Direction direction(from.x, from.y, to.x, to.y);
+    return HexsideMask(from.x, from.y, FeatureHedgeRow).Has(direction) && counter.IsVehicle() &&
+           !VehicleHas(counter, VehicleType::HasBlade) && !counter.IsAirborne();
+}
+
+int Move::StepCharge(const Node* node, HexPos from, HexPos to, int count, int stackValue)
+{
+    const Counter& counter = node->value;
+    const double factor = OverloadFactor(node) * SkisFactor(node);
+    const int allowance = Allowance(counter);
+    int f = CheckMoveInto(counter, from, to, count, stackValue, factor, HasRiders(node));
+    // A vehicle breaking through a hedgerow spends its whole allowance.
+    if (BreaksThroughHedge(counter, from, to))
+        f = allowance;
+    // What is left of the allowance bounds the charge; an allowance that fell
+    // below what was spent never gives points back.
+    return std::max(0, std::min(f, allowance - counter.Spent()));
+}
+
+std::vector<std::pair<const UnitItem*, int>> Move::StepCharges(HexPos to, const Selection& selection)
+{
+    std::vector<std::pair<const UnitItem*, int>> charges;
+    const HexPos from = selection.Hex();
+    if (!Contains(from.x, from.y) || !Contains(to.x, to.y))
+        return charges;
+    const int count = selection.Count();
+    const int stackValue = SelectedStackValue(from.x, from.y, selection.Data(), count);
+    for (const Node* node : selection.Nodes(StackAt(from.x, from.y)))
+        if (MovesUnderOwnPower(node))
+            charges.emplace_back(node->value.GetItem(), StepCharge(node, from, to, count, stackValue));
+    return charges;
+}
+
 void Move::ChargeStep(Node* node, HexPos from, HexPos to, int count, int stackValue)
 {
     Counter& counter = node->value;
-    const double factor = OverloadFactor(node) * SkisFactor(node);
-    const Direction direction(from.x, from.y, to.x, to.y);
-    const int allowance = Allowance(counter);
     const bool roadStep = IsRoadStep(counter, from, to, count, stackValue);
-
-    int f = CheckMoveInto(counter, from, to, count, stackValue, factor, HasRiders(node));
-    if (HexsideMask(from.x, from.y, FeatureHedgeRow).Has(direction) && counter.IsVehicle() &&
-        !VehicleHas(counter, VehicleType::HasBlade) && !counter.IsAirborne())
-    {
+    const int f = StepCharge(node, from, to, count, stackValue);
+    if (BreaksThroughHedge(counter, from, to))
         counter.SetStatus(Counter::Vulnerable);
-        f = allowance;
-    }
-    // What is left of the allowance bounds the charge; an allowance that fell
-    // below what was spent never gives points back.
-    f = std::max(0, std::min(f, allowance - counter.Spent()));
     counter.AddSpent(f);
 
     if (counter.HasStatus(Counter::Pinned))

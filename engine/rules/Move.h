@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <utility>
+#include <vector>
 
 class ReinforcementGroup;
 class VehicleType;
@@ -72,6 +74,11 @@ public:
     // Whether the selection may step to the neighbour. A probe: it changes
     // nothing, not even what is hidden.
     bool CanMoveUnits(HexPos to, const Selection& selection);
+    // What a step to the neighbour charges each counter of the selection that
+    // moves under its own power (before any chance of breaking down): the
+    // movement the step adds to what it has spent. A probe: it changes
+    // nothing.
+    std::vector<std::pair<const UnitItem*, int>> StepCharges(HexPos to, const Selection& selection);
     // The cost of one counter's step (0 = refused): stacking and flying
     // aircraft, then CheckTerrainEntry. The counter stands for the mover and
     // need not be in any stack; count is the number of counters moving and
@@ -161,6 +168,8 @@ private:
     bool CounterStepCheck(const Counter& counter, HexPos from, HexPos to, int count, int stackValue, double factor,
                           bool riders);
     void ChargeStep(Node* node, HexPos from, HexPos to, int count, int stackValue);
+    int StepCharge(const Node* node, HexPos from, HexPos to, int count, int stackValue);
+    bool BreaksThroughHedge(const Counter& counter, HexPos from, HexPos to) const;
 
     // Cost pieces of a step.
     bool IsRoadStep(const Counter& counter, HexPos from, HexPos to, int count, int stackValue) const;

@@ -336,20 +336,28 @@ bool TripFire::HoldsEnemyHardTarget(HexPos hex, int side) const
 
 // --- Mines ------------------------------------------------------------------------------
 
-bool TripFire::CheckMineAttack(const Selection& movers)
+long long TripFire::MineExposure(const Selection& movers)
 {
-    m_minePending = false;
     const HexPos hex = movers.Hex();
     if (!Contains(hex.x, hex.y) || !HasHexFlags(hex.x, hex.y, kMineMask))
-        return false;
+        return -1;
     const int terrain = EffectiveTerrain(hex.x, hex.y, Ground());
     if (HasHexFlags(hex.x, hex.y, HexTellerMine) && terrain != TerrainWater && terrain != TerrainShallow)
-        return false;
+        return -1;
     const long long vehicles = SelectedVehicleMineExposure(hex.x, hex.y, movers.Data(), movers.Count());
     const long long personnel = SelectedMineExposure(hex.x, hex.y, movers.Data(), movers.Count());
     long long exposure = HasHexFlags(hex.x, hex.y, HexTankMine | HexTellerMine) ? vehicles : personnel;
     if (HasHexFlags(hex.x, hex.y, HexFlameMine))
         exposure += vehicles;
+    return exposure;
+}
+
+bool TripFire::CheckMineAttack(const Selection& movers)
+{
+    m_minePending = false;
+    const long long exposure = MineExposure(movers);
+    if (exposure < 0)
+        return false;
     const bool triggered = RandomFraction() * Parameter(Parameters::MaximumStacking) < 2.0 * static_cast<double>(exposure);
     m_minePending = triggered;
     return triggered;

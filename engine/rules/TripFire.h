@@ -80,6 +80,10 @@ public:
     // Whether the selected counters, just arrived in the selection's hex,
     // set off its mines; the answer is also kept as mine pending.
     bool CheckMineAttack(const Selection& movers);
+    // How much of the movers the mines of their hex can reach: -1 when the
+    // hex holds no mines that can go off, 0 when they reach none of the
+    // movers. A probe: no chance is drawn.
+    long long MineExposure(const Selection& movers);
     // Resolves a mine attack on the selected counters: the loss as decimal
     // text ("0" when nothing was lost), "" for an empty selection. The hex
     // loses its mines and its minefield owner.

@@ -345,6 +345,8 @@ public:
     // the hex changes: a malformed one changes nothing. A spotted value is
     // stored only with overwrite, a received 2 or a stored 0.
     bool ReadHexContents(std::istream& in, int x, int y, bool overwrite);
+    // The spotted value a hex keeps when contents bring `sent` to a stored one.
+    static int SpottedAfterContents(int stored, int sent, bool overwrite);
     bool WriteHexContents(std::ostream& out, int x, int y) const;
     // Loss counts, points and scored points of each side, then the
     // special-charge, smoke, illumination, mine and chemical allowances. Read

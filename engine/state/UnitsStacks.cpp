@@ -344,6 +344,11 @@ bool Units::WriteHexContents(std::ostream& out, int x, int y) const
     return static_cast<bool>(out);
 }
 
+int Units::SpottedAfterContents(int stored, int sent, bool overwrite)
+{
+    return overwrite || sent == 2 || stored == 0 ? sent : stored;
+}
+
 bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
 {
     if (!Contains(x, y))
@@ -389,8 +394,7 @@ bool Units::ReadHexContents(std::istream& in, int x, int y, bool overwrite)
     for (int side = 0; side < 2; ++side)
     {
         int& stored = m_spotted[static_cast<std::size_t>(side)](x, y);
-        if (overwrite || spotted[side] == 2 || stored == 0)
-            stored = spotted[side];
+        stored = SpottedAfterContents(stored, spotted[side], overwrite);
     }
     Objective& objective = ObjectiveAt(x, y);
     objective.owner = owner;

@@ -947,6 +947,58 @@ protected:
         }
     }
 
+    // A fire the battle's rules allow: the counter of the side at the firing
+    // hex's position may fire at the target, where the other side's counter
+    // now stands at targetPosition.
+    struct Fire
+    {
+        HexPos firer{-1, -1};
+        int position = 0;
+        HexPos target{-1, -1};
+        int targetPosition = 0;
+    };
+    // Brings the other side's counter (at position of hex) into the fire of
+    // a counter of the side: it is moved, on the windows, into an empty hex
+    // that far from a hex of the side (the one given, or any) from which one
+    // of its counters may fire at it. `keepFree` stays empty.
+    static Fire BringIntoFire(std::initializer_list<TestModemMenu*> windows, TestModemMenu& cid, int side, HexPos hex,
+                              int position, HexPos firer = HexPos(-1, -1), HexPos keepFree = HexPos(-1, -1),
+                              int distance = 1)
+    {
+        Control& engine = cid.Engine();
+        for (int x = 0; x < engine.Width(); ++x)
+            for (int y = 0; y < engine.Height(); ++y)
+            {
+                const HexPos from(x, y);
+                if ((firer.x >= 0 && !(from == firer)) || engine.StackAt(x, y).IsEmpty() ||
+                    SideOfNationality(engine.StackAt(x, y).First()->value.GetItem()->Nationality()) != side)
+                    continue;
+                for (int nx = std::max(0, x - distance); nx <= std::min(engine.Width() - 1, x + distance); ++nx)
+                    for (int ny = std::max(0, y - distance); ny <= std::min(engine.Height() - 1, y + distance); ++ny)
+                {
+                    if (HexDistance(x, y, nx, ny) != distance || !engine.StackAt(nx, ny).IsEmpty() ||
+                        engine.ObjectiveAt(nx, ny).type != Objective::None || HexPos(nx, ny) == keepFree ||
+                        HexPos(nx, ny) == hex)
+                        continue;
+                    // Tried on the caller's battle, and put back.
+                    const List<Counter> kept = engine.StackAt(hex.x, hex.y);
+                    Place({&cid}, hex, position, HexPos(nx, ny));
+                    int shooter = 0;
+                    int p = 1;
+                    for (ListNode<Counter>* n = engine.StackAt(x, y).First(); n && shooter == 0; n = n->next, ++p)
+                        if (engine.WeaponCanFire(n, from, HexPos(nx, ny), false))
+                            shooter = p;
+                    engine.StackAt(hex.x, hex.y) = kept;
+                    engine.StackAt(nx, ny).Clear();
+                    if (shooter == 0)
+                        continue;
+                    Place(windows, hex, position, HexPos(nx, ny));
+                    return Fire{from, shooter, HexPos(nx, ny), 1};
+                }
+            }
+        return Fire{};
+    }
+
     // The counters of the hexes, as the battle text writes them.
     static std::string CountersOf(const Control& engine, std::initializer_list<HexPos> hexes)
     {
@@ -1303,8 +1355,9 @@ protected:
     {
         Control& engine = cid.Engine();
         const std::string errorsBefore = ErrorLog();
-        std::vector<int> positions = AllOf(engine, from);
-        engine.MoveCounters(from, step, positions, true);
+        // The step as the battle's move makes it, movement charged.
+        Selection team(from, AllOf(engine, from));
+        ASSERT_EQ(std::string(engine.MoveUnits(step, team).c_str()), "");
         cid.SendHexContents(from.x, from.y);
         cid.SendHexContents(step.x, step.y);
         ExpectAgreed(cid, {from, step}, errorsBefore);
@@ -1453,6 +1506,12 @@ protected:
         Assign(cid, engine.StackAt(scene.from.x, scene.from.y).First()->value.GetItem());
         std::tie(scene.enemyHex, scene.enemy) = CounterOf(cid, 1 - moving, KindTeam, -2, false);
         ASSERT_GE(scene.enemyHex.x, 0);
+        // The enemy team stands two hexes from Cid's team, which may fire at it.
+        const Fire fire =
+            BringIntoFire({frame.get(), &cid}, cid, moving, scene.enemyHex, scene.enemy, scene.from, scene.step, 2);
+        ASSERT_GE(fire.firer.x, 0) << "Cid's team may fire at the enemy team beside it";
+        scene.enemyHex = fire.target;
+        scene.enemy = fire.targetPosition;
         scene.cid = &cid;
     }
 
@@ -1509,10 +1568,17 @@ TEST_F(DoctoredResultsTest, TheOtherSidesCountersOnlyLoseWhereTheSendersFireOrAs
             << ErrorLog().substr(errorsBefore);
     }
 
-    // Cid's team fires at it: there the team may lose, but never gain.
+    // Cid's team fires at it: there the team may lose, but never gain, and
+    // the fire's results change the hex once.
     FireAt(cid, from, enemyHex);
     HostTakes(cid, enemyHex, hit(-1, false));
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, [&](Control& e) { e.StackAt(enemyHex.x, enemyHex.y).Clear(); }, ""));
+    FireAt(cid, from, enemyHex);
     EXPECT_TRUE(HostKeepsHex(cid, enemyHex, hit(1, false), "it gives counters of the other side what they did not have"));
+    // A fire's results end with its sender's next message of another kind.
+    FireAt(cid, from, enemyHex);
+    cid.SendChatLine("between", false);
+    EXPECT_TRUE(HostKeepsHex(cid, enemyHex, hit(-1, false), ""));
     // Where the fire does not spread, nothing of the other side's changes.
     HexPos far(-1, -1);
     for (int x = 0; x < engine.Width() && far.x < 0; ++x)
@@ -1548,6 +1614,7 @@ TEST_F(DoctoredResultsTest, TerrainMarksChangeOnlyAsResultsChangeThemAndOnlyWher
     // Fired at, the hex may take the mines a load scatters, never the mark.
     FireAt(cid, from, enemyHex);
     EXPECT_TRUE(HostKeepsHex(cid, enemyHex, mark(HexImpassable), ""));
+    FireAt(cid, from, enemyHex);
     HostTakes(cid, enemyHex, mark(HexApMine));
 }
 
@@ -1789,18 +1856,18 @@ TEST_F(DoctoredMoveTest, StateValuesRaiseLossesOnlyByWhatTheResultsSentBeforeThe
     refused(LossMen, other, -500, -500, "it lowers losses or points");
 
     // Fire that takes a man off an enemy team: its hex, then the loss it tallied.
-    const auto [hex, position] = CounterOf(cid, other, KindTeam, -2, false);
-    ASSERT_GE(hex.x, 0);
-    Counter& team = engine.StackAt(hex.x, hex.y).FindNth(position)->value;
+    const auto [enemyHex, enemyPosition] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const Fire fire = BringIntoFire({frame.get(), &cid}, cid, moving, enemyHex, enemyPosition);
+    ASSERT_GE(fire.firer.x, 0) << "a counter of the side to move may fire at the enemy team";
+    const HexPos hex = fire.target;
+    Counter& team = engine.StackAt(hex.x, hex.y).FindNth(fire.targetPosition)->value;
     ASSERT_GE(team.Strength(), 2);
     int loss = 1;
     ASSERT_FALSE(engine.ApplyLoss(team, loss));
     const std::string errorsBefore = ErrorLog();
     // The fire's animation comes before its results, as a fire sends them.
-    const HexPos firer = LoneTeamAndStep(cid, moving).first;
-    ASSERT_GE(firer.x, 0);
-    const int firing = 1;
-    cid.SendFireAnimation(&firing, 1, firer.x, firer.y, hex.x, hex.y);
+    cid.SendFireAnimation(&fire.position, 1, fire.firer.x, fire.firer.y, hex.x, hex.y);
     cid.SendHexContents(hex.x, hex.y);
     sendState();
     EXPECT_TRUE(WaitUntil([&] { return losses(frame->Engine()) == losses(engine); }))
@@ -1877,8 +1944,12 @@ TEST_F(DoctoredFireResultTest, ACasualtyIsTakenOnlyForAUnitTheSendersResultsTook
     ASSERT_FALSE(HasFailure());
     Control& engine = cid.Engine();
     const int other = 1 - engine.Side();
-    const auto [hex, position] = CounterOf(cid, other, KindTeam, -2, false);
-    ASSERT_GE(hex.x, 0);
+    const auto [enemyHex, enemyPosition] = CounterOf(cid, other, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const Fire fire = BringIntoFire({frame.get(), &cid}, cid, engine.Side(), enemyHex, enemyPosition);
+    ASSERT_GE(fire.firer.x, 0) << "a counter of the side to move may fire at the enemy team";
+    const HexPos hex = fire.target;
+    const int position = fire.targetPosition;
     const Counter team = engine.StackAt(hex.x, hex.y).FindNth(position)->value;
     const int eliminated = frame->Engine().Eliminated().Count();
 
@@ -1888,13 +1959,11 @@ TEST_F(DoctoredFireResultTest, ACasualtyIsTakenOnlyForAUnitTheSendersResultsTook
 
     // Fire destroys it: its animation, then its hex, the state values and
     // its casualty record, as a fire sends them.
-    const auto [firer, firerPosition] = CounterOf(cid, engine.Side(), KindTeam, -2, false);
-    ASSERT_GE(firer.x, 0);
     const std::string errorsBefore = ErrorLog();
+    // The animation goes before the fire's results exist, as a fire sends it.
+    cid.SendFireAnimation(&fire.position, 1, fire.firer.x, fire.firer.y, hex.x, hex.y);
     engine.DestroyCounter(hex.x, hex.y, engine.StackAt(hex.x, hex.y).FindNth(position));
     ASSERT_EQ(engine.Eliminated().Count(), eliminated + 1);
-    const int firing[] = {firerPosition};
-    cid.SendFireAnimation(firing, 1, firer.x, firer.y, hex.x, hex.y);
     cid.SendAreaFireResult(hex.x, hex.y, 0, "1");
     ASSERT_TRUE(WaitUntil([&] { return frame->Engine().Eliminated().Count() == eliminated + 1; })) << ErrorLog();
     EXPECT_EQ(frame->Engine().Eliminated().Last()->value.GetItem()->Id(), team.GetItem()->Id());
@@ -1923,10 +1992,13 @@ TEST_F(DoctoredFireResultTest, AZoneIsTakenOnlyAtTheTargetOfItsSendersFireAndNoW
     ASSERT_FALSE(HasFailure());
     Control& engine = cid.Engine();
     const int moving = engine.Side();
-    const auto [firer, firerPosition] = CounterOf(cid, moving, KindTeam, -2, false);
-    const auto [target, targetPosition] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
-    ASSERT_GE(firer.x, 0);
-    ASSERT_GE(target.x, 0);
+    const auto [enemyHex, enemyPosition] = CounterOf(cid, 1 - moving, KindTeam, -2, false);
+    ASSERT_GE(enemyHex.x, 0);
+    const Fire fire = BringIntoFire({frame.get(), &cid}, cid, moving, enemyHex, enemyPosition);
+    ASSERT_GE(fire.firer.x, 0) << "a counter of the side to move may fire at the enemy team";
+    const HexPos firer = fire.firer;
+    const HexPos target = fire.target;
+    const int firerPosition = fire.position;
     // The radius an illumination load of the battle lights.
     int radius = -1;
     for (const ListNode<WeaponType>* n = engine.Order().Weapons().First(); n && radius < 0; n = n->next)

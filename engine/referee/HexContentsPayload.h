@@ -41,6 +41,8 @@ public:
     std::uint32_t Flags() const { return m_flags; }
     int Owner() const { return m_owner; }
     int Points() const { return m_points; }
+    int SpottedValue(int side) const { return m_spotted[side & 1]; }
+    int Smoke() const { return m_smoke; }
 
 private:
     int m_x = -1;
@@ -49,4 +51,6 @@ private:
     int m_owner = -1;
     int m_points = 0;
     std::uint32_t m_flags = 0;
+    int m_spotted[2] = {0, 0};
+    int m_smoke = -1;
 };

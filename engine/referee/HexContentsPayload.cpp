@@ -64,15 +64,15 @@ bool HexContentsPayload::Read(std::istream& in, const Control& engine, int x, in
             return false;
         m_counters.Append(counter);
     }
-    int spotted0 = 0, spotted1 = 0, smoke = 0;
     m_points = engine.ObjectiveAt(x, y).points;
-    if (!(in >> spotted0 >> spotted1 >> m_owner))
+    m_smoke = engine.Smoke(x, y);
+    if (!(in >> m_spotted[0] >> m_spotted[1] >> m_owner))
         return false;
     if (engine.Version() > 5 && !(in >> m_points))
         return false;
     if (!(in >> m_flags))
         return false;
-    if (engine.Version() >= 4 && !(in >> smoke))
+    if (engine.Version() >= 4 && !(in >> m_smoke))
         return false;
     return true;
 }
