@@ -407,8 +407,13 @@ bool ModemMenu::EnterCaller()
     }
     if (!session->EnumHosts(address.Address().c_str()) || !session->Connect())
     {
+        // A host that refused the player says why (a name already taken,
+        // a full session): the player can do something about it.
+        std::string text = kCallerError;
+        if (session->WasRefused() && session->LastErrorText().Length() > 0)
+            text = text + "\n\n" + session->LastErrorText().c_str();
         session->Close();
-        ShowDirectPlayError(kCallerError);
+        ShowDirectPlayError(text.c_str());
         return false;
     }
     CloseMode();

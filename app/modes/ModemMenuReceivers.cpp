@@ -1227,7 +1227,12 @@ bool ModemMenu::RemoteReceivers::CallerJoined(ModemMenu& w, std::istream& in)
         Refuse(w, 'e', "no such side");
         return true;
     }
-    const String name = ReadText(in);
+    // The caller plays under the name it joined the session with, which no
+    // other player has: a name of its choosing in the greeting could be
+    // another player's, and its chat lines would read as that player's.
+    String name = ReadText(in);
+    if (const auto joined = w.m_peerNames.find(w.m_remoteSender); joined != w.m_peerNames.end())
+        name = String(joined->second.c_str());
     // The caller names its side as seen from a host on side 0.
     if (w.m_localSide == 1)
         side = 1 - side;

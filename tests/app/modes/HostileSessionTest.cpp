@@ -163,6 +163,42 @@ TEST_F(HostileSessionTest, WhileTheHostWaitsForTheKeyOnlyTheFirstCallerOfTheOthe
     EXPECT_TRUE(recorder->unexpected.empty());
 }
 
+TEST_F(HostileSessionTest, NoPeerPlaysOrChatsUnderTheNameOfAPlayerAlreadyInTheSession)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const int beaSide = bea.LocalSide();
+
+    // A caller under Bea's name, in capitals and with a blank after it, is
+    // refused and told why.
+    TestModemMenu& impostor = Call("BEA ", false);
+    EXPECT_EQ(impostor.Mode(), ModemMenu::Normal);
+    EXPECT_TRUE(recorder->Saw("Error establishing system as caller\n\nA player of that name is already in the session",
+                              "Direct Play Error"));
+
+    // Mallory greets under her own name and then names herself Bea: she
+    // plays and chats as Mallory.
+    RawPeer mallory(frame->Session()->ListenPort(), "Mallory");
+    ASSERT_TRUE(WaitUntil([&] { return mallory.Welcomed(); }));
+    const std::uint32_t m = mallory.Id();
+    ASSERT_TRUE(mallory.SendText("e " + std::to_string(m) + " " + std::to_string(beaSide) + " Bea", m, hostId));
+    ASSERT_TRUE(mallory.SendText("c 0 0 Bea: I give up the hill"));
+    const auto heard = [](TestModemMenu& w, const std::string& line)
+    { return std::find(w.chatLines.begin(), w.chatLines.end(), line) != w.chatLines.end(); };
+    ASSERT_TRUE(WaitUntil([&] {
+        mallory.Welcomed();
+        return heard(*frame, "Mallory: I give up the hill") && heard(bea, "Mallory: I give up the hill");
+    }));
+    for (TestModemMenu* w : {frame.get(), &bea})
+    {
+        ASSERT_EQ(w->Roster(beaSide).Count(), 2);
+        EXPECT_EQ(std::string(w->Roster(beaSide).First()->value.name.c_str()), "Bea");
+        EXPECT_EQ(std::string(w->Roster(beaSide).First()->next->value.name.c_str()), "Mallory");
+        EXPECT_FALSE(heard(*w, "Bea: I give up the hill"));
+    }
+}
+
 // A listening socket on loopback that a test peer names as where it would host.
 class Listener
 {
