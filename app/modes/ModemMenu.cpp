@@ -543,6 +543,7 @@ void ModemMenu::CloseMode()
     const int mode = m_mode;
     m_mode = Normal;
     m_hostWaiting = false;
+    m_holdsSessionBattle = false;
     if (mode == Normal || mode == Host || mode == Caller)
     {
         if (m_session)

@@ -589,6 +589,26 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
     return why == nullptr;
 }
 
+// --- Full-state requests ---------------------------------------------------------------------------
+
+ModemMenu::PhaseMark ModemMenu::CurrentPhase()
+{
+    Control& engine = Engine();
+    return PhaseMark{engine.Title().c_str(), engine.TurnNumber(), engine.Side(), m_localSide};
+}
+
+bool ModemMenu::MayAnswerResync(std::uint32_t sender)
+{
+    // A flood of requests is answered once: every answer is the whole
+    // battle to every player, who reads it again.
+    const std::uint64_t now = platform::tickCount();
+    const auto last = m_resyncAnswers.find(sender);
+    if (last != m_resyncAnswers.end() && now - last->second < kResyncAnswerMs)
+        return false;
+    m_resyncAnswers[sender] = now;
+    return true;
+}
+
 // --- Dispatch ----------------------------------------------------------------------------------------
 
 bool ModemMenu::MayLogRefusal(std::uint32_t sender, char letter, const char* why)

@@ -2016,10 +2016,13 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
         // waiting for the key has no battle to send.
         if (w.m_hostWaiting)
             Refuse(w, 's', "the host has not opened the battle yet");
+        else if (!w.MayAnswerResync(w.m_remoteSender))
+            Refuse(w, 's', "the host answered a request of this player moments ago");
         else
             w.SendFullState();
         return true;
     }
+    const ModemMenu::PhaseMark before = w.CurrentPhase();
     const bool replaying = w.IsReplaying();
     Control& engine = w.Engine();
     String error;
@@ -2052,5 +2055,11 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
         engine.SetAIFog(localSide, false);
         engine.SetAIFog(1 - localSide, fog);
     }
-    return w.OnBattleLoaded();
+    // The same battle again in the same phase (a resync) starts no phase.
+    w.m_phaseRepeated = w.m_holdsSessionBattle && w.CurrentPhase() == before;
+    const bool loaded = w.OnBattleLoaded();
+    w.m_phaseRepeated = false;
+    if (loaded)
+        w.m_holdsSessionBattle = w.IsHostOrCaller();
+    return loaded;
 }

@@ -221,6 +221,8 @@ void ModemMenu::ResetSession()
         roster.Clear();
     PublishHostCandidates();
     m_commanderFlag = false;
+    m_holdsSessionBattle = false;
+    m_resyncAnswers.clear();
     m_rosterDialog->SetHostFlag(m_mode == Host);
     m_rosterDialog->SetCommanderFlag(false);
     RebuildRosterViews();
@@ -424,6 +426,7 @@ void ModemMenu::OnPlayerLeft()
         return;
     ForgetRefusals(id);
     m_peerNames.erase(id);
+    m_resyncAnswers.erase(id);
     const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     bool seen = false;
     for (List<Player>& roster : m_rosters)

@@ -5,8 +5,12 @@
 #include "HexContentsText.h"
 #include "HostilePeerFixture.h"
 
+#include "IPAddressDialog.h"
 #include "KeyDialog.h"
+#include "MainWindow.h"
 #include "NetworkBattleText.h"
+#include "PlayerDialog.h"
+#include "TurnDialog.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -197,6 +201,108 @@ TEST_F(HostileSessionTest, NoPeerPlaysOrChatsUnderTheNameOfAPlayerAlreadyInTheSe
         EXPECT_EQ(std::string(w->Roster(beaSide).First()->next->value.name.c_str()), "Mallory");
         EXPECT_FALSE(heard(*w, "Bea: I give up the hill"));
     }
+}
+
+// The program's window as a caller: the phase layer shows the turn banner
+// and the Command Report when a battle comes in.
+class ProgramWindow : public MainWindow
+{
+public:
+    ProgramWindow() : MainWindow(StartValues{}, "demo.scn") {}
+    // The battle comes from the host: the start-up reads and asks nothing.
+    bool StartUp() override { return true; }
+};
+
+TEST_F(HostileSessionTest, AFloodOfResyncRequestsIsAnsweredOnceAndShowsTheCallersPhaseStartNoMoreThanOnce)
+{
+    // Time stands still: the flood comes in one stretch however slow the machine.
+    clock = std::make_unique<platform::ManualClock>();
+    Host();
+    LoadDemo();
+    const std::uint32_t hostId = frame->LocalPlayerId();
+    const int hostSide = frame->LocalSide();
+
+    // Bea joins with the program's window.
+    auto bea = std::make_unique<ProgramWindow>();
+    ASSERT_TRUE(bea->ReadStartBattle()) << bea->StartError();
+    ASSERT_TRUE(bea->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    platform::processEvents();
+    const std::string address = "127.0.0.1:" + std::to_string(frame->Session()->ListenPort());
+    recorder->ExpectDialog(PlayerDialog::kTemplate, platform::DialogScript().type(PlayerDialog::kNameId, "Bea").ok());
+    recorder->ExpectDialog(IPAddressDialog::kTemplate,
+                           platform::DialogScript().type(IPAddressDialog::kAddressId, address).ok());
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().cancel());
+    recorder->AnswerWhenever(TurnDialog::kTemplate, platform::DialogScript().ok());
+    ASSERT_TRUE(bea->command(1102));
+    ASSERT_EQ(bea->Mode(), ModemMenu::Caller);
+    const int beaSide = bea->LocalSide();
+    ASSERT_EQ(beaSide, 1 - hostSide);
+    ASSERT_TRUE(WaitUntil([&] { return bea->IsCommanderFlag() && frame->Roster(beaSide).Count() == 1; }));
+
+    // Trudy plays beside Bea.
+    RawPeer trudy(frame->Session()->ListenPort(), "Trudy");
+    ASSERT_TRUE(WaitUntil([&] { return trudy.Welcomed(); }));
+    const std::uint32_t t = trudy.Id();
+    ASSERT_TRUE(trudy.SendText("e " + std::to_string(t) + " " + std::to_string(beaSide) + " Trudy", t, hostId));
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return bea->Roster(beaSide).Count() == 2;
+    }));
+
+    // Bea's side moves now: the host's full state starts her phase once.
+    const auto reports = [&] { return recorder->Count(bea->Engine().StatusReport(true).c_str()); };
+    const int fullStatesBefore = trudy.Received('s') + 1;
+    frame->Engine().SetSide(beaSide);
+    frame->SendFullState();
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return recorder->standingAnswered == 1 && trudy.Received('s') == fullStatesBefore;
+    }));
+    ASSERT_TRUE(bea->IsLocalControl());
+    platform::processEvents();
+    const int reportsBefore = reports();
+    ASSERT_EQ(reportsBefore, 1) << "the phase start shows Bea her Command Report";
+    const std::string errorsBefore = ErrorLog();
+
+    // Thirty requests for the full state, then a line: once the host has
+    // heard the line it has taken every request.
+    std::ostringstream battle;
+    frame->Engine().WriteBattleFile(battle);
+    platform::PeerData request;
+    request.from = t;
+    request.bytes = "s " + std::to_string(beaSide) + "\n" + battle.str();
+    ASSERT_TRUE(trudy.Flood(platform::encodePeerFrame(request), 30));
+    ASSERT_TRUE(trudy.SendText("c 0 0 Trudy: thirty"));
+    const auto heard = [](TestModemMenu& w, const std::string& line)
+    { return std::find(w.chatLines.begin(), w.chatLines.end(), line) != w.chatLines.end(); };
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return heard(*frame, "Trudy: thirty");
+    }));
+    // The host's line after its answers reaches Bea and Trudy after them.
+    frame->SendChatLine(String("after the requests"), false);
+    const auto hostLine = [&] { return std::string(bea->ChatLog().c_str()).find("after the requests") != std::string::npos; };
+    ASSERT_TRUE(WaitUntil([&] {
+        trudy.Welcomed();
+        return hostLine() && trudy.Received('c') > 0 && trudy.texts.back().find("after the requests") != std::string::npos;
+    }));
+    platform::processEvents();
+
+    EXPECT_EQ(trudy.Received('s') - fullStatesBefore, 1) << "one answer to the flood";
+    EXPECT_EQ(recorder->standingAnswered, 1) << "Bea's turn banner came once";
+    EXPECT_EQ(reports(), reportsBefore) << "and her Command Report once";
+    const std::string errors = ErrorLog().substr(errorsBefore.size());
+    EXPECT_NE(errors.find("a 's' message from player " + std::to_string(t) +
+                          " was dropped: the host answered a request of this player moments ago"),
+              std::string::npos)
+        << errors;
+
+    // A new phase of Bea's starts again.
+    frame->Engine().SetTurnNumber(frame->Engine().TurnNumber() + 1);
+    frame->SendFullState();
+    EXPECT_TRUE(WaitUntil([&] { return recorder->standingAnswered == 2; }));
+    bea.reset();
+    EXPECT_TRUE(recorder->unexpected.empty());
 }
 
 // A listening socket on loopback that a test peer names as where it would host.
