@@ -690,7 +690,7 @@ void ModemMenu::OnNewEncryptionKey()
     if (dialog.doModal() != IDOK)
         return;
     // The key itself is never logged.
-    SendRemoteMessage(String(("k " + dialog.Key()).c_str()));
+    SendSessionKey(dialog.Key());
 }
 
 void ModemMenu::OnResync()

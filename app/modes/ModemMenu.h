@@ -424,6 +424,10 @@ public:
     // new local side swaps the rosters.
     bool ReadNetworkBattle(std::istream& in);
     void XorWithSessionKey(char* bytes, std::size_t length) const;
+    // Why a key may not become the session key, null when it may.
+    const char* SessionKeyRefusal(const String& key) const;
+    // Gives the other players the key typed in the key dialog, and keeps it.
+    void SendSessionKey(const std::string& key);
     // Combines the bytes with the session key and tells whether the result
     // is text.
     bool CheckNetworkText(char* bytes, std::size_t length) const;

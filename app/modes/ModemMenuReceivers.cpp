@@ -1255,20 +1255,10 @@ bool ModemMenu::RemoteReceivers::PlayerDone(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::SessionKey(ModemMenu& w, std::istream& in)
 {
-    // The key enciphers the network battle file: one that no key dialog can
-    // produce is refused, and so is an empty one that would replace a key
-    // (the next save would be written in the clear). An empty key where none
-    // is held changes nothing: it is what a caller sends after Cancel, and a
-    // host waiting for the key goes on without one.
     const String key = ReadText(in);
-    if (!KeyDialog::IsValidKey(key.c_str()))
+    if (const char* why = w.SessionKeyRefusal(key))
     {
-        Refuse(w, 'k', "the key holds characters other than printable ones");
-        return false;
-    }
-    if (key.Length() == 0 && w.m_sessionKey.Length() > 0)
-    {
-        Refuse(w, 'k', "an empty key would replace the session key");
+        Refuse(w, 'k', why);
         return false;
     }
     w.m_sessionKey = key;

@@ -100,8 +100,7 @@ void ModemMenu::AddPlayer(const String& name, int side, std::uint32_t id)
         m_commanderFlag = true;
         m_rosterDialog->SetCommanderFlag(true);
         KeyDialog dialog(this);
-        const std::string key = dialog.doModal() == IDOK ? dialog.Key() : std::string();
-        SendRemoteMessage(String(("k " + key).c_str()));
+        SendSessionKey(dialog.doModal() == IDOK ? dialog.Key() : std::string());
     }
     if (side != m_localSide && roster.Count() > 1)
         m_scrollToEnemy = false;

@@ -49,6 +49,17 @@ protected:
     }
 };
 
+// Whether the network battle file reads back as the battle with the key.
+bool ReadsWithKey(const std::string& saved, const std::string& key, const std::string& battle)
+{
+    std::string bytes = saved;
+    NetworkBattleText::Xor(bytes.data(), bytes.size(), key.c_str());
+    int side = -1;
+    std::string read;
+    return NetworkBattleText::IsText(bytes.data(), bytes.size()) && NetworkBattleText::Split(bytes, side, read) &&
+           read == battle;
+}
+
 TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyOrUnprintableOne)
 {
     Host();
@@ -89,8 +100,8 @@ TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyO
         SCOPED_TRACE(c.refusal);
         SendAndWait(*c.peer, "k " + c.key, bea, "sent " + std::to_string(++n));
         EXPECT_EQ(frame->SessionKey(), "ridge");
-        // Bea chose the key and keeps none; no other player takes one either.
-        EXPECT_EQ(bea.SessionKey(), "");
+        // Bea chose the key and keeps it, as the host does.
+        EXPECT_EQ(bea.SessionKey(), "ridge");
         const std::string errors = ErrorLog().substr(errorsBefore.size());
         EXPECT_NE(errors.find("a 'k' message from player " + std::to_string(c.peer->Id()) +
                               " was dropped: " + c.refusal),
@@ -164,6 +175,42 @@ TEST_F(HostileSessionTest, WhileTheHostWaitsForTheKeyOnlyTheFirstCallerOfTheOthe
     ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
     EXPECT_TRUE(WaitUntil([&] { return frame->SessionKey() == "ridge"; }));
     EXPECT_TRUE(bea.IsCommander(1));
+    EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostileSessionTest, ACallerThatTakesOverAsHostSavesItsNetworkBattleUnderTheSessionKey)
+{
+    Host();
+    LoadDemo();
+    TestModemMenu& bea = Call("Bea", false);
+    recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "ridge").ok());
+    ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
+    ASSERT_TRUE(WaitUntil([&] { return frame->SessionKey() == "ridge" && bea.IsCommander(bea.LocalSide()); }));
+    const auto saveOf = [](TestModemMenu& w, std::string& battle)
+    {
+        std::ostringstream text;
+        w.Engine().WriteBattleFile(text);
+        battle = text.str();
+        std::ostringstream saved;
+        EXPECT_TRUE(w.WriteNetworkBattle(saved));
+        return saved.str();
+    };
+    std::string battle;
+    const std::string before = saveOf(*frame, battle);
+    EXPECT_TRUE(ReadsWithKey(before, "ridge", battle));
+    EXPECT_FALSE(ReadsWithKey(before, "", battle));
+
+    // The host goes; Bea, the oldest player left, hosts.
+    frame->command(1101);
+    ASSERT_EQ(frame->Mode(), ModemMenu::Normal);
+    ASSERT_TRUE(WaitUntil([&] { return bea.Mode() == ModemMenu::Host; }));
+    EXPECT_TRUE(recorder->Saw("You are now the host computer", kRoster));
+    const std::string after = saveOf(bea, battle);
+    EXPECT_TRUE(ReadsWithKey(after, "ridge", battle)) << "the session's key enciphers the new host's save";
+    EXPECT_FALSE(ReadsWithKey(after, "", battle)) << "never in the clear";
+    // And the new host reads its own save back.
+    std::istringstream in(after);
+    EXPECT_TRUE(bea.ReadNetworkBattle(in));
     EXPECT_TRUE(recorder->unexpected.empty());
 }
 
