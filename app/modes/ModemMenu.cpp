@@ -29,6 +29,7 @@ namespace
 // The refusals of the Mode menu, shown in the status bar.
 const char* const kCampaignRefusal = "Special mode cannot be invoked during campaign battle";
 const char* const kKeyRefusal = "Encryption keys are only used with modem callers";
+const char* const kKeyNotCommander = "Only the Commander of the side opposing the host chooses the encryption key";
 const char* const kResyncNoModem = "Resync only applies when using modem";
 const char* const kResyncRemote = "Resync can only be performed under local control";
 const char* const kRestartInMode = "Restart cannot be used when special mode is on";
@@ -684,6 +685,13 @@ void ModemMenu::OnNewEncryptionKey()
     if (m_mode != Caller)
     {
         ShowMessage(kKeyRefusal);
+        return;
+    }
+    // The others take a key only from the Commander of the side the host
+    // does not play.
+    if (m_session && (m_sameSide || !IsCommander(m_localSide)))
+    {
+        ShowMessage(kKeyNotCommander);
         return;
     }
     KeyDialog dialog(this);

@@ -60,7 +60,7 @@ bool ReadsWithKey(const std::string& saved, const std::string& key, const std::s
            read == battle;
 }
 
-TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyOrUnprintableOne)
+TEST_F(HostileSessionTest, OnlyTheCommanderOfTheSideTheHostDoesNotPlayChangesTheSessionKey)
 {
     Host();
     LoadDemo();
@@ -69,38 +69,45 @@ TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyO
     ASSERT_EQ(bea.Mode(), ModemMenu::Caller);
     ASSERT_TRUE(WaitUntil([&] { return frame->SessionKey() == "ridge"; }));
     const std::uint32_t hostId = frame->LocalPlayerId();
+    const int hostSide = frame->LocalSide();
+    const int beaSide = bea.LocalSide();
+    ASSERT_EQ(beaSide, 1 - hostSide);
 
-    // Eve greets and joins no side; Mallory plays beside Bea.
+    // Eve greets and joins no side; Mallory plays beside Bea, Trudy beside
+    // the host: each puts itself on its side with one greeting.
     const unsigned port = frame->Session()->ListenPort();
     RawPeer eve(port, "Eve");
     RawPeer mallory(port, "Mallory");
-    ASSERT_TRUE(WaitUntil([&] { return eve.Welcomed() && mallory.Welcomed(); }));
-    const std::uint32_t m = mallory.Id();
-    ASSERT_TRUE(mallory.SendText("e " + std::to_string(m) + " 1 Mallory", m, hostId));
+    RawPeer trudy(port, "Trudy");
+    ASSERT_TRUE(WaitUntil([&] { return eve.Welcomed() && mallory.Welcomed() && trudy.Welcomed(); }));
+    for (const auto& [peer, side] : {std::pair<RawPeer*, int>{&mallory, beaSide}, {&trudy, hostSide}})
+        ASSERT_TRUE(peer->SendText("e " + std::to_string(peer->Id()) + " " + std::to_string(side) + " Peer",
+                                   peer->Id(), hostId));
     ASSERT_TRUE(WaitUntil([&] {
         mallory.Welcomed();
-        return frame->Roster(1).Count() == 2 && bea.Roster(1).Count() == 2;
+        trudy.Welcomed();
+        return frame->Roster(beaSide).Count() == 2 && bea.Roster(beaSide).Count() == 2 &&
+               frame->Roster(hostSide).Count() == 2 && bea.Roster(hostSide).Count() == 2;
     }));
     const std::string errorsBefore = ErrorLog();
 
     struct Case
     {
         RawPeer* peer;
-        std::string key;
         std::string refusal;
     };
     const Case cases[] = {
-        {&eve, "evilkey", "only a player of a side sends it"},
-        {&mallory, "bad\tkey", "the key holds characters other than printable ones"},
-        {&mallory, "", "an empty key would replace the session key"},
+        {&eve, "only a player of a side sends it"},
+        {&mallory, "only the Commander of the side the host does not play sends it"},
+        {&trudy, "only the Commander of the side the host does not play sends it"},
     };
     int n = 0;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.refusal);
-        SendAndWait(*c.peer, "k " + c.key, bea, "sent " + std::to_string(++n));
-        EXPECT_EQ(frame->SessionKey(), "ridge");
+        SendAndWait(*c.peer, "k evilkey", bea, "sent " + std::to_string(++n));
         // Bea chose the key and keeps it, as the host does.
+        EXPECT_EQ(frame->SessionKey(), "ridge");
         EXPECT_EQ(bea.SessionKey(), "ridge");
         const std::string errors = ErrorLog().substr(errorsBefore.size());
         EXPECT_NE(errors.find("a 'k' message from player " + std::to_string(c.peer->Id()) +
@@ -110,30 +117,42 @@ TEST_F(HostileSessionTest, OnlyAPlayerOfASideSetsTheSessionKeyAndNeverToAnEmptyO
         EXPECT_EQ(errors.find("evilkey"), std::string::npos) << "a key is never logged";
     }
 
-    // The network battle the host saves reads with Bea's key, and with
-    // Eve's not at all.
-    std::ostringstream saved;
-    ASSERT_TRUE(frame->WriteNetworkBattle(saved));
+    // The network battle the host saves reads with Bea's key, and with the
+    // peers' not at all.
     std::ostringstream battle;
     frame->Engine().WriteBattleFile(battle);
+    std::ostringstream saved;
+    ASSERT_TRUE(frame->WriteNetworkBattle(saved));
     for (const char* key : {"ridge", "evilkey", ""})
-    {
-        std::string bytes = saved.str();
-        NetworkBattleText::Xor(bytes.data(), bytes.size(), key);
-        int side = -1;
-        std::string read;
-        const bool reads = NetworkBattleText::IsText(bytes.data(), bytes.size()) &&
-                           NetworkBattleText::Split(bytes, side, read) && read == battle.str();
-        EXPECT_EQ(reads, std::string(key) == "ridge") << key;
-    }
+        EXPECT_EQ(ReadsWithKey(saved.str(), key, battle.str()), std::string(key) == "ridge") << key;
 
-    // Bea, a player of her side, chooses a new key as the Mode menu lets her.
+    // Bea, who commands her side, chooses a new key as the Mode menu lets her.
     recorder->ExpectDialog(KeyDialog::kTemplate, platform::DialogScript().type(KeyDialog::kKeyId, "stone").ok());
     bea.command(1106);
     EXPECT_TRUE(WaitUntil([&] { return frame->SessionKey() == "stone"; }));
+    EXPECT_EQ(bea.SessionKey(), "stone");
     bea.SendChatLine(String("new key sent"), false);
     EXPECT_TRUE(WaitUntil([&] { return !frame->chatLines.empty() && frame->chatLines.back() == "Bea: new key sent"; }));
     EXPECT_TRUE(recorder->unexpected.empty());
+}
+
+TEST_F(HostileSessionTest, ACallerWhoIsNotTheCommanderOfTheHostsOpponentsIsNotAskedForAKey)
+{
+    TestModemMenu& bea = HostWithBea();
+    ASSERT_FALSE(HasFailure());
+    // Cal plays beside the host and Dot beside Bea: neither gives the key.
+    TestModemMenu& cal = Call("Cal", true);
+    TestModemMenu& dot = Call("Dot", false);
+    ASSERT_TRUE(WaitUntil([&] {
+        return frame->Roster(frame->LocalSide()).Count() == 2 && frame->Roster(bea.LocalSide()).Count() == 2;
+    }));
+    for (TestModemMenu* caller : {&cal, &dot})
+    {
+        caller->command(1106);
+        EXPECT_EQ(caller->StatusPaneText(),
+                  "Only the Commander of the side opposing the host chooses the encryption key");
+    }
+    EXPECT_TRUE(recorder->unexpected.empty()) << "no key dialog was shown";
 }
 
 TEST_F(HostileSessionTest, WhileTheHostWaitsForTheKeyOnlyTheFirstCallerOfTheOtherSideGivesIt)
