@@ -317,6 +317,9 @@ bool PhaseMenu::OnBattleLoaded()
         return false;
     if (m_campaignBattle && BattleResult() != -1)
         return true;
+    // The same phase again from the session (a resync): its start was shown.
+    if (IsPhaseRepeated())
+        return true;
     CloseVictorySplash();
     PlayNextBackground();
     CloseTurnBanner();

@@ -172,3 +172,8 @@ String DirectPlaySession::LastErrorText() const
 {
     return String(m_peer->lastErrorText().c_str());
 }
+
+bool DirectPlaySession::WasRefused() const
+{
+    return m_peer->lastError() == platform::PEER_E_REJECTED;
+}

@@ -119,6 +119,9 @@ public:
     int FoundHostCount() const;
     unsigned LastError() const;
     String LastErrorText() const;
+    // Whether the last failure was the host refusing this player; the
+    // host's reason is then LastErrorText.
+    bool WasRefused() const;
 
 private:
     std::unique_ptr<platform::PeerSession> m_peer;

@@ -30,6 +30,7 @@ namespace
 // The refusals of the Mode menu, shown in the status bar.
 const char* const kCampaignRefusal = "Special mode cannot be invoked during campaign battle";
 const char* const kKeyRefusal = "Encryption keys are only used with modem callers";
+const char* const kKeyNotCommander = "Only the Commander of the side opposing the host chooses the encryption key";
 const char* const kResyncNoModem = "Resync only applies when using modem";
 const char* const kResyncRemote = "Resync can only be performed under local control";
 const char* const kRestartInMode = "Restart cannot be used when special mode is on";
@@ -418,8 +419,13 @@ bool ModemMenu::EnterCaller()
     }
     if (!session->EnumHosts(address.Address().c_str()) || !session->Connect())
     {
+        // A host that refused the player says why (a name already taken,
+        // a full session): the player can do something about it.
+        std::string text = kCallerError;
+        if (session->WasRefused() && session->LastErrorText().Length() > 0)
+            text = text + "\n\n" + session->LastErrorText().c_str();
         session->Close();
-        ShowDirectPlayError(kCallerError);
+        ShowDirectPlayError(text.c_str());
         return false;
     }
     CloseMode();
@@ -549,6 +555,7 @@ void ModemMenu::CloseMode()
     const int mode = m_mode;
     m_mode = Normal;
     m_hostWaiting = false;
+    m_holdsSessionBattle = false;
     if (mode == Normal || mode == Host || mode == Caller)
     {
         if (m_session)
@@ -691,11 +698,18 @@ void ModemMenu::OnNewEncryptionKey()
         ShowMessage(kKeyRefusal);
         return;
     }
+    // The others take a key only from the Commander of the side the host
+    // does not play.
+    if (m_session && (m_sameSide || !IsCommander(m_localSide)))
+    {
+        ShowMessage(kKeyNotCommander);
+        return;
+    }
     KeyDialog dialog(this);
     if (dialog.doModal() != IDOK)
         return;
     // The key itself is never logged.
-    SendRemoteMessage(String(("k " + dialog.Key()).c_str()));
+    SendSessionKey(dialog.Key());
 }
 
 void ModemMenu::OnResync()

@@ -216,6 +216,14 @@ public:
     // Whether the sender's role allows the message in host and caller mode
     // (true in every other mode); why not in reason.
     bool IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason = nullptr);
+    // Whether the battle being loaded is a full state of the session that
+    // leaves this player's phase as it stood (the same battle title, turn,
+    // side to move and local side): its phase start, the turn banner and the
+    // Command Report, is not shown again.
+    bool IsPhaseRepeated() const { return m_phaseRepeated; }
+    // The host answers a player's requests for the full state at most once
+    // in this time: each answer goes to every player.
+    static constexpr std::uint64_t kResyncAnswerMs = 10000;
     // Whether an action at the hex is shown to this player: scroll-to-enemy
     // on, the hex's units shown and one of them visible, and the side to move
     // not the local side or a replay running.
@@ -245,6 +253,24 @@ private:
     // what it needs of each sender until its lifetime ends.
     std::unique_ptr<Referee> m_referee;
     Referee& RemoteReferee();
+    // The phase a battle stands in for this player.
+    struct PhaseMark
+    {
+        std::string title;
+        int turn = 0;
+        int side = -1;
+        int localSide = -1;
+        bool operator==(const PhaseMark&) const = default;
+    };
+    PhaseMark CurrentPhase();
+    bool m_phaseRepeated = false;
+    // Set once a full state of the session has been applied here.
+    bool m_holdsSessionBattle = false;
+    // When the host last answered each player's request for the full state.
+    std::map<std::uint32_t, std::uint64_t> m_resyncAnswers;
+    // Whether a request of the sender for the full state is answered now;
+    // notes the answer.
+    bool MayAnswerResync(std::uint32_t sender);
     // The name each other player of the session joined under, as its
     // "joined" notice gave it.
     std::map<std::uint32_t, std::string> m_peerNames;
@@ -323,6 +349,10 @@ public:
     // new local side swaps the rosters.
     bool ReadNetworkBattle(std::istream& in);
     void XorWithSessionKey(char* bytes, std::size_t length) const;
+    // Why a key may not become the session key, null when it may.
+    const char* SessionKeyRefusal(const String& key) const;
+    // Gives the other players the key typed in the key dialog, and keeps it.
+    void SendSessionKey(const std::string& key);
     // Combines the bytes with the session key and tells whether the result
     // is text.
     bool CheckNetworkText(char* bytes, std::size_t length) const;

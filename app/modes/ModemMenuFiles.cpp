@@ -465,6 +465,31 @@ bool ModemMenu::LoadPbemBody(bool newTurn, bool redraw)
 
 // --- The network battle file --------------------------------------------------------------------
 
+const char* ModemMenu::SessionKeyRefusal(const String& key) const
+{
+    // The key enciphers the network battle file: one that no key dialog can
+    // produce is refused, and so is an empty one that would replace a key
+    // (the next save would be written in the clear). An empty key where none
+    // is held changes nothing: it is what a caller sends after Cancel, and a
+    // host waiting for the key goes on without one.
+    if (!KeyDialog::IsValidKey(key.c_str()))
+        return "the key holds characters other than printable ones";
+    if (key.Length() == 0 && m_sessionKey.Length() > 0)
+        return "an empty key would replace the session key";
+    return nullptr;
+}
+
+void ModemMenu::SendSessionKey(const std::string& key)
+{
+    const String text(("k " + key).c_str());
+    SendRemoteMessage(text);
+    // The player who gives the key keeps it as every receiver does: it is
+    // the oldest player of its side and takes the session over when the
+    // host goes, and its saves must be enciphered as the host's were.
+    if (!SessionKeyRefusal(String(key.c_str())))
+        m_sessionKey = key.c_str();
+}
+
 void ModemMenu::XorWithSessionKey(char* bytes, std::size_t length) const
 {
     NetworkBattleText::Xor(bytes, length, m_sessionKey.c_str());

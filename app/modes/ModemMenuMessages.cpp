@@ -551,16 +551,26 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
                 why = "only the host or the side's Commander sends it";
             break;
         case Sender::Caller:
-            // Any player of a side may choose a new key, but while a host
-            // waits for the key to open its battle only the first caller of
-            // the other side (who is asked for it) gives it.
+        {
+            // The key keeps the host's network battle file from the host's
+            // own eyes: it is the opponents'. It is given by the first caller
+            // of the side the host does not play, who commands that side and
+            // is asked for it on joining (a host waiting for the key opens
+            // its battle with it), and changed later only by whoever
+            // commands that side then. Another player of either side giving
+            // one would have the host's saves enciphered under a key of its
+            // own choosing.
+            const int hostSide = m_mode == Host ? m_localSide : RosterSide(m_rosters, host);
             if (fromHost || sender == 0)
                 why = "only a caller sends it";
             else if (RosterSide(m_rosters, sender) < 0)
                 why = "only a player of a side sends it";
             else if (m_mode == Host && m_hostWaiting && CommanderOf(m_rosters, 1 - m_localSide) != sender)
                 why = "only the first caller sends it while the host waits for the key";
+            else if (hostSide < 0 || CommanderOf(m_rosters, 1 - hostSide) != sender)
+                why = "only the Commander of the side the host does not play sends it";
             break;
+        }
         case Sender::Self:
             if (!FirstNumber(text, value) || value != static_cast<long long>(sender))
                 why = "it names another player than its sender";
@@ -587,6 +597,26 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
     if (reason)
         *reason = why;
     return why == nullptr;
+}
+
+// --- Full-state requests ---------------------------------------------------------------------------
+
+ModemMenu::PhaseMark ModemMenu::CurrentPhase()
+{
+    Control& engine = Engine();
+    return PhaseMark{engine.Title().c_str(), engine.TurnNumber(), engine.Side(), m_localSide};
+}
+
+bool ModemMenu::MayAnswerResync(std::uint32_t sender)
+{
+    // A flood of requests is answered once: every answer is the whole
+    // battle to every player, who reads it again.
+    const std::uint64_t now = platform::tickCount();
+    const auto last = m_resyncAnswers.find(sender);
+    if (last != m_resyncAnswers.end() && now - last->second < kResyncAnswerMs)
+        return false;
+    m_resyncAnswers[sender] = now;
+    return true;
 }
 
 // --- Dispatch ----------------------------------------------------------------------------------------

@@ -411,7 +411,12 @@ bool ModemMenu::RemoteReceivers::CallerJoined(ModemMenu& w, std::istream& in)
         Refuse(w, 'e', "no such side");
         return true;
     }
-    const String name = ReadText(in);
+    // The caller plays under the name it joined the session with, which no
+    // other player has: a name of its choosing in the greeting could be
+    // another player's, and its chat lines would read as that player's.
+    String name = ReadText(in);
+    if (const auto joined = w.m_peerNames.find(w.m_remoteSender); joined != w.m_peerNames.end())
+        name = String(joined->second.c_str());
     // The caller names its side as seen from a host on side 0.
     if (w.m_localSide == 1)
         side = 1 - side;
@@ -434,20 +439,10 @@ bool ModemMenu::RemoteReceivers::PlayerDone(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::SessionKey(ModemMenu& w, std::istream& in)
 {
-    // The key enciphers the network battle file: one that no key dialog can
-    // produce is refused, and so is an empty one that would replace a key
-    // (the next save would be written in the clear). An empty key where none
-    // is held changes nothing: it is what a caller sends after Cancel, and a
-    // host waiting for the key goes on without one.
     const String key = ReadText(in);
-    if (!KeyDialog::IsValidKey(key.c_str()))
+    if (const char* why = w.SessionKeyRefusal(key))
     {
-        Refuse(w, 'k', "the key holds characters other than printable ones");
-        return false;
-    }
-    if (key.Length() == 0 && w.m_sessionKey.Length() > 0)
-    {
-        Refuse(w, 'k', "an empty key would replace the session key");
+        Refuse(w, 'k', why);
         return false;
     }
     w.m_sessionKey = key;
@@ -757,10 +752,13 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
         // waiting for the key has no battle to send.
         if (w.m_hostWaiting)
             Refuse(w, 's', "the host has not opened the battle yet");
+        else if (!w.MayAnswerResync(w.m_remoteSender))
+            Refuse(w, 's', "the host answered a request of this player moments ago");
         else
             w.SendFullState();
         return true;
     }
+    const ModemMenu::PhaseMark before = w.CurrentPhase();
     const bool replaying = w.IsReplaying();
     Control& engine = w.Engine();
     String error;
@@ -793,7 +791,13 @@ bool ModemMenu::RemoteReceivers::FullState(ModemMenu& w, std::istream& in)
         engine.SetAIFog(localSide, false);
         engine.SetAIFog(1 - localSide, fog);
     }
-    return w.OnBattleLoaded();
+    // The same battle again in the same phase (a resync) starts no phase.
+    w.m_phaseRepeated = w.m_holdsSessionBattle && w.CurrentPhase() == before;
+    const bool loaded = w.OnBattleLoaded();
+    w.m_phaseRepeated = false;
+    if (loaded)
+        w.m_holdsSessionBattle = w.IsHostOrCaller();
+    return loaded;
 }
 
 bool ModemMenu::RemoteReceivers::Zone(ModemMenu& w, std::istream& in)

@@ -101,8 +101,7 @@ void ModemMenu::AddPlayer(const String& name, int side, std::uint32_t id)
         m_commanderFlag = true;
         m_rosterDialog->SetCommanderFlag(true);
         KeyDialog dialog(this);
-        const std::string key = dialog.doModal() == IDOK ? dialog.Key() : std::string();
-        SendRemoteMessage(String(("k " + key).c_str()));
+        SendSessionKey(dialog.doModal() == IDOK ? dialog.Key() : std::string());
     }
     if (side != m_localSide && roster.Count() > 1)
         m_scrollToEnemy = false;
@@ -222,6 +221,8 @@ void ModemMenu::ResetSession()
         roster.Clear();
     PublishHostCandidates();
     m_commanderFlag = false;
+    m_holdsSessionBattle = false;
+    m_resyncAnswers.clear();
     m_rosterDialog->SetHostFlag(m_mode == Host);
     m_rosterDialog->SetCommanderFlag(false);
     RebuildRosterViews();
@@ -426,6 +427,7 @@ void ModemMenu::OnPlayerLeft()
     ForgetRefusals(id);
     RemoteReferee().SenderLeft(id);
     m_peerNames.erase(id);
+    m_resyncAnswers.erase(id);
     const std::string text = "Player '" + ShownName(*name) + "' has left the game";
     bool seen = false;
     for (List<Player>& roster : m_rosters)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QString>
 #include <QUuid>
 
 #include <algorithm>
@@ -52,6 +53,14 @@ PeerRejoinKey digestOf(const PeerRejoinKey& secret)
     PeerRejoinKey out{};
     std::memcpy(out.data(), digest.constData(), std::min(out.size(), static_cast<std::size_t>(digest.size())));
     return out;
+}
+
+// A player's name as it is told apart from the others': without the blanks
+// around it and with case folded, so that "Bea", "bea" and " BEA " are one
+// name on everybody's screen.
+QString nameKey(const std::string& name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).trimmed().toCaseFolded();
 }
 
 // Compares every byte whatever the first difference, so that the time taken
@@ -735,6 +744,13 @@ void PeerNetwork::onHello(Link* link, const PeerHello& hello)
         reject(link, "The session is full");
         return;
     }
+    if (nameTaken(hello.name))
+    {
+        // Another player under a name already in the session could speak
+        // as that player: its chat lines would read the same.
+        reject(link, "A player of that name is already in the session");
+        return;
+    }
     Player player;
     player.id = m_nextId++;
     player.name = hello.name;
@@ -760,6 +776,17 @@ void PeerNetwork::onHello(Link* link, const PeerHello& hello)
     const std::string name = player.name;
     m_players.emplace(id, std::move(player));
     m_shared->pushPlayer(name, id, PEER_NOTICE_JOINED);
+}
+
+bool PeerNetwork::nameTaken(const std::string& name) const
+{
+    const QString key = nameKey(name);
+    if (key == nameKey(m_playerName))
+        return true;
+    for (const auto& [id, player] : m_players)
+        if (key == nameKey(player.name))
+            return true;
+    return false;
 }
 
 void PeerNetwork::onRejoin(Link* link, const PeerHello& hello)

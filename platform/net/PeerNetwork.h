@@ -152,6 +152,9 @@ private:
     void deliver(Player& player, const std::vector<std::uint8_t>& frame);
     void removePlayer(unsigned id);
     std::vector<PeerPlayerInfo> roster(unsigned except) const;
+    // Whether the host or another player of the session plays under the
+    // name, told apart without case and the blanks around it.
+    bool nameTaken(const std::string& name) const;
     PeerPlayerInfo infoOf(const Player& player) const;
 
     // caller side

@@ -918,6 +918,64 @@ TEST_F(PeerSessionTest, GreetingsThatDoNotFitAreRefusedWithTheirReason)
     EXPECT_TRUE(host.window.joined.empty());
 }
 
+TEST_F(PeerSessionTest, ANameAlreadyInTheSessionIsRefusedWhateverItsCaseAndTheBlanksAroundIt)
+{
+    Peer host("Host"), a("Anna");
+    ASSERT_TRUE(host.host());
+    ASSERT_TRUE(a.join(host));
+    const char* const kTaken = "A player of that name is already in the session";
+    struct Case
+    {
+        const char* name;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Anna", true}, {"anna", true}, {" ANNA ", true}, {"\tAnna", true}, {"Host", true}, {"hOST  ", true},
+        {"Annabel", false}, {"An na", false},
+    };
+    std::vector<std::unique_ptr<RawPeer>> welcomed;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto raw = std::make_unique<RawPeer>(host.session->listenPort());
+        PeerHello hello;
+        hello.application = kApplication;
+        hello.name = c.name;
+        raw->send(encodePeerFrame(hello));
+        std::optional<PeerRawFrame> f = raw->next();
+        ASSERT_TRUE(f);
+        if (c.refused)
+        {
+            ASSERT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Reject));
+            EXPECT_EQ(parsePeerReject(f->payload)->reason, kTaken);
+            EXPECT_TRUE(raw->closedWithin());
+        }
+        else
+        {
+            EXPECT_EQ(f->type, static_cast<std::uint8_t>(PeerFrameType::Welcome));
+            // Kept in the session: its name is taken for the cases after it.
+            welcomed.push_back(std::move(raw));
+        }
+    }
+    EXPECT_NE(log().find(kTaken), std::string::npos) << "the host says why as well";
+
+    // A program calling under a taken name fails to connect and keeps the host's reason.
+    Peer b("ANNABEL");
+    ASSERT_TRUE(b.prepare());
+    ASSERT_TRUE(b.session->enumHosts("127.0.0.1:" + std::to_string(host.session->listenPort())));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(b.session->connect());
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(b.session->lastError(), PEER_E_REJECTED);
+    EXPECT_EQ(b.session->lastErrorText(), kTaken);
+    ASSERT_TRUE(waitUntil([&] { return host.window.joined.size() >= 3; }));
+    processEvents();
+    std::vector<std::string> names;
+    for (const Joined& j : host.window.joined)
+        names.push_back(j.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Anna", "Annabel", "An na"}));
+}
+
 TEST_F(PeerSessionTest, EnumerationFindsTheHostOnceAndConnectJoinsIt)
 {
     Peer host("Host"), a("Anna");

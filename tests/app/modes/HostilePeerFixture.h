@@ -23,7 +23,8 @@
 
 // A player written by hand: it greets the host, learns its id from the
 // welcome, and then sends whatever frames the test gives it. It reads what
-// the host sends it only so that the host's writes never back up.
+// the host sends it so that the host's writes never back up, and keeps the
+// texts.
 class RawPeer
 {
 public:
@@ -88,11 +89,31 @@ public:
         }
         platform::PeerRawFrame frame;
         while (m_reader.next(frame) == platform::PeerFrameReader::Status::Frame)
+        {
             if (frame.type == static_cast<std::uint8_t>(platform::PeerFrameType::Welcome))
+            {
                 if (const auto welcome = platform::parsePeerWelcome(frame.payload))
                     m_id = welcome->yourId;
+            }
+            else if (frame.type == static_cast<std::uint8_t>(platform::PeerFrameType::Data))
+            {
+                if (const auto data = platform::parsePeerData(frame.payload))
+                    texts.push_back(data->bytes);
+            }
+        }
         return m_id != 0;
     }
+    // How many of the texts received so far begin with the letter.
+    int Received(char letter) const
+    {
+        int n = 0;
+        for (const std::string& text : texts)
+            n += !text.empty() && text[0] == letter ? 1 : 0;
+        return n;
+    }
+
+    // Every text that reached the peer, in order.
+    std::vector<std::string> texts;
 
     bool Connected() const { return m_connected; }
     std::uint32_t Id() const { return m_id; }

@@ -326,6 +326,9 @@ TEST_F(HostilePeerTest, AResyncFromEitherSideKeepsEachMachinesSideAndFogOfWar)
 
 TEST_F(HostilePeerTest, ADoctoredFullStateFromACallerChangesNoMachinesBattleAndReachesNoOtherCaller)
 {
+    // The host answers one request of a player in a stretch of time: the
+    // test's clock moves it on between Trudy's requests.
+    clock = std::make_unique<platform::ManualClock>();
     TestModemMenu& bea = HostWithBea();
     ASSERT_FALSE(HasFailure());
     Control& engine = frame->Engine();
@@ -384,6 +387,7 @@ TEST_F(HostilePeerTest, ADoctoredFullStateFromACallerChangesNoMachinesBattleAndR
         // Bea's machine has drifted: the host's full state, and only the
         // host's, puts it right.
         Doctor(bea, beaHex);
+        clock->advance(ModemMenu::kResyncAnswerMs);
         ASSERT_TRUE(trudy.SendText(text));
         ASSERT_TRUE(WaitUntil([&] {
             trudy.Welcomed();
