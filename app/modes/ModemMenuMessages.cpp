@@ -6,6 +6,7 @@
 
 #include "ModemMenu.h"
 #include "RemoteReceivers.h"
+#include "Referee.h"
 
 #include "DirectPlaySession.h"
 
@@ -670,10 +671,10 @@ void ModemMenu::DispatchRemoteMessage(const String& text)
     m_remoteRefusalLogged = false;
     // What lasted up to the sender's next message of another kind ends; held
     // hex contents that this message does not step on are dropped.
-    if (const std::optional<char> dropped =
+    if (const std::optional<Referee::Dropped> dropped =
             RemoteReferee().MessageBegins(RemoteReceivers::SenderOfMessage(*this), letter))
     {
-        RemoteReceivers::Refuse(*this, *dropped, "it takes counters off the map");
+        RemoteReceivers::Refuse(*this, dropped->letter, dropped->why);
         // The message that ends the wait is a message of its own.
         m_remoteRefusalLogged = false;
     }

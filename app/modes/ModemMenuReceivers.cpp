@@ -661,6 +661,9 @@ bool ModemMenu::RemoteReceivers::MineAttack(ModemMenu& w, std::istream& in)
         Refuse(w, 'l', why);
         return false;
     }
+    // Mines that go off take their minefield's owner with them, as on the
+    // sender's machine; the hex's contents that follow clear the mines.
+    w.Engine().SetFortificationOwner(x, y, -1);
     if (w.IsActionShown(x, y))
         w.JumpToHex(x, y, false);
     w.ShowMineExplosion(HexPos(x, y), MapView::kCentre);
@@ -1020,6 +1023,14 @@ bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, R
                 advanced.push_back(n->value.GetItem());
     const char letter = replace ? 'h' : 'g';
     const char* why = referee.JudgeContents(sender, kind, payload, advanced);
+    if (why && kind == Referee::Contents::Results && left.empty() && referee.MayAwaitFire(sender, payload))
+    {
+        // The firing hex of an opportunity fire goes before its animation.
+        in.clear();
+        in.seekg(whole);
+        referee.HoldForFire(sender, HexPos(x, y), std::string(std::istreambuf_iterator<char>(in), {}));
+        return true;
+    }
     if (why)
         Refuse(w, letter, why);
     const bool hold = !why && mayHold && !(replace && referee.IsPhaseStart(sender)) &&
@@ -1163,10 +1174,35 @@ bool ModemMenu::RemoteReceivers::FireAnimation(ModemMenu& w, std::istream& in)
             return false;
     // The fire's results come next, in the firing hex and the hexes its
     // loads spread to around the target.
-    if (const char* why = w.RemoteReferee().FireAct(SenderOfMessage(w), positions, HexPos(x1, y1), HexPos(x2, y2)))
+    Referee& referee = w.RemoteReferee();
+    const Referee::Sender sender = SenderOfMessage(w);
+    if (const char* why = referee.FireAct(sender, positions, HexPos(x1, y1), HexPos(x2, y2)))
     {
         Refuse(w, 'f', why);
         return false;
+    }
+    // The firing hex's contents sent before the fire, held for it.
+    if (const std::optional<std::string> held = referee.TakeHeldForFire(sender, HexPos(x1, y1)))
+    {
+        std::istringstream firing(*held);
+        int hx = 0, hy = 0;
+        HexContentsPayload payload;
+        const bool read = ReadHex(firing, hx, hy) && payload.Read(firing, engine, hx, hy);
+        const char* why = read ? referee.JudgeContents(sender, Referee::Contents::Results, payload, {})
+                               : "its firing hex's contents cannot be read";
+        if (why)
+            Refuse(w, 'g', why);
+        else
+        {
+            const List<Counter> before = engine.StackAt(hx, hy);
+            const int points = engine.ObjectiveAt(hx, hy).points;
+            std::istringstream again(*held);
+            ReadHex(again, hx, hy);
+            // The fire's own results for the hex are still to come.
+            if (w.ApplyHexContents(again, hx, hy, false))
+                referee.ContentsApplied(sender, Referee::Contents::Command, HexPos(hx, hy), before, points);
+        }
+        w.m_remoteRefusalLogged = false;
     }
     engine.SpotHex(x2, y2, OccupantSide(engine, x1, y1));
     if (w.IsActionShown(x2, y2))

@@ -55,7 +55,7 @@ const Referee::Book* Referee::FindBook(const Sender& sender) const
     return found == m_books.end() ? nullptr : &found->second;
 }
 
-std::optional<char> Referee::MessageBegins(const Sender& sender, char letter)
+std::optional<Referee::Dropped> Referee::MessageBegins(const Sender& sender, char letter)
 {
     // A phase that began without this machine being told begins here.
     if (m_engine.TurnNumber() != m_turn || m_engine.Side() != m_side)
@@ -77,11 +77,16 @@ std::optional<char> Referee::MessageBegins(const Sender& sender, char letter)
     // path's objective records between them), or not at all.
     if (!any("ghxb"))
         book.flights.clear();
-    std::optional<char> dropped;
+    std::optional<Dropped> dropped;
     if (!any("gh") && book.held)
     {
-        dropped = book.held->letter;
+        dropped = Dropped{book.held->letter, "it takes counters off the map"};
         book.held.reset();
+    }
+    if (letter != 'f' && book.heldForFire)
+    {
+        dropped = Dropped{'g', "it changes counters of the other side where its results do not reach"};
+        book.heldForFire.reset();
     }
     // The phase's start sends its changed hexes and list entries first.
     if (!any("hiwK"))
@@ -109,6 +114,21 @@ std::optional<Referee::Held> Referee::TakeHeld(const Sender& sender)
         return std::nullopt;
     std::optional<Held> held = std::move(found->second.held);
     found->second.held.reset();
+    return held;
+}
+
+void Referee::HoldForFire(const Sender& sender, HexPos hex, std::string payload)
+{
+    BookOf(sender).heldForFire = std::make_pair(hex, std::move(payload));
+}
+
+std::optional<std::string> Referee::TakeHeldForFire(const Sender& sender, HexPos firer)
+{
+    const auto found = m_books.find(sender.id);
+    if (found == m_books.end() || !found->second.heldForFire || !(found->second.heldForFire->first == firer))
+        return std::nullopt;
+    std::optional<std::string> held = std::move(found->second.heldForFire->second);
+    found->second.heldForFire.reset();
     return held;
 }
 

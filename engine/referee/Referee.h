@@ -63,11 +63,17 @@ public:
     void BattleReplaced();
     // The sender left the session.
     void SenderLeft(std::uint32_t id);
+    // Held hex contents that a message drops: their letter and why.
+    struct Dropped
+    {
+        char letter = 'g';
+        const char* why = "";
+    };
     // A message of the sender begins: what lasted only up to its next
     // message of another kind ends (an act's results, an assault's hexes,
-    // units on their way, hex contents held back). Returns the letter of the
-    // sender's held hex contents that this message drops, if any.
-    std::optional<char> MessageBegins(const Sender& sender, char letter);
+    // units on their way, hex contents held back). Returns the sender's held
+    // hex contents that this message drops, if any.
+    std::optional<Dropped> MessageBegins(const Sender& sender, char letter);
 
     // --- Acts: where their results may land -----------------------------------------------
 
@@ -148,6 +154,16 @@ public:
     };
     void Hold(const Sender& sender, char letter, std::string payload);
     std::optional<Held> TakeHeld(const Sender& sender);
+    // Whether results ("g") that change the other side's counters where
+    // nothing of the sender's reaches may be the firing hex of an
+    // opportunity fire whose animation ("f") comes next: they change the
+    // other side's counters as firing marks them and take no strength.
+    // Such contents are held (HoldForFire) until that "f", which takes them
+    // (TakeHeldForFire) once the fire is allowed; any other message drops
+    // them.
+    bool MayAwaitFire(const Sender& sender, const HexContentsPayload& payload) const;
+    void HoldForFire(const Sender& sender, HexPos hex, std::string payload);
+    std::optional<std::string> TakeHeldForFire(const Sender& sender, HexPos firer);
 
     // Whether the sender's changed hexes ("h") are those of its phase start:
     // from the side's Commander, before it sent anything but the phase
@@ -203,6 +219,8 @@ private:
         std::vector<int> defenders;
         std::vector<Flight> flights;
         std::optional<Held> held;
+        // Contents of a firing hex held for the fire's animation.
+        std::optional<std::pair<HexPos, std::string>> heldForFire;
         Losses allowance;
         // Units its applied results took out of a hex, for its casualties.
         std::vector<int> removed;

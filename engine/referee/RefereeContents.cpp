@@ -398,11 +398,52 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
                 continue;
             return "it changes counters of the other side where its results do not reach";
         }
-        if (now && (now->Strength() > was.Strength() ||
+        // The pieces of a weapon may go from counter to counter (a team's
+        // weapons dropped as it loses men): only their sum is held.
+        if (now && ((!was.IsWeapon() && now->Strength() > was.Strength()) ||
                     (was.HasStatus(Counter::Destroyed) && !now->HasStatus(Counter::Destroyed))))
             return "it gives counters of the other side what they did not have";
     }
+    std::map<const UnitItem*, long long> pieces;
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+        if (o->value.IsWeapon() && !o->value.HasStatus(Counter::Destroyed))
+            pieces[o->value.GetItem()] += o->value.Strength();
+    for (const ListNode<Counter>* n = after.First(); n; n = n->next)
+    {
+        const int owner = SideOfUnit(n->value.GetItem());
+        if (!n->value.IsWeapon() || n->value.HasStatus(Counter::Destroyed) || !IsSide(owner) || owner == side)
+            continue;
+        if ((pieces[n->value.GetItem()] -= n->value.Strength()) < 0)
+            return "it gives counters of the other side what they did not have";
+    }
     return nullptr;
+}
+
+bool Referee::MayAwaitFire(const Sender& sender, const HexContentsPayload& payload) const
+{
+    if (!sender.checked)
+        return false;
+    const Control& engine = m_engine;
+    const HexPos hex(payload.X(), payload.Y());
+    if (!referee::HoldsUnitOf(engine, hex, 1 - sender.side) || payload.Flags() != engine.HexFlags(hex.x, hex.y) ||
+        payload.Smoke() != engine.Smoke(hex.x, hex.y))
+        return false;
+    const List<Counter>& before = engine.StackAt(hex.x, hex.y);
+    const List<Counter>& after = payload.Counters();
+    if (before.Count() != after.Count())
+        return false;
+    // The same counters, one for one, with their strength and wrecks; a
+    // firer's marks, facing and load may change.
+    for (const ListNode<Counter>*o = before.First(), *n = after.First(); o && n; o = o->next, n = n->next)
+    {
+        if (o->value.GetItem() != n->value.GetItem() || o->value.IsWeapon() != n->value.IsWeapon() ||
+            o->value.Strength() != n->value.Strength() ||
+            o->value.HasStatus(Counter::Destroyed) != n->value.HasStatus(Counter::Destroyed))
+            return false;
+        if (SideOfUnit(o->value.GetItem()) == sender.side && !SameCounter(o->value, n->value))
+            return false;
+    }
+    return true;
 }
 
 const char* Referee::TerrainViolation(const Book& book, const HexContentsPayload& payload) const
@@ -643,15 +684,25 @@ const char* Referee::JudgeMove(const Sender& sender, const HexContentsPayload& f
     }
     if (const char* why = OwnCountersViolation(sender, book, Contents::Results, payloads, 2))
         return why;
-    for (const HexContentsPayload* half : payloads)
+    // The objectives of both hexes, the destination's as the units a path
+    // walks into it pass through.
+    const auto objectives = [&](const List<Counter>& passing) -> const char*
     {
-        const HexPos hex(half->X(), half->Y());
-        if (const char* why = ObjectiveViolation(sender, book, hex, engine.StackAt(hex.x, hex.y), half->Counters(),
-                                                 half->Owner(), half->Points()))
-            return why;
-    }
-    if (origin == destination)
+        for (const HexContentsPayload* half : payloads)
+        {
+            const HexPos hex(half->X(), half->Y());
+            List<Counter> after = half->Counters();
+            if (half == &to)
+                for (const ListNode<Counter>* n = passing.First(); n; n = n->next)
+                    after.Append(n->value);
+            if (const char* why = ObjectiveViolation(sender, book, hex, engine.StackAt(hex.x, hex.y), after,
+                                                     half->Owner(), half->Points()))
+                return why;
+        }
         return nullptr;
+    };
+    if (origin == destination)
+        return objectives(List<Counter>());
     const List<Counter>& left = engine.StackAt(origin.x, origin.y);
     const List<Counter>& entered = engine.StackAt(destination.x, destination.y);
     // The units the destination gains: from the hex they leave, or on their
@@ -716,8 +767,17 @@ const char* Referee::JudgeMove(const Sender& sender, const HexContentsPayload& f
         walked = book.flights;
         stepping.clear();
     }
+    List<Counter> passing;
     for (const Flight* f : stepping)
+    {
         spent[f->unit] = std::max(spent[f->unit], f->spent);
+        Counter counter;
+        std::istringstream in(f->text);
+        if (counter.Read(in, engine.Order(), engine.Version()))
+            passing.Append(counter);
+    }
+    if (const char* why = objectives(passing))
+        return why;
     for (const Counter* c : gained)
     {
         const auto own = c->GetItem() ? spent.find(c->GetItem()->Id()) : spent.end();

@@ -56,8 +56,10 @@ bool StandsOnMap(const Control& engine, int unitId, bool weapons)
 
 bool SameCounter(Counter a, Counter b)
 {
-    a.ClearStatus(Counter::Hidden);
-    b.ClearStatus(Counter::Hidden);
+    constexpr std::uint32_t kOwnView =
+        Counter::Hidden | Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
+    a.ClearStatus(kOwnView);
+    b.ClearStatus(kOwnView);
     return a == b;
 }
 

@@ -26,7 +26,8 @@ bool HoldsUnitOf(const Control& engine, HexPos hex, int side);
 // stands in some hex of the map.
 bool StandsOnMap(const Control& engine, int unitId, bool weapons = false);
 // Counters compared for a change: the hidden bit follows what each
-// machine's own spotting finds, whoever moves.
+// machine's own spotting finds, whoever moves, and the automatic
+// opponent's marks are each machine's own.
 bool SameCounter(Counter a, Counter b);
 // Whether the carrier's unit may carry the cargo's.
 bool Carries(const Counter& carrier, const Counter& cargo);

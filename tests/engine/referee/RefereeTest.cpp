@@ -98,8 +98,8 @@ protected:
     // A message begins from the sender.
     void Begin(char letter)
     {
-        if (const std::optional<char> dropped = referee->MessageBegins(sender, letter))
-            droppedHeld = *dropped;
+        if (const std::optional<Referee::Dropped> dropped = referee->MessageBegins(sender, letter))
+            droppedHeld = dropped->letter;
     }
 
     // Hex contents ("g", "h" or "o") judged and, when allowed, applied and
