@@ -13,9 +13,10 @@
 // with the host playing either side. Every message the machines took, with
 // the refusal lines after the one refused, is written to messages.log
 // beside the test's logs. TORVALE_NETWORK_RESYNC=1 has the host send its
-// battle before each of its phase ends, so that every phase of the caller
-// starts from the host's battle: a refusal then follows from that phase's
-// own messages, never from an earlier refusal.
+// battle before each of its phase ends and as each of its phases begins, so
+// that every phase starts from the host's battle on both machines: a
+// refusal then follows from that phase's own messages, never from an
+// earlier refusal.
 
 #include "PlayWindowFixture.h"
 #include "modes/ModemMenuNetworkFixture.h"
@@ -94,6 +95,15 @@ public:
         if (forced && onPhaseEnd)
             onPhaseEnd();
         return PlayWindow::NextPhase(forced);
+    }
+    // Called as a phase begins, before its start is worked out.
+    std::function<void()> onBeginPhase;
+
+    bool BeginPhase() override
+    {
+        if (onBeginPhase)
+            onBeginPhase();
+        return PlayWindow::BeginPhase();
     }
 
 protected:
@@ -275,6 +285,8 @@ protected:
             const Control& engine = made->Engine();
             received.push_back({index, sender, text, ec ? 0 : size, engine.TurnNumber(), engine.Side()});
             m_lastActivity = std::chrono::steady_clock::now();
+            if (m_resyncEachPhase && index == 1 && !text.empty() && text[0] == 's')
+                m_beforeResync = SharedBattleText(BattleText(made->Engine()));
             if (text == "p" && m_resyncEachPhase && index == 1)
             {
                 // The host's battle came before its phase end: the caller's
@@ -289,11 +301,21 @@ protected:
                 const std::size_t k = m_phaseEndsReceived[index]++;
                 if (k < ends.size())
                 {
-                    ends[k].received = SharedBattleText(BattleText(made->Engine()));
+                    // The host's battle sent for the diagnosis just before
+                    // its phase end: the caller's own before it came.
+                    ends[k].received = m_beforeResync.empty() ? SharedBattleText(BattleText(made->Engine()))
+                                                              : m_beforeResync;
+                    m_beforeResync.clear();
                     ends[k].logAt = ec ? 0 : size;
                     ends[k].order = received.size();
                 }
             }
+        };
+        // The host's own phase begins from its battle on both machines.
+        w->onBeginPhase = [this, index, made]
+        {
+            if (m_resyncEachPhase && index == 0 && made->IsHostOrCaller() && made->IsLocalCommander())
+                made->SendFullState();
         };
         w->onPhaseEnd = [this, index, made]
         {
@@ -548,10 +570,12 @@ protected:
     std::array<std::vector<PhaseEnd>, 2> phaseEnds;
     std::array<std::size_t, 2> m_phaseEndsReceived{};
     std::chrono::steady_clock::time_point m_lastActivity;
-    // Diagnosis: the host sends its battle before each of its phase ends,
-    // so that every phase of the caller starts from the same battle and
-    // its refusals are not the consequences of earlier ones.
+    // Diagnosis: the host sends its battle before each of its phase ends
+    // and as each of its phases begins, so that every phase starts from the
+    // same battle on both machines and its refusals are not the
+    // consequences of earlier ones.
     bool m_resyncEachPhase = false;
+    std::string m_beforeResync;
 };
 
 TEST_P(NetworkAutomaticPlayTest, BothOpponentsPlayTheBattleToItsEndWithNoMessageRefusedAndTheSameBattle)
