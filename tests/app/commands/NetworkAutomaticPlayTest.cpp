@@ -43,6 +43,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -224,6 +225,11 @@ struct RunCase
     // The battle ends after this turn (0: at the scenario's own end).
     int lastTurn = 0;
 };
+
+void PrintTo(const RunCase& run, std::ostream* out)
+{
+    *out << "host plays side " << run.hostSide << ", seed " << run.seed << ", last turn " << run.lastTurn;
+}
 
 // Every run plays three seeds of battles cut short after their second turn,
 // the host playing either side; TORVALE_NETWORK_SEEDS=n adds the whole
@@ -534,6 +540,13 @@ protected:
             for (; next < refusals.size() && refusals[next].at < end; ++next)
                 out << "  REFUSED " << refusals[next].line << '\n';
         }
+        // And how the battles differed at each phase end where they did.
+        for (int w = 0; w < 2; ++w)
+            for (const PhaseEnd& e : phaseEnds[static_cast<std::size_t>(w)])
+                if (!e.received.empty() && e.sent != e.received)
+                    out << "DIFFERENT at the end of turn " << e.turn << " side " << e.side << "'s phase (ended by the "
+                        << (w == 0 ? "host" : "caller") << "):\n"
+                        << Differences(e.sent, e.received, w == 0 ? "host" : "caller", w == 0 ? "caller" : "host");
     }
 
     // The first phase end at which the machines held different battles,
