@@ -62,6 +62,18 @@ bool IsRuleSideEffect(const Control& engine, int senderSide, bool held, bool gas
     if (before.GetItem() != after.GetItem() || !before.GetItem())
         return false;
     const auto becomes = [&after](Counter expected) { return SameCounter(expected, after); };
+    // Gas in the hex takes every side's men that step in or stand there.
+    if (gas)
+        for (const bool masks : {false, true})
+        {
+            Counter c = before;
+            if (countstack::IsTeam(c) && !c.HasStatus(Counter::Pinned) && !c.HasStatus(Counter::Demoralized))
+                c.SetStatus(Counter::Disrupted);
+            if (masks)
+                c.SetStatus(Counter::GasMask);
+            if (becomes(c))
+                return true;
+        }
     if (SideOfUnit(before.GetItem()) != senderSide)
     {
         if (!held || before.HasStatus(Counter::Destroyed) ||
@@ -85,17 +97,6 @@ bool IsRuleSideEffect(const Control& engine, int senderSide, bool held, bool gas
     if (rallied(Counter::Demoralized, Counter::Disrupted) || rallied(Counter::Pinned, Counter::Disrupted) ||
         rallied(Counter::Pinned, Counter::Demoralized))
         return true;
-    if (gas)
-        for (const bool masks : {false, true})
-        {
-            Counter c = before;
-            if (countstack::IsTeam(c) && !c.HasStatus(Counter::Pinned) && !c.HasStatus(Counter::Demoralized))
-                c.SetStatus(Counter::Disrupted);
-            if (masks)
-                c.SetStatus(Counter::GasMask);
-            if (becomes(c))
-                return true;
-        }
     return false;
 }
 
@@ -398,22 +399,23 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
                 continue;
             return "it changes counters of the other side where its results do not reach";
         }
-        // The pieces of a weapon may go from counter to counter (a team's
-        // weapons dropped as it loses men): only their sum is held.
+        // The pieces of a weapon type may go from counter to counter (a
+        // team's weapons dropped as it loses men join a pile of their type):
+        // only their sum is held.
         if (now && ((!was.IsWeapon() && now->Strength() > was.Strength()) ||
                     (was.HasStatus(Counter::Destroyed) && !now->HasStatus(Counter::Destroyed))))
             return "it gives counters of the other side what they did not have";
     }
-    std::map<const UnitItem*, long long> pieces;
+    std::map<const void*, long long> pieces;
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)
         if (o->value.IsWeapon() && !o->value.HasStatus(Counter::Destroyed))
-            pieces[o->value.GetItem()] += o->value.Strength();
+            pieces[referee::PiecesKey(o->value.GetItem())] += o->value.Strength();
     for (const ListNode<Counter>* n = after.First(); n; n = n->next)
     {
         const int owner = SideOfUnit(n->value.GetItem());
         if (!n->value.IsWeapon() || n->value.HasStatus(Counter::Destroyed) || !IsSide(owner) || owner == side)
             continue;
-        if ((pieces[n->value.GetItem()] -= n->value.Strength()) < 0)
+        if ((pieces[referee::PiecesKey(n->value.GetItem())] -= n->value.Strength()) < 0)
             return "it gives counters of the other side what they did not have";
     }
     return nullptr;
@@ -506,9 +508,13 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
 {
     const Control& engine = m_engine;
     const int side = sender.side;
-    // Strength of each of the sender's units over the hexes the message
-    // changes: it never rises, but by what is on its way there or arrives.
-    std::map<int, long long> strength;
+    // Strength of each of the sender's units (of each weapon type, whose
+    // pieces join whatever counter of their type they reach, the other
+    // side's as well) over the hexes the message changes: it never rises,
+    // but by what is on its way there or arrives.
+    const auto counts = [side](const Counter& c)
+    { return c.GetItem() && (SideOfUnit(c.GetItem()) == side || referee::PiecesKey(c.GetItem()) != c.GetItem()); };
+    std::map<const void*, long long> strength;
     std::vector<HexPos> hexes;
     for (int i = 0; i < count; ++i)
     {
@@ -517,17 +523,18 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
             continue;
         hexes.push_back(hex);
         for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
-            if (n->value.GetItem() && SideOfUnit(n->value.GetItem()) == side)
-                strength[n->value.GetItem()->Id()] += n->value.Strength();
+            if (counts(n->value))
+                strength[referee::PiecesKey(n->value.GetItem())] += n->value.Strength();
     }
     for (const Departure& d : book.departed)
-        strength[d.unit] += d.strength;
+        if (const UnitItem* unit = UnitOf(d.unit))
+            strength[referee::PiecesKey(unit)] += d.strength;
     if (IsSide(side))
         for (const ListNode<ReinforcementGroup>* g = engine.ArrivedList(side).First(); g; g = g->next)
             for (const ListNode<Counter>* n = g->value.counters.First(); n; n = n->next)
                 if (n->value.GetItem())
-                    strength[n->value.GetItem()->Id()] += n->value.Strength();
-    std::map<int, long long> now;
+                    strength[referee::PiecesKey(n->value.GetItem())] += n->value.Strength();
+    std::map<const void*, long long> now;
     std::vector<bool> last(static_cast<std::size_t>(count), true);
     for (int i = 0; i < count; ++i)
         for (int j = i + 1; j < count; ++j)
@@ -538,12 +545,12 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
         if (!last[static_cast<std::size_t>(i)])
             continue;
         for (const ListNode<Counter>* n = payloads[i]->Counters().First(); n; n = n->next)
-            if (n->value.GetItem() && SideOfUnit(n->value.GetItem()) == side)
-                now[n->value.GetItem()->Id()] += n->value.Strength();
+            if (counts(n->value))
+                now[referee::PiecesKey(n->value.GetItem())] += n->value.Strength();
     }
-    for (const auto& [unit, total] : now)
+    for (const auto& [key, total] : now)
     {
-        const auto had = strength.find(unit);
+        const auto had = strength.find(key);
         // An attacker that advanced into its assault's hex came from beside it.
         if (had == strength.end() && book.assault.IsSet())
             continue;
@@ -622,42 +629,76 @@ bool Referee::ProbeFlightStep(std::vector<Flight*>& flights, HexPos from, HexPos
     Control& engine = m_engine;
     if (flights.empty() || !engine.Contains(from.x, from.y) || !engine.Contains(to.x, to.y))
         return false;
-    // The counters stand in the hex they step from for the probe, as they
-    // were when they left with the movement their path has cost, and are
-    // taken out again whatever it finds.
-    List<Counter>& stack = engine.StackAt(from.x, from.y);
-    const int base = stack.Count();
-    std::vector<int> positions;
+    std::vector<Counter> counters;
     for (const Flight* f : flights)
     {
         Counter counter;
         std::istringstream in(f->text);
         if (!counter.Read(in, engine.Order(), engine.Version()))
-            break;
+            return false;
         counter.SetSpent(f->spent);
-        stack.Append(counter);
-        positions.push_back(base + static_cast<int>(positions.size()) + 1);
+        counters.push_back(counter);
     }
-    bool may = positions.size() == flights.size();
-    std::vector<std::pair<const UnitItem*, int>> charges;
-    if (may)
+    // The counters stand in the hex they step from for the probe, as they
+    // were when they left with the movement their path has cost, and are
+    // taken out again whatever it finds. A team, leader or craft may have
+    // gone to ground or risen from it anywhere on its way: the step is
+    // allowed in either mode and charged the cheaper.
+    List<Counter>& stack = engine.StackAt(from.x, from.y);
+    const int base = stack.Count();
+    std::map<int, int> charged;
+    const auto probe = [&](bool toggled)
     {
+        std::vector<int> positions;
+        for (Counter counter : counters)
+        {
+            if (toggled && counter.IsTeamLeaderOrFlyer())
+            {
+                if (counter.HasStatus(Counter::OnGround))
+                    counter.ClearStatus(Counter::OnGround);
+                else
+                    counter.SetStatus(Counter::OnGround);
+            }
+            stack.Append(counter);
+            positions.push_back(base + static_cast<int>(positions.size()) + 1);
+        }
         const Selection movers(from, positions);
+        bool may = false;
         if (HexDistance(from.x, from.y, to.x, to.y) == 1 && engine.CanMoveUnits(to, movers))
-            charges = engine.StepCharges(to, movers);
+        {
+            may = true;
+            for (const auto& [unit, charge] : engine.StepCharges(to, movers))
+                if (unit)
+                {
+                    const auto [at, fresh] = charged.try_emplace(unit->Id(), charge);
+                    if (!fresh)
+                        at->second = std::min(at->second, charge);
+                }
+        }
         else
+        {
             may = engine.CanTunnelMove(to, movers);
-    }
-    while (stack.Count() > base)
-        stack.Remove(stack.FindNth(0));
-    if (!may)
+        }
+        while (stack.Count() > base)
+            stack.Remove(stack.Last());
+        return may;
+    };
+    const bool asTheyWere = probe(false);
+    const bool toggled = std::any_of(counters.begin(), counters.end(),
+                                     [](const Counter& c) { return c.IsTeamLeaderOrFlyer(); }) &&
+                         probe(true);
+    if (!asTheyWere && !toggled)
         return false;
-    for (Flight* f : flights)
+    // Each step turns the counters to it, as the next step's cost sees them.
+    const Direction direction(from.x, from.y, to.x, to.y);
+    for (std::size_t i = 0; i < flights.size(); ++i)
     {
-        for (const auto& [unit, charge] : charges)
-            if (unit && unit->Id() == f->unit)
-                f->spent += charge;
+        Flight* f = flights[i];
+        if (const auto at = charged.find(f->unit); at != charged.end())
+            f->spent += at->second;
         f->last = to;
+        Units::TurnToStep(counters[i], direction);
+        f->text = referee::CounterText(counters[i]);
     }
     return true;
 }

@@ -4,6 +4,8 @@
 #include "HexStack.h"
 #include "UnitItem.h"
 
+#include <sstream>
+
 namespace referee
 {
 
@@ -63,9 +65,23 @@ bool SameCounter(Counter a, Counter b)
     return a == b;
 }
 
+const void* PiecesKey(const UnitItem* unit)
+{
+    if (unit && unit->Kind() == KindWeapon && unit->GetWeaponType())
+        return unit->GetWeaponType();
+    return unit;
+}
+
 bool Carries(const Counter& carrier, const Counter& cargo)
 {
     return carrier.GetItem() && cargo.GetItem() && CanCarry(*carrier.GetItem(), *cargo.GetItem());
+}
+
+std::string CounterText(const Counter& counter)
+{
+    std::ostringstream out;
+    counter.Write(out);
+    return out.str();
 }
 
 } // namespace referee

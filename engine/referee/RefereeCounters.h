@@ -5,6 +5,8 @@
 #include "HexPos.h"
 #include "List.h"
 
+#include <string>
+
 class UnitItem;
 
 // What the referee asks of counters and stacks, shared by its parts.
@@ -29,6 +31,12 @@ bool StandsOnMap(const Control& engine, int unitId, bool weapons = false);
 // machine's own spotting finds, whoever moves, and the automatic
 // opponent's marks are each machine's own.
 bool SameCounter(Counter a, Counter b);
+// What the strength of the unit's counters is summed by: its weapon type for
+// a weapon, whose pieces join whatever counter of that type they reach, the
+// unit itself for the others.
+const void* PiecesKey(const UnitItem* unit);
+// The counter as a battle file writes it.
+std::string CounterText(const Counter& counter);
 // Whether the carrier's unit may carry the cargo's.
 bool Carries(const Counter& carrier, const Counter& cargo);
 

@@ -19,17 +19,11 @@
 #include <sstream>
 
 using referee::CounterOf;
+using referee::CounterText;
 using referee::SideOfUnit;
 
 namespace
 {
-
-std::string CounterText(const Counter& counter)
-{
-    std::ostringstream out;
-    counter.Write(out);
-    return out.str();
-}
 
 int IdOf(const Counter& counter)
 {

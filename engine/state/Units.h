@@ -309,6 +309,10 @@ public:
     // move when stepping), places them in the destination's stack order and
     // rewrites the positions with their new ones.
     void MoveCounters(HexPos from, HexPos to, std::vector<int>& positions, bool stepping);
+    // Turns a counter stepping in the direction to face it (a vehicle
+    // backing up keeps its facing, a train faces along its track) and marks
+    // a craft hovering where the step is not ahead of it.
+    static void TurnToStep(Counter& counter, Direction direction);
     // Puts each counter of the list, with a free slot, above the
     // destination's first vehicle; gives their new positions.
     void MergeStackInto(const List<Counter>& counters, HexPos to, std::vector<int>& positions);

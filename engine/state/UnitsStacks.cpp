@@ -72,6 +72,34 @@ int Units::SlotMask(int x, int y) const
     return HexStack::SlotMask(StackAt(x, y));
 }
 
+void Units::TurnToStep(Counter& counter, Direction direction)
+{
+    const Direction facing = counter.Facing();
+    const bool nearFacing = direction == facing || direction == facing.Clockwise() ||
+                            direction == facing.CounterClockwise();
+    if (counter.IsAirborne())
+    {
+        if (nearFacing)
+            counter.ClearStatus(Counter::Hovering);
+        else
+            counter.SetStatus(Counter::Hovering);
+    }
+    if (direction.IsValid())
+    {
+        if (counter.IsVehicle())
+        {
+            if (IsTrain(counter.GetItem()))
+                counter.SetFacing(nearFacing ? direction : direction.Opposite());
+            else if (!(direction == facing.Opposite() && !counter.IsAirborne()))
+                counter.SetFacing(direction);
+        }
+        else
+        {
+            counter.SetFacing(direction);
+        }
+    }
+}
+
 void Units::MoveCounters(HexPos from, HexPos to, std::vector<int>& positions, bool stepping)
 {
     if (!Contains(from.x, from.y) || !Contains(to.x, to.y))
@@ -90,32 +118,7 @@ void Units::MoveCounters(HexPos from, HexPos to, std::vector<int>& positions, bo
     {
         Counter counter = node->value;
         if (stepping)
-        {
-            const Direction facing = counter.Facing();
-            const bool nearFacing = direction == facing || direction == facing.Clockwise() ||
-                                    direction == facing.CounterClockwise();
-            if (counter.IsAirborne())
-            {
-                if (nearFacing)
-                    counter.ClearStatus(Counter::Hovering);
-                else
-                    counter.SetStatus(Counter::Hovering);
-            }
-            if (direction.IsValid())
-            {
-                if (counter.IsVehicle())
-                {
-                    if (IsTrain(counter.GetItem()))
-                        counter.SetFacing(nearFacing ? direction : direction.Opposite());
-                    else if (!(direction == facing.Opposite() && !counter.IsAirborne()))
-                        counter.SetFacing(direction);
-                }
-                else
-                {
-                    counter.SetFacing(direction);
-                }
-            }
-        }
+            TurnToStep(counter, direction);
         if (counter.HasStatus(Counter::MakingSmoke))
         {
             if (!IsSide(smokeSide) || m_smokeAllowance[static_cast<std::size_t>(smokeSide)] < 1)

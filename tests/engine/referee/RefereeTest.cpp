@@ -8,6 +8,7 @@
 #include "GameNames.h"
 #include "HexContentsPayload.h"
 #include "HexGeometry.h"
+#include "Parameters.h"
 #include "Random.h"
 #include "Referee.h"
 #include "UnitItem.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +33,17 @@ using battle_fixtures::TempGameFolder;
 
 using Change = std::function<void(Control&)>;
 
+// The battle with its rule parameters open to a table.
+class RefereeEngine : public Control
+{
+public:
+    void SetParameter(int index, int value)
+    {
+        m_parameters.SetValue(index, value);
+        TerrainChanged();
+    }
+};
+
 class RefereeTest : public ::testing::Test
 {
 protected:
@@ -40,7 +53,7 @@ protected:
         SetSeedProvider([] { return 0x5eed5eedu; });
         SeedRandom(4242);
         // The engine reads the data files of the game folder as it is built.
-        engine = std::make_unique<Control>();
+        engine = std::make_unique<RefereeEngine>();
         std::istringstream scenario(Replaced(battle_fixtures::BasicScenario(), "test.par\n", "\n"));
         ASSERT_TRUE(engine->StartScenario(scenario, 0)) << engine->ReadError().c_str();
         moving = engine->Side();
@@ -236,7 +249,7 @@ protected:
     }
 
     TempGameFolder m_folder{"referee"};
-    std::unique_ptr<Control> engine;
+    std::unique_ptr<RefereeEngine> engine;
     std::unique_ptr<Referee> referee;
     Referee::Sender sender;
     int moving = 0;
@@ -433,6 +446,70 @@ TEST_F(RefereeTest, AMoveSpendsWhatThisMachineCountsAndAPathIsWalkedStepByStep)
     };
     EXPECT_EQ(Move(next, next, [&](Control& e) { e.StackAt(next.x, next.y).Clear(); }), nullptr);
     EXPECT_STREQ(Move(next, farther, jump), "it moves counters where the battle does not let them go");
+}
+
+TEST_F(RefereeTest, APathItsUnitsRoseFromTheGroundToWalkIsChargedAsItWasPlayed)
+{
+    // The squad and its leader lie on the ground when the path begins; the
+    // sender stands them up and walks two steps, sending the final state.
+    // Rising is free here: crawling the path would cost twice as much.
+    engine->SetParameter(Parameters::FromGroundCost, 0);
+    for (ListNode<Counter>* n = engine->StackAt(own.x, own.y).First(); n; n = n->next)
+        if (n->value.IsTeamLeaderOrFlyer())
+            n->value.SetStatus(Counter::OnGround);
+    const List<Counter> start = engine->StackAt(own.x, own.y);
+    Selection all(own, AllOf(own));
+    bool out = false;
+    ASSERT_EQ(std::string(engine->ToggleGround(all, out).c_str()), "");
+    all = Selection(own, AllOf(own));
+    std::vector<HexPos> path{own};
+    while (path.size() < 3)
+    {
+        HexPos step(-1, -1);
+        for (int d = 0; d < 6 && step.x < 0; ++d)
+        {
+            int nx = 0, ny = 0;
+            const HexPos here = path.back();
+            if (engine->Neighbour(DirectionFromIndex(d), here.x, here.y, nx, ny) && engine->StackAt(nx, ny).IsEmpty() &&
+                std::find(path.begin(), path.end(), HexPos(nx, ny)) == path.end() &&
+                HexDistance(nx, ny, enemy.x, enemy.y) > 2 && engine->CanMoveUnits(HexPos(nx, ny), all))
+                step = HexPos(nx, ny);
+        }
+        ASSERT_GE(step.x, 0) << "no step " << path.size();
+        ASSERT_EQ(std::string(engine->MoveUnits(step, all).c_str()), "");
+        path.push_back(step);
+    }
+    const HexPos last = path.back();
+    const List<Counter> landed = engine->StackAt(last.x, last.y);
+    engine->StackAt(last.x, last.y).Clear();
+    engine->StackAt(own.x, own.y) = start;
+
+    // The path as its messages carry it, landing with the counters given.
+    const auto walk = [&](const List<Counter>& arriving)
+    {
+        EXPECT_EQ(Move(own, own, Emptied(own)), nullptr);
+        for (std::size_t i = 1; i + 1 < path.size(); ++i)
+            EXPECT_EQ(Move(path[i - 1], path[i], Emptied(path[i - 1])), nullptr);
+        const HexPos before = path[path.size() - 2];
+        return Move(before, last,
+                    [&](Control& e)
+                    {
+                        e.StackAt(before.x, before.y).Clear();
+                        e.StackAt(last.x, last.y) = arriving;
+                    });
+    };
+    EXPECT_EQ(walk(landed), nullptr);
+    ASSERT_FALSE(engine->StackAt(last.x, last.y).IsEmpty());
+
+    // Landing with less spent than walking the path costs at the least.
+    engine->StackAt(last.x, last.y).Clear();
+    engine->StackAt(own.x, own.y) = start;
+    referee->PhaseBegins();
+    List<Counter> cheap = landed;
+    for (ListNode<Counter>* n = cheap.First(); n; n = n->next)
+        if (n->value.IsTeamLeaderOrFlyer())
+            n->value.SetSpent(1);
+    EXPECT_STREQ(walk(cheap), "it spends less movement than its moves cost");
 }
 
 // --- The Commander's phase start --------------------------------------------------------------------------
