@@ -69,6 +69,7 @@ std::optional<Referee::Dropped> Referee::MessageBegins(const Sender& sender, cha
     {
         book.assault = HexPos(-1, -1);
         book.defenders.clear();
+        book.defendingPieces.clear();
         book.actOpen = false;
         book.reach.clear();
         book.changed.clear();
@@ -295,8 +296,13 @@ const char* Referee::AssaultAct(const Sender& sender, HexPos hex)
     OpenAct(book);
     book.assault = hex;
     book.defenders.clear();
+    book.defendingPieces.clear();
     for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
         if (n->value.GetItem())
+        {
             book.defenders.push_back(n->value.GetItem()->Id());
+            if (n->value.IsWeapon() && !n->value.HasStatus(Counter::Destroyed))
+                book.defendingPieces.emplace_back(n->value.GetItem()->Id(), n->value.Strength());
+        }
     return nullptr;
 }

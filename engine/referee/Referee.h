@@ -214,9 +214,11 @@ private:
         bool actOpen = false;
         std::vector<Reach> reach;
         std::vector<HexPos> changed;
-        // The open assault, its hex and the units that defended it.
+        // The open assault, its hex, the units that defended it and the
+        // strength of each of their weapon counters.
         HexPos assault{-1, -1};
         std::vector<int> defenders;
+        std::vector<std::pair<int, int>> defendingPieces;
         std::vector<Flight> flights;
         std::optional<Held> held;
         // Contents of a firing hex held for the fire's animation.

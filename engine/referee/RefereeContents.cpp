@@ -406,10 +406,16 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
                     (was.HasStatus(Counter::Destroyed) && !now->HasStatus(Counter::Destroyed))))
             return "it gives counters of the other side what they did not have";
     }
+    // Defenders that retreat from the sender's open assault bring their
+    // weapons into the hex beside it.
     std::map<const void*, long long> pieces;
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)
         if (o->value.IsWeapon() && !o->value.HasStatus(Counter::Destroyed))
             pieces[referee::PiecesKey(o->value.GetItem())] += o->value.Strength();
+    if (IsNearAssault(book, hex, 1) && !(book.assault == hex))
+        for (const auto& [unit, strength] : book.defendingPieces)
+            if (const UnitItem* item = UnitOf(unit))
+                pieces[referee::PiecesKey(item)] += strength;
     for (const ListNode<Counter>* n = after.First(); n; n = n->next)
     {
         const int owner = SideOfUnit(n->value.GetItem());
@@ -515,17 +521,27 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
     const auto counts = [side](const Counter& c)
     { return c.GetItem() && (SideOfUnit(c.GetItem()) == side || referee::PiecesKey(c.GetItem()) != c.GetItem()); };
     std::map<const void*, long long> strength;
+    // The attackers of the sender's open assault advance into its hex from
+    // beside it.
     std::vector<HexPos> hexes;
+    const auto add = [&hexes](HexPos hex)
+    {
+        if (std::find(hexes.begin(), hexes.end(), hex) == hexes.end())
+            hexes.push_back(hex);
+    };
     for (int i = 0; i < count; ++i)
     {
         const HexPos hex(payloads[i]->X(), payloads[i]->Y());
-        if (std::find(hexes.begin(), hexes.end(), hex) != hexes.end())
-            continue;
-        hexes.push_back(hex);
+        add(hex);
+        if (book.assault == hex)
+            for (int d = 0; d < 6; ++d)
+                if (int nx = 0, ny = 0; engine.Neighbour(DirectionFromIndex(d), hex.x, hex.y, nx, ny))
+                    add(HexPos(nx, ny));
+    }
+    for (const HexPos hex : hexes)
         for (const ListNode<Counter>* n = engine.StackAt(hex.x, hex.y).First(); n; n = n->next)
             if (counts(n->value))
                 strength[referee::PiecesKey(n->value.GetItem())] += n->value.Strength();
-    }
     for (const Departure& d : book.departed)
         if (const UnitItem* unit = UnitOf(d.unit))
             strength[referee::PiecesKey(unit)] += d.strength;
