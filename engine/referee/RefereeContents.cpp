@@ -373,12 +373,29 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
     const List<Counter>& after = payload.Counters();
     const bool held = HeldAfter(after, side);
     const bool gas = (payload.Flags() & HexGas) != 0;
+    // Each old counter is matched with an unchanged one of the new contents
+    // first, and only then with another counter of its unit: a hex may hold
+    // two counters of one unit (a weapon pile and the weapons a retreating
+    // team brought in).
     std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
-    for (const ListNode<Counter>* o = before.First(); o; o = o->next)
+    std::vector<bool> unchanged(static_cast<std::size_t>(before.Count()), false);
+    std::size_t i = 0;
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next, ++i)
+    {
+        std::size_t j = 0;
+        for (const ListNode<Counter>* n = after.First(); n; n = n->next, ++j)
+            if (!matched[j] && n->value.IsWeapon() == o->value.IsWeapon() && SameCounter(o->value, n->value))
+            {
+                matched[j] = unchanged[i] = true;
+                break;
+            }
+    }
+    i = 0;
+    for (const ListNode<Counter>* o = before.First(); o; o = o->next, ++i)
     {
         const Counter& was = o->value;
         const int owner = SideOfUnit(was.GetItem());
-        if (!IsSide(owner) || owner == side)
+        if (unchanged[i] || !IsSide(owner) || owner == side)
             continue;
         const Counter* now = nullptr;
         std::size_t j = 0;
@@ -395,6 +412,16 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
         {
             if (now && IsRuleSideEffect(engine, side, held, gas, was, *now))
                 continue;
+            // A team that loses men where it stands drops its weapons' pieces
+            // into whatever counter of their type the hex holds: a pile's
+            // strength follows, held below by the sum of its type's pieces.
+            if (now && referee::PiecesKey(was.GetItem()) != was.GetItem())
+            {
+                Counter pile = was;
+                pile.SetStrength(now->Strength());
+                if (SameCounter(pile, *now))
+                    continue;
+            }
             if (!now && Displaced(engine, payload, side, was))
                 continue;
             return "it changes counters of the other side where its results do not reach";

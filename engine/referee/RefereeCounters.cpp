@@ -46,14 +46,19 @@ bool HoldsUnitOf(const Control& engine, HexPos hex, int side)
     return false;
 }
 
-bool StandsOnMap(const Control& engine, int unitId, bool weapons)
+const Counter* CounterOnMap(const Control& engine, int unitId, bool weapons)
 {
     for (int x = 0; x < engine.Width(); ++x)
         for (int y = 0; y < engine.Height(); ++y)
             for (const ListNode<Counter>* n = engine.StackAt(x, y).First(); n; n = n->next)
                 if ((weapons || !n->value.IsWeapon()) && n->value.GetItem() && n->value.GetItem()->Id() == unitId)
-                    return true;
-    return false;
+                    return &n->value;
+    return nullptr;
+}
+
+bool StandsOnMap(const Control& engine, int unitId, bool weapons)
+{
+    return CounterOnMap(engine, unitId, weapons) != nullptr;
 }
 
 bool SameCounter(Counter a, Counter b)

@@ -27,6 +27,8 @@ bool HoldsUnitOf(const Control& engine, HexPos hex, int side);
 // Whether a unit counter of the item (or, with weapons, any counter of it)
 // stands in some hex of the map.
 bool StandsOnMap(const Control& engine, int unitId, bool weapons = false);
+// The first such counter, or none.
+const Counter* CounterOnMap(const Control& engine, int unitId, bool weapons = false);
 // Counters compared for a change: the hidden bit follows what each
 // machine's own spotting finds, whoever moves, and the automatic
 // opponent's marks are each machine's own.

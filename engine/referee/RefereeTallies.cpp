@@ -216,12 +216,15 @@ void Referee::AllowLosses(Book& book, const List<Counter>& before, const List<Co
 void Referee::TakeDepartedLosses(Book& book)
 {
     // A unit stands in one hex; the pieces of a weapon may lie apart, so a
-    // departed weapon is lost unless a hex took it in.
+    // departed weapon is lost unless a hex took it in. A unit that a hex
+    // took in before the hex it left was sent (an assault's attackers
+    // advance so) loses what it lost on the way.
     for (auto it = book.departed.begin(); it != book.departed.end();)
     {
-        if (!it->weapon && referee::StandsOnMap(m_engine, it->unit))
+        if (const Counter* landed = it->weapon ? nullptr : referee::CounterOnMap(m_engine, it->unit))
         {
-            ++it;
+            AllowLoss(book, *it, landed);
+            it = book.departed.erase(it);
             continue;
         }
         AllowLoss(book, *it, nullptr);

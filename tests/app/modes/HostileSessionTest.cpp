@@ -256,9 +256,11 @@ TEST_F(HostileSessionTest, NoPeerPlaysOrChatsUnderTheNameOfAPlayerAlreadyInTheSe
     ASSERT_TRUE(mallory.SendText("c 0 0 Bea: I give up the hill"));
     const auto heard = [](TestModemMenu& w, const std::string& line)
     { return std::find(w.chatLines.begin(), w.chatLines.end(), line) != w.chatLines.end(); };
+    // The roster reaches Bea by its own message, in its own time.
     ASSERT_TRUE(WaitUntil([&] {
         mallory.Welcomed();
-        return heard(*frame, "Mallory: I give up the hill") && heard(bea, "Mallory: I give up the hill");
+        return heard(*frame, "Mallory: I give up the hill") && heard(bea, "Mallory: I give up the hill") &&
+               frame->Roster(beaSide).Count() >= 2 && bea.Roster(beaSide).Count() >= 2;
     }));
     for (TestModemMenu* w : {frame.get(), &bea})
     {
