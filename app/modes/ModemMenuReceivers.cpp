@@ -1059,6 +1059,11 @@ bool ModemMenu::RemoteReceivers::ApplyContents(ModemMenu& w, std::istream& in, R
             hex.Restore(w.Engine());
         return false;
     }
+    // The attackers left the hexes beside it first: what they lost on the
+    // way into it counts among the losses.
+    for (const HexSnapshot& hex : left)
+        referee.ContentsApplied(sender, Referee::Contents::Command, HexPos(hex.x, hex.y), hex.stack,
+                                hex.objective.points);
     referee.ContentsApplied(sender, kind, HexPos(x, y), before, points);
     for (const HexSnapshot& hex : left)
         w.RedrawHex(hex.x, hex.y);

@@ -815,6 +815,25 @@ const char* Referee::JudgeMove(const Sender& sender, const HexContentsPayload& f
     std::map<int, int> spent;
     if (!positions.empty())
     {
+        // A team, leader or craft may rise from the ground or go to it
+        // before it steps: the step is judged in the mode it arrives in, and
+        // the hex it leaves is put back whatever the judgement.
+        List<Counter>& leaving = engine.StackAt(origin.x, origin.y);
+        struct Restore
+        {
+            List<Counter>& stack;
+            const List<Counter> kept;
+            ~Restore() { stack = kept; }
+        } restore{leaving, leaving};
+        for (const Counter* c : gained)
+            for (ListNode<Counter>* n = leaving.First(); n; n = n->next)
+                if (!n->value.IsWeapon() && n->value.GetItem() == c->GetItem() && n->value.IsTeamLeaderOrFlyer())
+                {
+                    if (c->HasStatus(Counter::OnGround))
+                        n->value.SetStatus(Counter::OnGround);
+                    else
+                        n->value.ClearStatus(Counter::OnGround);
+                }
         Selection movers(origin, positions);
         engine.CompleteSelection(movers, false);
         if (movers.IsEmpty())
@@ -823,14 +842,41 @@ const char* Referee::JudgeMove(const Sender& sender, const HexContentsPayload& f
         const bool enemyHeld = referee::HeldByTheOtherSide(engine, destination, engine.Side());
         // A step the mover's own command would take, a passage through the
         // side's tunnels, or passengers put ashore beside their boat.
+        std::vector<Selection> groups;
         if (adjacent && engine.CanMoveUnits(destination, movers))
+        {
+            groups.push_back(movers);
+        }
+        else if (adjacent && positions.size() > 1)
+        {
+            // Units moved one after another into the hex, sent as the hexes
+            // stood after the last of them: each group steps on its own.
+            std::vector<int> covered;
+            for (const int p : positions)
+            {
+                if (std::find(covered.begin(), covered.end(), p) != covered.end())
+                    continue;
+                Selection one(origin, {p});
+                engine.CompleteSelection(one, false);
+                if (one.IsEmpty() || !engine.CanMoveUnits(destination, one))
+                {
+                    groups.clear();
+                    break;
+                }
+                const std::vector<int> with = one.Positions();
+                covered.insert(covered.end(), with.begin(), with.end());
+                groups.push_back(one);
+            }
+        }
+        if (!groups.empty())
         {
             for (const ListNode<Counter>* n = left.First(); n; n = n->next)
                 if (n->value.GetItem())
                     spent[n->value.GetItem()->Id()] = n->value.Spent();
-            for (const auto& [unit, charge] : engine.StepCharges(destination, movers))
-                if (unit)
-                    spent[unit->Id()] += charge;
+            for (const Selection& group : groups)
+                for (const auto& [unit, charge] : engine.StepCharges(destination, group))
+                    if (unit)
+                        spent[unit->Id()] += charge;
         }
         else if (!engine.CanTunnelMove(destination, movers) && !(adjacent && unloaded && !enemyHeld))
             return enemyHeld ? "it moves counters into a hex the other side holds"

@@ -160,14 +160,17 @@ void Referee::AllowLoss(Book& book, const Departure& was, const Counter* now)
 
 void Referee::AllowLosses(Book& book, const List<Counter>& before, const List<Counter>& after)
 {
-    // The units taken out of the hex are noted until a hex takes them in.
+    // The units taken out of the hex, or destroyed where they stand, are
+    // noted until a hex takes them in alive.
     for (const ListNode<Counter>* n = after.First(); n; n = n->next)
-        if (!n->value.IsWeapon())
+        if (!n->value.IsWeapon() && !n->value.HasStatus(Counter::Destroyed))
             std::erase(book.removed, IdOf(n->value));
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)
     {
         const int unit = IdOf(o->value);
-        if (!o->value.IsWeapon() && !CounterOf(after, o->value.GetItem(), true) &&
+        const ListNode<Counter>* now = CounterOf(after, o->value.GetItem(), true);
+        const bool destroyed = now && now->value.HasStatus(Counter::Destroyed) && !o->value.HasStatus(Counter::Destroyed);
+        if (!o->value.IsWeapon() && (!now || destroyed) &&
             std::find(book.removed.begin(), book.removed.end(), unit) == book.removed.end())
             book.removed.push_back(unit);
     }
@@ -273,7 +276,8 @@ const char* Referee::TakeCasualty(const Sender& sender, const Counter& counter)
     const UnitItem* unit = counter.GetItem();
     if (!unit)
         return "it files a casualty for no unit of the battle";
-    if (referee::StandsOnMap(m_engine, unit->Id()))
+    if (const Counter* standing = referee::CounterOnMap(m_engine, unit->Id());
+        standing && !standing->HasStatus(Counter::Destroyed))
         return "it files a casualty for a unit still on the map";
     // The battle keeps no casualty record of a weapon it eliminates.
     Book& book = BookOf(sender);

@@ -344,6 +344,31 @@ TEST_F(RefereeTest, AFiresResultsChangeTheHexesItReachesOnceAndOnlyUntilItsSende
     EXPECT_EQ(Contents('g', enemy, smoke(enemy)), nullptr);
 }
 
+TEST_F(RefereeTest, AUnitItsResultsDestroyedWhereItStandsIsACasualtyAndALiveOneIsNot)
+{
+    ASSERT_GE(BringEnemyNear().x, 0);
+    ASSERT_EQ(Fire(), nullptr);
+    // The squad is left in its hex as a destroyed counter of no strength.
+    const Change destroyed = [this](Control& e)
+    {
+        Counter& c = e.StackAt(enemy.x, enemy.y).First()->value;
+        c.SetStrength(0);
+        c.SetStatus(Counter::Destroyed);
+    };
+    ASSERT_EQ(Contents('g', enemy, destroyed), nullptr);
+    const List<Counter>& stack = engine->StackAt(enemy.x, enemy.y);
+    ASSERT_GE(stack.Count(), 2);
+    const Counter squad = stack.First()->value;
+    ASSERT_TRUE(squad.HasStatus(Counter::Destroyed));
+    EXPECT_EQ(referee->TakeCasualty(sender, squad), nullptr);
+    // Its leader stands there still, alive.
+    const ListNode<Counter>* leader = stack.First()->next;
+    while (leader && (leader->value.IsWeapon() || leader->value.HasStatus(Counter::Destroyed)))
+        leader = leader->next;
+    ASSERT_NE(leader, nullptr);
+    EXPECT_STREQ(referee->TakeCasualty(sender, leader->value), "it files a casualty for a unit still on the map");
+}
+
 // --- The sender's own counters --------------------------------------------------------------------------
 
 TEST_F(RefereeTest, TheSendersOwnCountersChangeOnlyAsTheRulesChangeThem)
