@@ -103,6 +103,19 @@ ListNode<T>* EntryAt(List<T>& list, int n)
     return n < 0 ? nullptr : list.FindNth(n);
 }
 
+// The entry of the list whose number the message names is used: it goes.
+template <class T>
+bool EntryUsed(ModemMenu& w, std::istream& in, List<T>& list)
+{
+    int n = 0;
+    if (!(in >> n) || n < 0)
+        return false;
+    if (auto* node = EntryAt(list, n))
+        list.Remove(node);
+    w.SetModified(true);
+    return true;
+}
+
 // A chat line under the sender's own name: "(" name "): " text for its own
 // side, name ": " text for all; the name the line begins with, whoever it
 // names, gives way to the sender's.
@@ -117,22 +130,6 @@ std::string ChatLineOf(const String& sender, bool sideOnly, const String& line)
     const std::size_t end = sideOnly && !text.empty() && text[0] == '(' ? text.find("): ") : text.find(": ");
     const std::size_t skip = sideOnly && !text.empty() && text[0] == '(' ? 3 : 2;
     return prefix + (end == std::string::npos ? text : text.substr(end + skip));
-}
-
-int OccupantSide(const Control& engine, int x, int y)
-{
-    const int nationality = engine.HexNationality(x, y);
-    return nationality >= 0 && nationality < NationalityCount ? SideOfNationality(nationality) : -1;
-}
-
-// The counter of unit in the stack (its unit counter, not a weapon it
-// shares the item with, when unitsOnly), or none.
-const ListNode<Counter>* CounterOf(const List<Counter>& stack, const UnitItem* unit, bool unitsOnly)
-{
-    for (const ListNode<Counter>* n = stack.First(); n; n = n->next)
-        if (!(unitsOnly && n->value.IsWeapon()) && n->value.GetItem() == unit)
-            return n;
-    return nullptr;
 }
 
 } // namespace
@@ -698,26 +695,12 @@ bool ModemMenu::RemoteReceivers::UnitFire(ModemMenu& w, std::istream& in)
 
 bool ModemMenu::RemoteReceivers::WithdrawalUsed(ModemMenu& w, std::istream& in)
 {
-    int n = 0;
-    if (!(in >> n) || n < 0)
-        return false;
-    auto& list = w.Engine().Withdrawals();
-    if (auto* node = EntryAt(list, n))
-        list.Remove(node);
-    w.SetModified(true);
-    return true;
+    return EntryUsed(w, in, w.Engine().Withdrawals());
 }
 
 bool ModemMenu::RemoteReceivers::ReleaseUsed(ModemMenu& w, std::istream& in)
 {
-    int n = 0;
-    if (!(in >> n) || n < 0)
-        return false;
-    auto& list = w.Engine().Releases();
-    if (auto* node = EntryAt(list, n))
-        list.Remove(node);
-    w.SetModified(true);
-    return true;
+    return EntryUsed(w, in, w.Engine().Releases());
 }
 
 bool ModemMenu::RemoteReceivers::ReinforcementArrived(ModemMenu& w, std::istream& in)
@@ -972,9 +955,9 @@ bool ModemMenu::RemoteReceivers::HexContents(ModemMenu& w, std::istream& in, boo
     for (const ListNode<Counter>* n = read ? engine.StackAt(x1, y1).First() : nullptr; n; n = n->next)
     {
         const UnitItem* unit = n->value.GetItem();
-        if (n->value.IsWeapon() || referee::SideOfUnit(unit) != sender.side || CounterOf(from.Counters(), unit, true))
+        if (n->value.IsWeapon() || referee::SideOfUnit(unit) != sender.side || referee::CounterOf(from.Counters(), unit, true))
             continue;
-        const bool landed = CounterOf(to.Counters(), unit, true) != nullptr;
+        const bool landed = referee::CounterOf(to.Counters(), unit, true) != nullptr;
         lands = lands || landed;
         landsAll = landsAll && landed;
     }
@@ -1209,7 +1192,7 @@ bool ModemMenu::RemoteReceivers::FireAnimation(ModemMenu& w, std::istream& in)
         }
         w.m_remoteRefusalLogged = false;
     }
-    engine.SpotHex(x2, y2, OccupantSide(engine, x1, y1));
+    engine.SpotHex(x2, y2, referee::OccupantSide(engine, x1, y1));
     if (w.IsActionShown(x2, y2))
         w.FocusHex(x2, y2);
     else

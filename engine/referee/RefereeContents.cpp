@@ -415,7 +415,7 @@ const char* Referee::DefenderViolation(const Sender& sender, const Book& book, c
             // A team that loses men where it stands drops its weapons' pieces
             // into whatever counter of their type the hex holds: a pile's
             // strength follows, held below by the sum of its type's pieces.
-            if (now && referee::PiecesKey(was.GetItem()) != was.GetItem())
+            if (now && referee::IsPieces(was.GetItem()))
             {
                 Counter pile = was;
                 pile.SetStrength(now->Strength());
@@ -546,7 +546,7 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
     // side's as well) over the hexes the message changes: it never rises,
     // but by what is on its way there or arrives.
     const auto counts = [side](const Counter& c)
-    { return c.GetItem() && (SideOfUnit(c.GetItem()) == side || referee::PiecesKey(c.GetItem()) != c.GetItem()); };
+    { return c.GetItem() && (SideOfUnit(c.GetItem()) == side || referee::IsPieces(c.GetItem())); };
     std::map<const void*, long long> strength;
     // The attackers of the sender's open assault advance into its hex from
     // beside it.

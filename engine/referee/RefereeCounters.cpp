@@ -70,9 +70,14 @@ bool SameCounter(Counter a, Counter b)
     return a == b;
 }
 
+bool IsPieces(const UnitItem* unit)
+{
+    return unit && unit->Kind() == KindWeapon && unit->GetWeaponType();
+}
+
 const void* PiecesKey(const UnitItem* unit)
 {
-    if (unit && unit->Kind() == KindWeapon && unit->GetWeaponType())
+    if (IsPieces(unit))
         return unit->GetWeaponType();
     return unit;
 }

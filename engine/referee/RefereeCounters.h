@@ -37,6 +37,8 @@ bool SameCounter(Counter a, Counter b);
 // a weapon, whose pieces join whatever counter of that type they reach, the
 // unit itself for the others.
 const void* PiecesKey(const UnitItem* unit);
+// Whether the unit's counters are pieces of a weapon type.
+bool IsPieces(const UnitItem* unit);
 // The counter as a battle file writes it.
 std::string CounterText(const Counter& counter);
 // Whether the carrier's unit may carry the cargo's.

@@ -20,6 +20,7 @@
 
 #include "PlayWindowFixture.h"
 #include "modes/ModemMenuNetworkFixture.h"
+#include "modes/SharedBattleText.h"
 
 #include "IPAddressDialog.h"
 #include "KeyDialog.h"
@@ -130,60 +131,6 @@ public:
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
     }
 };
-
-// The battle text as both machines must hold it after honest play. Left
-// out are what each machine keeps for itself:
-// - the spotted values (record type 3), which each machine works out for
-//   itself from its own view;
-// - the support entries (record type 11): the random support calls at a
-//   phase start are drawn and counted down only on the machine that
-//   commands the side, and no message carries the entry to the others;
-// - the automatic opponent's own records, held only where it plays: its
-//   scripts and waypoints after the "0" that ends the battle's records, and
-//   its marks on the counters;
-// - the head's line of the sides' control and fog flags, which each
-//   machine sets for its own view (its own side automatic and shown, the
-//   other manual and hidden).
-std::string SharedBattleText(const std::string& battle)
-{
-    constexpr std::uint32_t kUnshared = Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
-    std::istringstream in(battle);
-    std::ostringstream out;
-    std::string line;
-    for (int n = 0; std::getline(in, line); ++n)
-    {
-        if (n < 10)
-        {
-            out << line << '\n';
-            continue;
-        }
-        if (line == "0")
-            break;
-        if (!line.empty() && line[0] == ' ')
-        {
-            out << line << '\n';
-            continue;
-        }
-        const std::string type = line.substr(0, line.find(' '));
-        if (type == "3" || type == "11")
-            continue;
-        if (type == "1")
-        {
-            // x y item facing slot strength condition spent status status2 timer
-            std::istringstream fields(line);
-            std::vector<std::string> f((std::istream_iterator<std::string>(fields)),
-                                       std::istream_iterator<std::string>());
-            if (f.size() >= 10)
-                f[9] = std::to_string(std::stoul(f[9]) & ~kUnshared);
-            for (std::size_t i = 0; i < f.size(); ++i)
-                out << (i ? " " : "") << f[i];
-            out << '\n';
-            continue;
-        }
-        out << line << '\n';
-    }
-    return out.str();
-}
 
 // The lines one text holds and the other does not (as many times as it
 // holds them more often), at most `limit` of each.

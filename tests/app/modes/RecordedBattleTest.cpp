@@ -6,6 +6,7 @@
 // its movement sound and of the arrived group it placed.
 
 #include "commands/PlayWindowFixture.h"
+#include "modes/SharedBattleText.h"
 
 #include "AIMove.h"
 #include "Control.h"
@@ -25,55 +26,6 @@
 namespace
 {
 
-// The battle text as every machine that follows the messages must hold it.
-// Left out are what each machine keeps for itself and what the messages do
-// not carry:
-// - the spotted values, which each machine works out for itself;
-// - the automatic opponent's own records, held only where it plays: its
-//   scripts and waypoints (after the "0" that ends the battle's records),
-//   its marks on the counters, and the support entries it draws calls from.
-// Everything else is compared: the phase start's acted, under-fire and
-// out-of-command marks, the zones and the arrived groups among it.
-std::string SharedBattleText(const std::string& battle)
-{
-    constexpr std::uint32_t kUnshared = Counter::OpponentMarkA | Counter::OpponentMarkB | Counter::OpponentMarkC;
-    std::istringstream in(battle);
-    std::ostringstream out;
-    std::string line;
-    for (int n = 0; std::getline(in, line); ++n)
-    {
-        // The ten lines of the head: title, date, thresholds, losses, rules, files.
-        if (n < 10)
-        {
-            out << line << '\n';
-            continue;
-        }
-        if (line == "0")
-            break;
-        if (!line.empty() && line[0] == ' ')
-        {
-            out << line << '\n';
-            continue;
-        }
-        const std::string type = line.substr(0, line.find(' '));
-        if (type == "3" || type == "11")
-            continue;
-        if (type == "1")
-        {
-            // x y item facing slot strength condition spent status status2 timer
-            std::istringstream fields(line);
-            std::vector<std::string> f((std::istream_iterator<std::string>(fields)), std::istream_iterator<std::string>());
-            if (f.size() >= 10)
-                f[9] = std::to_string(std::stoul(f[9]) & ~kUnshared);
-            for (std::size_t i = 0; i < f.size(); ++i)
-                out << (i ? " " : "") << f[i];
-            out << '\n';
-            continue;
-        }
-        out << line << '\n';
-    }
-    return out.str();
-}
 
 class RecordedBattleTest : public PlayWindowFixture
 {

@@ -263,6 +263,15 @@ TEST_F(RefereeTest, AnActReachesOnlyWhereTheSendersUnitsCouldActByTheRules)
 {
     ASSERT_GE(BringEnemyNear().x, 0) << "the own squad may fire at a hex next to it";
     const HexPos far = HexPos(engine->Width() - 1, engine->Height() - 1);
+    // A mine attack on the hex while mines lie there, which are taken up after.
+    const auto minesUnder = [this](HexPos hex)
+    {
+        engine->SetHexFlags(hex.x, hex.y, HexApMine);
+        Begin('l');
+        const char* why = referee->MineAct(sender, hex);
+        engine->ClearHexFlags(hex.x, hex.y, HexApMine);
+        return why;
+    };
     struct Row
     {
         const char* name;
@@ -279,26 +288,9 @@ TEST_F(RefereeTest, AnActReachesOnlyWhereTheSendersUnitsCouldActByTheRules)
          "it fires with counters its firing hex does not hold"},
         {"mines that are not there", [&] { Begin('l'); return referee->MineAct(sender, own); },
          "it sets off mines that cannot attack its units"},
-        {"mines under the enemy alone",
-         [&]
-         {
-             engine->SetHexFlags(enemy.x, enemy.y, HexApMine);
-             Begin('l');
-             const char* why = referee->MineAct(sender, enemy);
-             engine->ClearHexFlags(enemy.x, enemy.y, HexApMine);
-             return why;
-         },
+        {"mines under the enemy alone", [&] { return minesUnder(enemy); },
          "it sets off mines that cannot attack its units"},
-        {"mines under its own squad",
-         [&]
-         {
-             engine->SetHexFlags(own.x, own.y, HexApMine);
-             Begin('l');
-             const char* why = referee->MineAct(sender, own);
-             engine->ClearHexFlags(own.x, own.y, HexApMine);
-             return why;
-         },
-         nullptr},
+        {"mines under its own squad", [&] { return minesUnder(own); }, nullptr},
         {"an assault with no unit of its side beside the hex",
          [&] { Begin('a'); return referee->AssaultAct(sender, far); },
          "no unit of its side stands beside the hex it assaults"},
