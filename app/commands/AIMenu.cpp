@@ -329,6 +329,9 @@ void AIMenu::StepAI()
         WaitCursor wait;
         result = m_driver->Step();
     }
+    // Hidden units that a refused move of the step found, before the phase
+    // may end.
+    SendFoundHexes();
     switch (result)
     {
     case AiTurnDriver::StepResult::Action:
@@ -541,6 +544,13 @@ void AIMenu::CounterMoved(HexPos from, HexPos to, const Selection& counter, bool
     RedrawAround(to.x, to.y);
     SendTwoHexes(from.x, from.y, to.x, to.y);
     SendMovementSound(to.x, to.y, counter.Data(), counter.Count(), 0, 0);
+}
+
+void AIMenu::UnitsChanged(HexPos hex)
+{
+    SetModified(true);
+    RedrawHex(hex.x, hex.y);
+    SendHexCommand(hex.x, hex.y);
 }
 
 void AIMenu::MineAttack(HexPos hex, const String& text, bool hotSpot)

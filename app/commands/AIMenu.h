@@ -122,6 +122,7 @@ protected:
                     int campaignReach) override;
     void MovePlayed(const AIMoveResult& move, const List<HexPos>& redraw) override;
     void CounterMoved(HexPos from, HexPos to, const Selection& counter, bool shown) override;
+    void UnitsChanged(HexPos hex) override;
     void MineAttack(HexPos hex, const String& text, bool hotSpot) override;
     void TripFireAnimation(HexPos firer, int position, HexPos target) override;
     void TripFireResult(HexPos firer, HexPos target, int spread, const String& text, bool showText) override;

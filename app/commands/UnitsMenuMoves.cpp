@@ -209,6 +209,7 @@ bool UnitsMenu::UnitStep(HexPos target, bool tunnel)
     }
     Selection moved = selection;
     const String text = engine.MoveUnits(target, moved);
+    SendFoundHexes();
     if (text.Length() != 0)
     {
         RedrawAround(from.x, from.y);
@@ -230,6 +231,7 @@ bool UnitsMenu::ColumnStep(HexPos target)
         return false;
     Selection moved = selection;
     const String text = engine.StartColumn(from, target, moved);
+    SendFoundHexes();
     if (text.Length() != 0)
     {
         ShowMessage(text.c_str());
@@ -245,6 +247,7 @@ bool UnitsMenu::ColumnStep(HexPos target)
         HexPos into;
         Selection unit;
         const String refusal = engine.NextColumnUnit(next, into, unit);
+        SendFoundHexes();
         if (refusal.Length() != 0)
         {
             // The column's head has moved: the step counts as done.

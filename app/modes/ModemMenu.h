@@ -182,6 +182,9 @@ public:
     void SendRemovedSubEntries(const List<int>& entries);
     void SendChangedHexes(const List<HexPos>& hexes);
     void SendHexContents(int x, int y);
+    // The contents of the enemy hexes whose hidden units a refused move
+    // found: no move message carries them.
+    void SendFoundHexes();
     void SendHexCommand(int x, int y);
     void SendTwoHexes(int x1, int y1, int x2, int y2);
     void SendMovementSound(int x, int y, const int* counters, int count, int f1, int f2);

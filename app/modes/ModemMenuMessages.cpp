@@ -174,6 +174,14 @@ void ModemMenu::SendHexContents(int x, int y)
     SendRemoteMessage(HexContentsText('g', Engine(), x, y));
 }
 
+void ModemMenu::SendFoundHexes()
+{
+    List<HexPos> found;
+    Engine().TakeFoundHexes(found);
+    for (const auto* node = found.First(); node; node = node->next)
+        SendHexContents(node->value.x, node->value.y);
+}
+
 void ModemMenu::SendHexCommand(int x, int y)
 {
     if (m_mode == Normal || !Engine().Contains(x, y))

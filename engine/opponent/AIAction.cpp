@@ -158,7 +158,16 @@ bool AIAction::NextAction(AIActionRecord& record)
 
     if (!m_pickUpDone)
     {
-        if (PickUpHeavyWeapons(side))
+        const bool picked = PickUpHeavyWeapons(side);
+        // Weapons dropped for a gun the team could not then take up change
+        // the hex all the same: that too is an action to play.
+        if (!m_pickUpChanged.empty())
+        {
+            record.changed.swap(m_pickUpChanged);
+            m_pickUpChanged.clear();
+            return true;
+        }
+        if (picked)
             return true;
         m_pickUpDone = true;
         ClearActionMarks();
@@ -470,6 +479,7 @@ bool AIAction::TryPickUp(int side, HexPos hex)
         return false;
 
     // Light weapons go, the least lethal first, until enough men are free.
+    bool dropped = false;
     while (team->value.Strength() - committed(team) < need)
     {
         ListNode<Counter>* drop = nullptr;
@@ -488,7 +498,12 @@ bool AIAction::TryPickUp(int side, HexPos hex)
             }
         }
         if (!drop || SplitOff(drop, hex.x, hex.y, drop->value.Condition()) == 0)
+        {
+            if (dropped)
+                m_pickUpChanged.push_back(hex);
             return false;
+        }
+        dropped = true;
     }
 
     // The drops may have put counters before the team: positions now.
@@ -497,8 +512,11 @@ bool AIAction::TryPickUp(int side, HexPos hex)
     if (!LoadUnits(pair))
     {
         m_refused.push_back({hex, heavyItem, teamItem});
+        if (dropped)
+            m_pickUpChanged.push_back(hex);
         return false;
     }
+    m_pickUpChanged.push_back(hex);
     FindTripFire(hex);
     return true;
 }

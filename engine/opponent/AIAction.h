@@ -25,6 +25,9 @@ struct AIActionRecord
     // The 1-based position at the from hex of the moving counter or the
     // firing weapon.
     int counter = 0;
+    // Hexes whose units an action the engine carried out itself changed (a
+    // team that took up a gun, or dropped weapons for one).
+    std::vector<HexPos> changed;
 };
 
 // The opponent's unit actions. Once per phase it sizes up the battle for the
@@ -120,6 +123,8 @@ private:
     bool m_holdUpDone = false;
     bool m_pickUpDone = false;
     bool m_oneHexDone = false;
+    // Hexes the pick-ups changed, for the next action record.
+    std::vector<HexPos> m_pickUpChanged;
     bool m_assignmentDone = false;
     bool m_attacker = false;
     bool m_ownExit = false;

@@ -373,9 +373,11 @@ bool AIMove::WalkPath(List<HexPos>& path, Selection& movers, AIMoveResult& resul
     if (path.IsEmpty())
         return false;
     const HexPos start = path.First()->value;
-    bool stoodUp = false;
+    // Standing up or putting on masks changes the movers even where no
+    // step follows.
+    bool changedInPlace = false;
     if (!(EnemyValueAt(start.x, start.y) != 0 && EnemyDistance(start) < 9))
-        stoodUp = StandUp(movers);
+        changedInPlace = StandUp(movers);
 
     result.path.Clear();
     result.path.Append(start);
@@ -390,9 +392,9 @@ bool AIMove::WalkPath(List<HexPos>& path, Selection& movers, AIMoveResult& resul
             break;
         if (EffectiveTerrain(next.x, next.y) == TerrainShallow || IsRoadBridge(next.x, next.y) ||
             IsRoadBridge(current.x, current.y))
-            stoodUp = StandUp(movers) || stoodUp;
+            changedInPlace = StandUp(movers) || changedInPlace;
         if (HasHexFlags(next.x, next.y, HexGas))
-            PutOnGasMasks(movers);
+            changedInPlace = PutOnGasMasks(movers) || changedInPlace;
         bool stop = false;
         if (!StepTo(next, movers, stop))
             break;
@@ -402,7 +404,7 @@ bool AIMove::WalkPath(List<HexPos>& path, Selection& movers, AIMoveResult& resul
         if (stop)
             break;
     }
-    if (!moved && !stoodUp)
+    if (!moved && !changedInPlace)
     {
         result.path.Clear();
         return false;
@@ -483,11 +485,15 @@ bool AIMove::HoldsMovedCounterWithSpent(HexPos hex) const
     return false;
 }
 
-void AIMove::PutOnGasMasks(const Selection& movers)
+bool AIMove::PutOnGasMasks(const Selection& movers)
 {
     const HexPos hex = movers.Hex();
+    // The counters that step, as the move takes them: the weapons of the
+    // stack that nobody crews stay behind, without masks.
+    Selection stepping = movers;
+    CompleteSelection(stepping, false);
     bool saved = false;
-    for (Node* node : movers.Nodes(StackAt(hex.x, hex.y)))
+    for (Node* node : stepping.Nodes(StackAt(hex.x, hex.y)))
     {
         if (node->value.HasStatus(Counter::GasMask) || !HasGasMasks(node))
             continue;
@@ -498,6 +504,7 @@ void AIMove::PutOnGasMasks(const Selection& movers)
         }
         node->value.SetStatus(Counter::GasMask);
     }
+    return saved;
 }
 
 void AIMove::FinishMove(AIMoveResult& result)

@@ -163,8 +163,9 @@ protected:
     bool StepOnce(HexPos hex, HexPos next, Selection& movers, AIMoveResult& result);
     // Some counter of the hex has made its move and spent movement.
     bool HoldsMovedCounterWithSpent(HexPos hex) const;
-    // The movers that can wear gas masks and lack them put them on.
-    void PutOnGasMasks(const Selection& movers);
+    // The movers that can wear gas masks and lack them put them on; true
+    // when one did.
+    bool PutOnGasMasks(const Selection& movers);
     // Resume at the last path hex when opportunity fire is pending, else
     // mark the counters at the last path hex moved.
     void FinishMove(AIMoveResult& result);

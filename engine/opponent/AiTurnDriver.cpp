@@ -250,7 +250,10 @@ bool AiTurnDriver::PlayAction(const AIActionRecord& record)
         m_flow.CheckTripFire(record.to);
         return true;
     }
-    // An action the engine carried out itself; what it triggered is played.
+    // An action the engine carried out itself; what it changed and what it
+    // triggered are played.
+    for (const HexPos& hex : record.changed)
+        m_sink.UnitsChanged(hex);
     PlayPending();
     return true;
 }

@@ -50,6 +50,9 @@ public:
     virtual void CounterMoved(HexPos /*from*/, HexPos /*to*/, const Selection& /*counter*/, bool /*shown*/) {}
     // A refusal text of an action the playback asked for (status bar).
     virtual void Refused(const String& /*text*/) {}
+    // An action the engine carried out itself changed the units of the hex
+    // (a team took up a gun).
+    virtual void UnitsChanged(HexPos /*hex*/) {}
 
     // --- Mines and opportunity fire --------------------------------------------------------
 

@@ -523,8 +523,9 @@ const char* Referee::MarkingsViolation(const Sender& sender, const Book& book, c
             return "it lays or lifts smoke where its results do not reach";
     }
     // What a side has spotted changes where the sender's units move or
-    // stand, or where its results land.
-    if (!moved && !own)
+    // stand, or where its results land: an assault's reach the hexes beside
+    // it, which its attackers leave and its defenders retreat into.
+    if (!moved && !own && !IsNearAssault(book, hex, 1))
         for (int side = 0; side < SideCount; ++side)
         {
             const int stored = engine.SpottedValue(side, hex.x, hex.y);
@@ -620,7 +621,10 @@ const char* Referee::OwnCountersViolation(const Sender& sender, const Book& book
             if (!was)
                 continue;
             used[k] = true;
-            if (n->value.Spent() < was->value.Spent())
+            // A wreck is left with its whole allowance spent, which may be
+            // less than the first step of a turn took.
+            const bool wrecked = n->value.HasStatus(Counter::Destroyed) && !was->value.HasStatus(Counter::Destroyed);
+            if (n->value.Spent() < was->value.Spent() && !wrecked)
                 return "it gives its counters back movement they have spent";
             if (kind != Contents::Command && was->value.HasStatus(kShaken) && !n->value.HasStatus(kShaken))
                 return "it rallies its counters without a command";
@@ -686,21 +690,33 @@ bool Referee::ProbeFlightStep(std::vector<Flight*>& flights, HexPos from, HexPos
     // were when they left with the movement their path has cost, and are
     // taken out again whatever it finds. A team, leader or craft may have
     // gone to ground or risen from it anywhere on its way: the step is
-    // allowed in either mode and charged the cheaper.
+    // allowed in any of its modes (each as it was or the other way, all
+    // standing, all on the ground) and charged the cheapest.
     List<Counter>& stack = engine.StackAt(from.x, from.y);
     const int base = stack.Count();
     std::map<int, int> charged;
-    const auto probe = [&](bool toggled)
+    enum class Mode
+    {
+        AsTheyWere,
+        Toggled,
+        Standing,
+        Grounded,
+    };
+    const auto probe = [&](Mode mode)
     {
         std::vector<int> positions;
         for (Counter counter : counters)
         {
-            if (toggled && counter.IsTeamLeaderOrFlyer())
+            if (counter.IsTeamLeaderOrFlyer())
             {
-                if (counter.HasStatus(Counter::OnGround))
-                    counter.ClearStatus(Counter::OnGround);
-                else
+                const bool grounded = counter.HasStatus(Counter::OnGround);
+                const bool onGround = mode == Mode::AsTheyWere ? grounded
+                                      : mode == Mode::Toggled  ? !grounded
+                                                               : mode == Mode::Grounded;
+                if (onGround)
                     counter.SetStatus(Counter::OnGround);
+                else
+                    counter.ClearStatus(Counter::OnGround);
             }
             stack.Append(counter);
             positions.push_back(base + static_cast<int>(positions.size()) + 1);
@@ -726,11 +742,11 @@ bool Referee::ProbeFlightStep(std::vector<Flight*>& flights, HexPos from, HexPos
             stack.Remove(stack.Last());
         return may;
     };
-    const bool asTheyWere = probe(false);
-    const bool toggled = std::any_of(counters.begin(), counters.end(),
-                                     [](const Counter& c) { return c.IsTeamLeaderOrFlyer(); }) &&
-                         probe(true);
-    if (!asTheyWere && !toggled)
+    bool may = probe(Mode::AsTheyWere);
+    if (std::any_of(counters.begin(), counters.end(), [](const Counter& c) { return c.IsTeamLeaderOrFlyer(); }))
+        for (const Mode mode : {Mode::Toggled, Mode::Standing, Mode::Grounded})
+            may = probe(mode) || may;
+    if (!may)
         return false;
     // Each step turns the counters to it, as the next step's cost sees them.
     const Direction direction(from.x, from.y, to.x, to.y);

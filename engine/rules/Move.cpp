@@ -67,6 +67,7 @@ bool Move::ReadBattleFile(std::istream& in)
 void Move::Reset()
 {
     ResetMoveState();
+    m_foundHexes.Clear();
     Reduce::Reset();
 }
 
@@ -246,8 +247,14 @@ bool Move::CheckStep(HexPos to, const Selection& selection, bool revealEnemy)
     if (IsEnemyHeld(to, OccupantSide(from.x, from.y)) && HexHasActiveUnit(to.x, to.y))
     {
         // Only a real move finds out what hides there; a probe learns nothing.
-        if (revealEnemy)
-            RevealHex(to.x, to.y);
+        if (revealEnemy && RevealHex(to.x, to.y))
+        {
+            bool listed = false;
+            for (const ListNode<HexPos>* n = m_foundHexes.First(); n && !listed; n = n->next)
+                listed = n->value == to;
+            if (!listed)
+                m_foundHexes.Append(to);
+        }
         return Refuse("Cannot move into hex containing enemy units");
     }
     return true;
@@ -583,10 +590,23 @@ void Move::DestroyAbandonedGuns(int x, int y)
     }
 }
 
-void Move::RevealHex(int x, int y)
+bool Move::RevealHex(int x, int y)
 {
     if (!Contains(x, y))
-        return;
+        return false;
+    bool found = false;
     for (Node* node = StackAt(x, y).First(); node; node = node->next)
-        node->value.ClearStatus(Counter::Hidden);
+        if (node->value.HasStatus(Counter::Hidden))
+        {
+            node->value.ClearStatus(Counter::Hidden);
+            found = true;
+        }
+    return found;
+}
+
+void Move::TakeFoundHexes(List<HexPos>& out)
+{
+    for (const ListNode<HexPos>* n = m_foundHexes.First(); n; n = n->next)
+        out.Append(n->value);
+    m_foundHexes.Clear();
 }

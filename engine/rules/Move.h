@@ -51,6 +51,11 @@ public:
     // The last refusal of a work operation ("" before any).
     const char* MoveMessage() const { return m_message; }
 
+    // The enemy hexes whose hidden units a refused move found, since the
+    // last call (each once), moved into out. No move message carries them:
+    // the mover's machine sends their contents itself.
+    void TakeFoundHexes(List<HexPos>& out);
+
     // --- Text wrappers: "" on success, else the refusal ---------------------
 
     String MoveUnits(HexPos to, Selection& selection);
@@ -110,8 +115,8 @@ public:
     void ApplyGas(int x, int y);
     // Enemy towed and fixed guns left in the hex are destroyed.
     void DestroyAbandonedGuns(int x, int y);
-    // Every counter of the hex loses hidden.
-    void RevealHex(int x, int y);
+    // Every counter of the hex loses hidden; true when one was hidden.
+    bool RevealHex(int x, int y);
 
     // Drops destroyed counters (and, unless kept, weapons without crew) and
     // adds each selected counter's carrier and cargo.
@@ -193,4 +198,5 @@ private:
     void SetHoveringUnderRule(Counter& counter) const;
 
     const char* m_message = "";
+    List<HexPos> m_foundHexes;
 };

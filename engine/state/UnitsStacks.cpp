@@ -159,12 +159,23 @@ void Units::MergeStackInto(const List<Counter>& counters, HexPos to, std::vector
     UpdateObjectiveOwner(to.x, to.y);
 }
 
+namespace
+{
+// A counter kept off the map (eliminated or exited) as the battle file and
+// the messages carry it: an assault mark is never read back, so none is kept.
+Counter OffMap(Counter counter)
+{
+    counter.ClearStatus(Counter::Assaulting);
+    return counter;
+}
+} // namespace
+
 void Units::EliminateCounter(int x, int y, StackNode* node)
 {
     if (!node)
         return;
     if (!node->value.IsWeapon())
-        m_eliminated.Append(node->value);
+        m_eliminated.Append(OffMap(node->value));
     StackAt(x, y).Remove(node);
 }
 
@@ -217,7 +228,7 @@ void Units::ExitCounters(int x, int y, const std::vector<int>& positions)
     for (StackNode* node : nodes)
     {
         points += ExitPoints(node->value);
-        m_exited.Append(node->value);
+        m_exited.Append(OffMap(node->value));
     }
     Objective& objective = ObjectiveAt(x, y);
     if (objective.type == Objective::Exit && !nodes.empty() &&

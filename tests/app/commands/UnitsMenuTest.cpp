@@ -1364,6 +1364,49 @@ TEST_F(UnitsMenuTest, WhatTheCommandsSendToARecording)
     EXPECT_NE(step.find('B'), std::string::npos) << step;
 }
 
+TEST_F(UnitsMenuTest, AStepRefusedByHiddenEnemiesSendsTheHexItFoundThemInOnce)
+{
+    // The refused step finds the enemy that hid there: the other machines
+    // hear of it though no move message goes out.
+    OpenManual();
+    Control& e = Engine();
+    HexPos from, to;
+    ASSERT_TRUE(FindStep(from, to));
+    const std::vector<HexPos> enemies = HexesOf(OtherSide(e.Side()));
+    ASSERT_FALSE(enemies.empty());
+    List<Counter>& enemy = e.StackAt(enemies.front().x, enemies.front().y);
+    ListNode<Counter>* squad = enemy.First();
+    while (squad && squad->value.IsWeapon())
+        squad = squad->next;
+    ASSERT_NE(squad, nullptr);
+    Counter hidden = squad->value;
+    hidden.SetStatus(Counter::Hidden);
+    enemy.Remove(squad);
+    e.StackAt(to.x, to.y).Append(hidden);
+
+    const std::filesystem::path recording = m_logs / "battle.btr";
+    prompts->expectSaveFile(recording.string());
+    ASSERT_TRUE(window->EnterRecord());
+    std::size_t seen = ReadRecords(recording).size();
+    SelectAll(from);
+    window->StepToHex(to.x, to.y);
+    EXPECT_EQ(Status(), "Cannot move into hex containing enemy units");
+    EXPECT_FALSE(e.StackAt(to.x, to.y).First()->value.HasStatus(Counter::Hidden));
+    std::vector<std::string> records = ReadRecords(recording);
+    ASSERT_EQ(Letters(records, seen), "g");
+    std::ostringstream found;
+    found << "g " << to.x << ' ' << to.y << " 1 ";
+    hidden.ClearStatus(Counter::Hidden);
+    hidden.Write(found);
+    EXPECT_EQ(records.back().substr(0, found.str().size()), found.str());
+    seen = records.size();
+
+    // Found once: a second try sends nothing.
+    SelectAll(from);
+    window->StepToHex(to.x, to.y);
+    EXPECT_EQ(Letters(ReadRecords(recording), seen), "");
+}
+
 TEST_F(UnitsMenuTest, AChargeIsSentAndMarkedModifiedWhetherItsTestPassesOrNot)
 {
     // An edition with the special charge, for the nationality of the side

@@ -253,6 +253,24 @@ INSTANTIATE_TEST_SUITE_P(
                       PickUpRow{"a worn gun is worth no good weapon", 4, 40, false, {}}),
     RowName<PickUpRow>);
 
+TEST(AIActionPickUpPlayed, APickUpIsAnActionNamingTheHexItChangedForTheOtherMachines)
+{
+    Engine engine;
+    Prepare(engine);
+    const HexPos hex(3, 3);
+    engine.Put(hex.x, hex.y, "atgun team=4 mg projector");
+    SeedRandom(1);
+    AIActionRecord record;
+    ASSERT_TRUE(engine.AIAction::NextAction(record));
+    EXPECT_FALSE(record.move);
+    EXPECT_FALSE(record.fire);
+    EXPECT_EQ(record.changed, std::vector<HexPos>{hex});
+    // Nothing more to take up: no further action, no hex named again.
+    AIActionRecord next;
+    EXPECT_FALSE(engine.AIAction::NextAction(next));
+    EXPECT_TRUE(next.changed.empty());
+}
+
 TEST(AIActionPickUpRefused, AGunThatCannotBeLoadedIsNotTriedAgainAndThePhaseGoesOn)
 {
     Engine engine;

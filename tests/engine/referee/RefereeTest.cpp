@@ -336,6 +336,31 @@ TEST_F(RefereeTest, AFiresResultsChangeTheHexesItReachesOnceAndOnlyUntilItsSende
     EXPECT_EQ(Contents('g', enemy, smoke(enemy)), nullptr);
 }
 
+TEST_F(RefereeTest, AnAssaultChangesWhatASideHasSpottedBesideItsHexAndNoFarther)
+{
+    // Its attackers leave the hexes beside it and its defenders retreat
+    // into them: what a side has spotted there changes with them.
+    ASSERT_GE(BringEnemyNear().x, 0);
+    const HexPos beside = EmptyNeighbour(enemy);
+    HexPos farther(-1, -1);
+    for (int x = 0; x < engine->Width() && farther.x < 0; ++x)
+        for (int y = 0; y < engine->Height() && farther.x < 0; ++y)
+            if (HexDistance(x, y, enemy.x, enemy.y) == 2 && HexDistance(x, y, own.x, own.y) > 1 &&
+                engine->StackAt(x, y).IsEmpty())
+                farther = HexPos(x, y);
+    ASSERT_GE(beside.x, 0);
+    ASSERT_GE(farther.x, 0);
+    for (HexPos hex : {beside, farther})
+        engine->SetSpotted(sender.side, hex.x, hex.y, 0);
+    const auto seen = [this](HexPos hex) { return [this, hex](Control& e) { e.SetSpotted(sender.side, hex.x, hex.y, 2); }; };
+    const char* const refused = "it changes what a side has spotted where its units and results do not reach";
+    EXPECT_STREQ(Contents('g', beside, seen(beside)), refused);
+    Begin('a');
+    ASSERT_EQ(referee->AssaultAct(sender, enemy), nullptr);
+    EXPECT_STREQ(Contents('g', farther, seen(farther)), refused);
+    EXPECT_EQ(Contents('g', beside, seen(beside)), nullptr);
+}
+
 TEST_F(RefereeTest, AUnitItsResultsDestroyedWhereItStandsIsACasualtyAndALiveOneIsNot)
 {
     ASSERT_GE(BringEnemyNear().x, 0);

@@ -292,6 +292,36 @@ TEST_F(UnitsTest, DestroyAndEliminate)
     EXPECT_EQ(units->Eliminated().Count(), 2);
 }
 
+TEST_F(UnitsTest, ACounterTakenOffTheMapKeepsItsRecordAsTheBattleFileReadsItBack)
+{
+    // An assault mark is never read back from a battle file or a message:
+    // an eliminated or exited counter keeps none, or two machines holding
+    // the same battle would write it apart.
+    ReadBasic();
+    Units::Stack& stack = units->StackAt(1, 1);
+    for (ListNode<Counter>* n = stack.First(); n; n = n->next)
+        n->value.SetStatus(Counter::Assaulting | Counter::HoldFire);
+    units->EliminateCounters(1, 1, {1});  // the squad
+    int leader = 1;
+    for (const ListNode<Counter>* n = stack.First(); n && n->value.IsWeapon(); n = n->next)
+        ++leader;
+    units->ExitCounters(1, 1, {leader});
+    for (const List<Counter>* list : {&units->Eliminated(), &units->Exited()})
+    {
+        ASSERT_EQ(list->Count(), 1);
+        const Counter& kept = list->First()->value;
+        EXPECT_FALSE(kept.HasStatus(Counter::Assaulting));
+        EXPECT_FALSE(kept.IsWeapon());
+        EXPECT_TRUE(kept.HasStatus(Counter::HoldFire));
+        std::ostringstream written;
+        ASSERT_TRUE(kept.Write(written));
+        std::istringstream in(written.str());
+        Counter read;
+        ASSERT_TRUE(read.Read(in, units->Order(), units->Version()));
+        EXPECT_TRUE(read == kept);
+    }
+}
+
 TEST_F(UnitsTest, ObjectivePointsFromTheFirstSidesView)
 {
     ReadBasic();
