@@ -86,7 +86,8 @@ Application::Startup Application::StartupOf(int argc, const char* const* argv)
 }
 
 Application::Application(Startup startup)
-    : m_startup(std::move(startup)), m_dataFolder(PlayerGameFolder::DataFolderOfEnvironment()), m_previous(g_current)
+    : m_startup(std::move(startup)), m_dataFolder(PlayerGameFolder::DataFolderOfEnvironment()),
+      m_previous(g_current)
 {
     g_current = this;
 }

@@ -41,7 +41,8 @@ bool PlayerGameFolder::Update(const std::string& installed, const std::string& p
     const fs::path source = fs::absolute(installed, ec);
     fs::create_directories(player, ec);
     if (ec || !fs::is_directory(player))
-        return fail("the folder " + player + " cannot be made", ec ? ec : std::make_error_code(std::errc::not_a_directory));
+        return fail("the folder " + player + " cannot be made",
+                    ec ? ec : std::make_error_code(std::errc::not_a_directory));
 
     // Links a newer installation no longer backs.
     for (fs::directory_iterator it(player, ec), end; !ec && it != end; it.increment(ec))

@@ -243,7 +243,8 @@ TEST_F(StartupTest, AnInstalledProgramPlaysInThePlayersGameFolderLinkedToTheInst
     fs::create_symlink(installed / "old.scn", player / "old.scn");
     auto start = [&]
     {
-        Application application(Application::Startup{(prefix / "bin" / "torvale").string(), "", home.string()});
+        Application application(
+            Application::Startup{(prefix / "bin" / "torvale").string(), "", home.string()});
         application.SetDataFolder(data.string());
         EXPECT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
         return application.GameFolder();
@@ -276,7 +277,8 @@ TEST_F(StartupTest, AnInstalledProgramPlaysInThePlayersGameFolderLinkedToTheInst
     application.SetDataFolder("");
     EXPECT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
     EXPECT_EQ(application.GameFolder(), installed.string());
-    EXPECT_NE(Read("prefix/share/torvale/torvale.log").find("no game folder of the player's"), std::string::npos);
+    EXPECT_NE(Read("prefix/share/torvale/torvale.log").find("no game folder of the player's"),
+              std::string::npos);
 }
 
 TEST_F(StartupTest, WhenNeitherFolderHoldsTheGameTheBoxSaysSoAndTheProgramEnds)

@@ -12,17 +12,17 @@
 // file whole. The first input that cannot be read, or output that cannot be
 // written, ends the run with exit code 1 and a line naming the file.
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
+#include <QImage>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <QDir>
-#include <QImage>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -71,7 +71,8 @@ bool embedPictures(QTextDocument& document, const QString& folder, qreal textWid
         {
             const QTextFragment fragment = it.fragment();
             if (fragment.isValid() && fragment.charFormat().isImageFormat())
-                places.push_back({fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
+                places.push_back(
+                    {fragment.position(), fragment.length(), fragment.charFormat().toImageFormat()});
         }
     for (Place& place : places)
     {

@@ -12,12 +12,12 @@
 
 #include "Application.h"
 #include "Control.h"
-#include "UnitItem.h"
 #include "GameFiles.h"
 #include "HexInfo.h"
 #include "Logging.h"
 #include "MainWindow.h"
 #include "StartValues.h"
+#include "UnitItem.h"
 #include "prompt/ScriptedPrompts.h"
 #include "sound/AudioOutput.h"
 #include "sound/VirtualOutput.h"
@@ -95,9 +95,11 @@ void DrawCallouts(QPainter& p, const std::vector<Callout>& callouts, int pixels)
     const QFontMetrics metrics(font);
     for (const Callout& c : callouts)
     {
-        const QRect box(c.label.x(), c.label.y() - metrics.height() / 2 - 3, metrics.horizontalAdvance(c.text) + 12,
-                        metrics.height() + 6);
-        const QPoint from(c.at.x() < box.left() ? box.left() : c.at.x() > box.right() ? box.right() : box.center().x(),
+        const QRect box(c.label.x(), c.label.y() - metrics.height() / 2 - 3,
+                        metrics.horizontalAdvance(c.text) + 12, metrics.height() + 6);
+        const QPoint from(c.at.x() < box.left()    ? box.left()
+                          : c.at.x() > box.right() ? box.right()
+                                                   : box.center().x(),
                           box.center().y());
         p.setPen(QPen(kCallout, 2.5));
         p.drawLine(from, c.at);
@@ -138,7 +140,8 @@ bool MainWindowPicture(MainWindow& window, QMainWindow* frame, const fs::path& o
     for (const HexInfo::BoxPlace& place : window.Panel().BoxPlaces())
         terrainLeft = std::max(terrainLeft, place.left + place.width);
     if (!window.Panel().BoxPlaces().empty())
-        firstBoxMiddle = window.Panel().BoxPlaces().front().left + window.Panel().BoxPlaces().front().width / 2;
+        firstBoxMiddle =
+            window.Panel().BoxPlaces().front().left + window.Panel().BoxPlaces().front().width / 2;
 
     const auto& view = window.View();
     const HexPos hot = view.HotSpot();
@@ -170,7 +173,8 @@ bool MainWindowPicture(MainWindow& window, QMainWindow* frame, const fs::path& o
          QPoint(right, y(panelRect.bottom() - 30))},
         {QStringLiteral("Status bar"), QPoint(statusRect.left() + 220, y(statusRect.center().y())),
          QPoint(right, y(statusRect.center().y()) + 8)},
-        {QStringLiteral("Hot spot's column, row"), QPoint(statusRect.right() - 40, y(statusRect.center().y())),
+        {QStringLiteral("Hot spot's column, row"),
+         QPoint(statusRect.right() - 40, y(statusRect.center().y())),
          QPoint(right - 60, y(statusRect.bottom()) + 30)},
     };
     DrawCallouts(p, callouts, 20);
@@ -234,7 +238,8 @@ bool ToolbarPicture(QMainWindow* frame, const fs::path& out)
         const int row = int(i) % rows;
         const QRect face(column * columnW + 12, row * rowH + 8, faceW, faceH);
         p.drawImage(face, buttons[i].face);
-        p.drawText(QRect(face.right() + 16, face.top(), columnW - faceW - 40, faceH), Qt::AlignVCenter | Qt::AlignLeft,
+        p.drawText(QRect(face.right() + 16, face.top(), columnW - faceW - 40, faceH),
+                   Qt::AlignVCenter | Qt::AlignLeft,
                    QStringLiteral("%1. %2").arg(i + 1).arg(buttons[i].name));
     }
     p.end();
@@ -288,7 +293,8 @@ bool CounterPicture(MainWindow& window, QMainWindow* frame, const fs::path& out)
     }
     const QRect panelRect = GeometryIn(panel, frame);
     const HexInfo::BoxPlace box = places.front();
-    const QImage boxImage = shot.copy(panelRect.left() + box.left, panelRect.top(), box.width, HexInfo::kPanelHeight);
+    const QImage boxImage =
+        shot.copy(panelRect.left() + box.left, panelRect.top(), box.width, HexInfo::kPanelHeight);
 
     const auto& view = window.View();
     const QRect mapRect = GeometryIn(map, frame);
@@ -319,9 +325,10 @@ bool CounterPicture(MainWindow& window, QMainWindow* frame, const fs::path& out)
         {QStringLiteral("Move: movement left"), at(112, 14 + 3 * line + 9), QPoint(labels, boxTop + 130)},
         {QStringLiteral("Picture of the unit"), at(40, 40), QPoint(labels, boxTop + 170)},
         {QStringLiteral("Name plate: the unit's name"), at(50, 96), QPoint(labels, boxTop + 210)},
-        {QStringLiteral("Frame: lit when selected"), at(box.width - 3, 118), QPoint(labels, boxTop + boxH - 6)},
-        {QStringLiteral("The same hex on the map"), QPoint(boxLeft + hexImage.width() * scale / 2 + 30, mapTop + 40),
-         QPoint(labels, mapTop + 40)},
+        {QStringLiteral("Frame: lit when selected"), at(box.width - 3, 118),
+         QPoint(labels, boxTop + boxH - 6)},
+        {QStringLiteral("The same hex on the map"),
+         QPoint(boxLeft + hexImage.width() * scale / 2 + 30, mapTop + 40), QPoint(labels, mapTop + 40)},
     };
     DrawCallouts(p, callouts, 17);
     p.end();
@@ -344,7 +351,8 @@ int main(int argc, char** argv)
     fs::create_directories(out, ec);
     if (!fs::is_directory(out) || !fs::exists(game / "demo.scn"))
     {
-        std::fprintf(stderr, "torvale_helppictures: %s is no folder to write in, or %s holds no demo battle\n",
+        std::fprintf(stderr,
+                     "torvale_helppictures: %s is no folder to write in, or %s holds no demo battle\n",
                      out.string().c_str(), game.string().c_str());
         return EXIT_FAILURE;
     }
