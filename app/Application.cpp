@@ -5,6 +5,7 @@
 #include "GameFolderCheck.h"
 #include "GameNames.h"
 #include "Logging.h"
+#include "PlayerGameFolder.h"
 #include "WaitCursor.h"
 #include "system/Profile.h"
 #include "system/Shell.h"
@@ -84,7 +85,9 @@ Application::Startup Application::StartupOf(int argc, const char* const* argv)
     return startup;
 }
 
-Application::Application(Startup startup) : m_startup(std::move(startup)), m_previous(g_current)
+Application::Application(Startup startup)
+    : m_startup(std::move(startup)), m_dataFolder(PlayerGameFolder::DataFolderOfEnvironment()),
+      m_previous(g_current)
 {
     g_current = this;
 }
@@ -122,6 +125,22 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
         m_gameFolder = ownFolder;
         gameFound = true;
     }
+    // An installed program ("<prefix>/bin/torvale") finds the game in
+    // "<prefix>/share/torvale" and plays in the player's own game folder,
+    // linked to it, where what it writes is the player's. Without one it
+    // plays in the installed folder itself.
+    std::string playerFolderProblem;
+    const std::string installedFolder = PlayerGameFolder::InstalledFolderOf(ownFolder);
+    if (!gameFound && !installedFolder.empty() && GameFolderCheck::HoldsTheGame(GameFiles(installedFolder)))
+    {
+        const std::string playerFolder = PlayerGameFolder::In(m_dataFolder);
+        m_gameFolder = installedFolder;
+        if (playerFolder.empty())
+            playerFolderProblem = "neither XDG_DATA_HOME nor HOME is set";
+        else if (PlayerGameFolder::Update(installedFolder, playerFolder, &playerFolderProblem))
+            m_gameFolder = playerFolder;
+        gameFound = true;
+    }
     SetGameHomeDirectory(m_gameFolder);
     GameFiles::SetGameFolder(m_gameFolder);
 
@@ -145,6 +164,11 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
     if (_loglevel > 0)
         LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, name,
                    "_loglevel is % d, _ai_loglevel is % d", _loglevel, _ai_loglevel);
+
+    if (!playerFolderProblem.empty())
+        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__, name,
+                   "no game folder of the player's (%s); playing in %s", playerFolderProblem.c_str(),
+                   m_gameFolder.c_str());
 
     if (!gameFound)
     {

@@ -73,6 +73,8 @@ public:
     // was started in when it holds the game's data files, else the program's
     // own folder when that holds them.
     const std::string& GameFolder() const { return m_gameFolder; }
+    // The player's data folder the start-up takes; the environment's at first.
+    void SetDataFolder(const std::string& folder) { m_dataFolder = folder; }
     // Whether the 3D art is there ("Map/3DSymbols100.bmp").
     bool Is3DAvailable() const { return m_3DAvailable; }
     // Whether the Getting Started manual opens with the main window.
@@ -95,6 +97,9 @@ private:
     bool StartLauncher(const std::vector<std::string>& arguments);
 
     Startup m_startup;
+    // The player's data folder ($XDG_DATA_HOME, else ~/.local/share): an
+    // installed game is played in a game folder of the player's there.
+    std::string m_dataFolder;
     StartValues m_start;
     std::vector<std::string> m_problems;
     std::string m_gameFolder;

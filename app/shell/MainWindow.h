@@ -66,6 +66,10 @@ public:
     static constexpr const char* kAcceleratorTable = "ProgramAccel";
     static constexpr const char* kBigIcon = "resources/ProgramIcon_lg.bmp";
     static constexpr const char* kSmallIcon = "resources/ProgramIcon_sm.bmp";
+    // The program's icon in the desktop theme's sizes, as it is installed.
+    static constexpr const char* kIconPictures[] = {
+        "icons/hicolor/48x48/apps/torvale.png", "icons/hicolor/64x64/apps/torvale.png",
+        "icons/hicolor/128x128/apps/torvale.png", "icons/hicolor/256x256/apps/torvale.png"};
     // The About box.
     static constexpr const char* kAboutCaption = "About Torvale";
     static std::string AboutText();

@@ -89,6 +89,9 @@ int MainWindow::OnCreate()
     loadAccelerators(kAcceleratorTable);
     loadIcon(IconSize::Big, kBigIcon, kIconKey);
     loadIcon(IconSize::Small, kSmallIcon, kIconKey);
+    // The larger sizes, the pictures a desktop's menu shows for the program.
+    for (const char* picture : kIconPictures)
+        addIconPicture(picture);
     return 0;
 }
 

@@ -322,6 +322,8 @@ struct FrameWindow::FrameImpl
     Bitmap smallIcon;
     QImage bigIconImage;
     QImage smallIconImage;
+    // Further sizes of the icon, for desktops that show it larger.
+    std::vector<QImage> iconPictures;
     bool applicationActive = false;
     QMetaObject::Connection activationConnection;
 
@@ -1248,6 +1250,8 @@ void FrameWindow::FrameImpl::applyIcons()
         icon.addPixmap(QPixmap::fromImage(bigIconImage));
     if (!smallIconImage.isNull())
         icon.addPixmap(QPixmap::fromImage(smallIconImage));
+    for (const QImage& picture : iconPictures)
+        icon.addPixmap(QPixmap::fromImage(picture));
     frame->setWindowIcon(icon);
 }
 
@@ -1270,6 +1274,35 @@ bool FrameWindow::loadIcon(IconSize size, const std::string& file, ColorRef tran
     }
     setIcon(size, picture, transparent);
     return true;
+}
+
+bool FrameWindow::addIconPicture(const std::string& file)
+{
+    std::string why;
+    const auto path = GameFiles::Game().Resolve(file, &why);
+    QImage picture;
+    if (path)
+        picture.load(QString::fromStdString(path->string()));
+    if (picture.isNull())
+    {
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_NOT_FOUND, __FILE__, __LINE__, __func__,
+                   "icon %s %s; the frame keeps its icon", file.c_str(),
+                   path ? "cannot be read" : ("not found" + (why.empty() ? "" : " (" + why + ")")).c_str());
+        return false;
+    }
+    f->iconPictures.push_back(picture.convertToFormat(QImage::Format_ARGB32));
+    f->applyIcons();
+    return true;
+}
+
+std::vector<Size> FrameWindow::iconSizes() const
+{
+    std::vector<Size> sizes;
+    if (!f->frame)
+        return sizes;
+    for (const QSize& size : f->frame->windowIcon().availableSizes())
+        sizes.push_back(Size{size.width(), size.height()});
+    return sizes;
 }
 
 Bitmap FrameWindow::icon(IconSize size) const

@@ -215,6 +215,13 @@ public:
     bool loadIcon(IconSize size, const std::string& file, ColorRef transparent);
     // The picture the icon of that size was set from; null for none.
     Bitmap icon(IconSize size) const;
+    // Adds a picture file of the game folder (PNG or any format the
+    // platform reads, with its own transparency) as one more size of the
+    // icon; false, with a log line, and the icon unchanged when the file
+    // cannot be read.
+    bool addIconPicture(const std::string& file);
+    // The sizes the frame's icon holds, as the window system gets them.
+    std::vector<Size> iconSizes() const;
 
     // --- Application activation -----------------------------------------
 

@@ -227,6 +227,60 @@ TEST_F(StartupTest, AProgramStartedFromAnotherFolderFindsTheGameInItsOwnFolder)
     }
 }
 
+TEST_F(StartupTest, AnInstalledProgramPlaysInThePlayersGameFolderLinkedToTheInstalledGame)
+{
+    // "<prefix>/bin/torvale" with its game in "<prefix>/share/torvale",
+    // started from the player's home folder, which does not hold the game.
+    const fs::path prefix = m_folder / "prefix", home = m_folder / "home", data = m_folder / "data";
+    const fs::path installed = prefix / "share" / "torvale", player = data / "torvale";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(home);
+    for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat", "demo.scn", "Map/2DNormal100.bmp"})
+        Write("prefix/share/torvale/" + std::string(name), "installed");
+    // What the player has written there before stays his.
+    Write("data/torvale/battle.btl", "the player's");
+    // A link to a file an older installation had.
+    fs::create_symlink(installed / "old.scn", player / "old.scn");
+    auto start = [&]
+    {
+        Application application(
+            Application::Startup{(prefix / "bin" / "torvale").string(), "", home.string()});
+        application.SetDataFolder(data.string());
+        EXPECT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+        return application.GameFolder();
+    };
+
+    EXPECT_EQ(start(), player.string());
+    EXPECT_EQ(GameFiles::Game().Root(), player);
+    for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat", "demo.scn", "Map"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(fs::is_symlink(player / name));
+        EXPECT_EQ(fs::read_symlink(player / name), installed / name);
+    }
+    EXPECT_TRUE(fs::exists(player / "Map" / "2DNormal100.bmp"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(player / "old.scn"))) << "a link to nothing is dropped";
+    EXPECT_FALSE(fs::is_symlink(player / "battle.btl"));
+    EXPECT_EQ(Read("data/torvale/battle.btl"), "the player's");
+    // The logs are written in the player's folder, not in the installation.
+    EXPECT_EQ(fs::path(ProgramLogPath()), player / "torvale.log");
+    EXPECT_TRUE(fs::exists(player / "torvale.log"));
+    EXPECT_FALSE(fs::exists(installed / "torvale.log"));
+
+    // A newer installation brings a scenario: the next start links it.
+    Write("prefix/share/torvale/second.scn", "installed");
+    EXPECT_EQ(start(), player.string());
+    EXPECT_EQ(fs::read_symlink(player / "second.scn"), installed / "second.scn");
+
+    // Without a data folder of the player's the installed folder is played in.
+    Application application(Application::Startup{(prefix / "bin" / "torvale").string(), "", home.string()});
+    application.SetDataFolder("");
+    EXPECT_TRUE(application.InitInstance([](const StartValues&) { return true; }));
+    EXPECT_EQ(application.GameFolder(), installed.string());
+    EXPECT_NE(Read("prefix/share/torvale/torvale.log").find("no game folder of the player's"),
+              std::string::npos);
+}
+
 TEST_F(StartupTest, WhenNeitherFolderHoldsTheGameTheBoxSaysSoAndTheProgramEnds)
 {
     const fs::path own = m_folder / "bin", elsewhere = m_folder / "home";

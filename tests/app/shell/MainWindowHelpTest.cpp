@@ -421,6 +421,17 @@ TEST_F(MainWindowHelpTest, TheWindowTakesTheBigAndTheSmallProgramIcon)
     EXPECT_EQ(small.size(), (Size{16, 16}));
 }
 
+TEST_F(MainWindowHelpTest, TheWindowsIconHoldsTheSizesTheDesktopEntryShowsFrom16To256Pixels)
+{
+    Open();
+    const std::vector<Size> sizes = window->iconSizes();
+    for (int size : {16, 32, 48, 64, 128, 256})
+    {
+        SCOPED_TRACE(size);
+        EXPECT_NE(std::find(sizes.begin(), sizes.end(), Size{size, size}), sizes.end());
+    }
+}
+
 TEST_F(MainWindowHelpTest, AnotherProgramBecomingActiveSuspendsTheMapsEdgeScrolling)
 {
     Open();

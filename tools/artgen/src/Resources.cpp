@@ -2,6 +2,8 @@
 // and the image lists "Star", "Orgs" and "Players". They are written under "resources/".
 #include "Sheets.h"
 
+#include <QBuffer>
+
 #include <cmath>
 #include <map>
 
@@ -78,6 +80,19 @@ Artwork programIcon(const std::string& name, int size)
     p.drawRect(QRectF(8 * s, 5.5 * s, 3 * s, 3 * s));
     p.drawRect(QRectF(21 * s, 5.5 * s, 3 * s, 3 * s));
     return a;
+}
+
+// The icon as a PNG file with its transparency, in the desktop theme's
+// layout "icons/hicolor/<n>x<n>/apps/torvale.png": the sizes a desktop's menu
+// and the window's title show.
+std::vector<uint8_t> programIconPng(int size)
+{
+    const Artwork icon = programIcon("ProgramIcon", size);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    icon.image.convertToFormat(QImage::Format_ARGB32).save(&buffer, "PNG");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
 // A toolbar picture, 20 x 20 on white (the button face shows through white).
@@ -472,6 +487,10 @@ void addResources(std::vector<Entry>& entries)
     entries.push_back({"resources/icons", [](Context& c) {
                            c.sink.add(programIcon("ProgramIcon_lg", 32));
                            c.sink.add(programIcon("ProgramIcon_sm", 16));
+                           for (int size : {16, 32, 48, 64, 128, 256})
+                               c.sink.addBytes("icons/hicolor/" + std::to_string(size) + "x" + std::to_string(size) +
+                                                   "/apps/torvale.png",
+                                               programIconPng(size));
                        }});
     entries.push_back({"resources/toolbars", [](Context& c) {
                            for (int strip = 1; strip <= 3; ++strip)
