@@ -798,6 +798,84 @@ TEST_F(FileMenuTest, ACampaignBattleIsSavedOverItsFileAndAFailedSaveAtExitAsks)
     EXPECT_TRUE(window->isCreated());
 }
 
+// A battle of the computer against itself (the preset flag, no preset side)
+// started on the bundled scenario: the battle is saved at once and at exit
+// to a battle file of the scenario's name beside it; the scenario stays byte
+// for byte the game's, so that the next such start begins the battle anew.
+TEST_F(FileMenuTest, APresetStartOfTheBundledScenarioSavesBesideItAndLeavesItWhole)
+{
+    const std::string bundled = [] {
+        std::ifstream in(GameFolder() / "demo.scn", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    ASSERT_GT(bundled.size(), 100u);
+    ASSERT_EQ(ReadText("demo.scn"), bundled);
+    StartValues start;
+    start.scenarioName = "demo.scn";
+    start.preset = true;
+    start.presetSide = -1;
+    Make(start);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    Control& engine = window->Engine();
+    ASSERT_GT(engine.Width(), 1);
+    EXPECT_EQ(Name(), Path("demo.btl").string());
+    EXPECT_TRUE(ReadText("demo.scn") == bundled) << "the start wrote over the scenario";
+    {
+        // Saved at once, a battle of two automatic sides without fog.
+        const std::string saved = ReadText("demo.btl");
+        ASSERT_GT(saved.size(), 8u);
+        EXPECT_EQ(saved.substr(saved.size() - 8), "1 0\n1 0\n");
+        std::istringstream in(saved);
+        Control battle;
+        EXPECT_TRUE(battle.ReadBattleFile(in));
+    }
+    // The computer plays its first phase, and the program is closed.
+    const int firstSide = engine.Side();
+    window->command(1701);
+    for (int i = 0; i < 100000 && engine.Side() == firstSide && window->isTimerRunning(AIMenu::kStepTimer); ++i)
+    {
+        platform::processEvents();
+        window->OnTimer(AIMenu::kStepTimer);
+    }
+    EXPECT_NE(engine.Side(), firstSide) << "the computer played its phase";
+    const std::string played = BattleText();
+    window->StopAI();
+    window->command(108);
+    for (int i = 0; i < 20 && window->isCreated(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window->isCreated());
+    window.reset();
+    EXPECT_TRUE(ReadText("demo.scn") == bundled) << "the exit wrote over the scenario";
+    EXPECT_TRUE(ReadText("demo.btl") == played) << "the battle as it stood at exit";
+    const std::string log = ProgramLog();
+    EXPECT_EQ(log.find("demo.scn for writing"), std::string::npos);
+    EXPECT_NE(log.find(Path("demo.btl").string() + " for writing"), std::string::npos);
+
+    // The next such start begins at the first turn again.
+    Make(start);
+    EXPECT_EQ(window->Engine().TurnNumber(), 1);
+    EXPECT_EQ(window->Engine().Side(), firstSide);
+    window->StopAI();
+}
+
+// A preset start of a scenario whose name is already a battle file's keeps
+// that file as well: the battle goes to a name of its own.
+TEST_F(FileMenuTest, APresetStartOfAScenarioNamedLikeABattleFileWritesNotOverIt)
+{
+    const std::string scenario = ReadText("demo.scn");
+    WriteText("opening.btl", scenario);
+    StartValues start;
+    start.scenarioName = "opening.btl";
+    start.preset = true;
+    Make(start);
+    window->StopAI();
+    EXPECT_EQ(Name(), Path("opening.btl.btl").string());
+    EXPECT_TRUE(ReadText("opening.btl") == scenario) << "the scenario was written over";
+    EXPECT_TRUE(Exists("opening.btl.btl"));
+}
+
 TEST_F(FileMenuTest, AnEmailTurnWhoseReplayIsCancelledLoadsNothingAndSaysNothing)
 {
     Make();
