@@ -341,6 +341,8 @@ bool FileMenu::ReadScenario(const char* fileName)
         SetLocalSide(side);
         setText(Engine().Title().c_str());
         UpdateStatusText();
+        // No hex is shown until the player has taken the seat.
+        ShowNoHex();
         const String text = String("Ready for ") + SideName(side) + " player";
         MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
         Engine().SetAIFog(side, false);

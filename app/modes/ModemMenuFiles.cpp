@@ -342,6 +342,9 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         const String status =
             trial.StatusText() + (file.side == trial.Side() ? " (Local Control)" : " (Remote Control)");
         ShowStatusText(status.c_str());
+        // Nor does the panel or the status bar show the hex the last player
+        // looked at, until the next player has confirmed.
+        ShowNoHex();
         if (BeepOnError())
             platform::beep();
         const String text = String("Ready for ") + SideName(file.side) + " player";
@@ -352,6 +355,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     {
         setText(Engine().Title().c_str());
         UpdateStatusText();
+        SyncHexInfo();
     };
     int answer = IDNO;
     if (file.replayFlag == 1)

@@ -8,8 +8,12 @@
 #include "RuleDialog.h"
 #include "XCData.h"
 
+#include "HexInfo.h"
+#include "MapStatus.h"
+
 #include "controls/ListBox.h"
 #include "system/Beep.h"
+#include "window/InputSimulator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -384,6 +388,93 @@ TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnde
         window.reset();
     }
     platform::setBeepHookForTesting({});
+}
+
+// Hot seat: the player of the first side clicks one of the stacks on the
+// map, the other side cannot see it; at the next player's greeting and the
+// replay question neither the status bar's coordinates nor the hex panel
+// show that hex (nor any other) until the next player has confirmed.
+TEST_F(FileMenuTest, TheHotSeatGreetingShowsNothingOfTheHexTheLastPlayerClicked)
+{
+    Make();
+    window->SetMode(5);
+    struct Seen
+    {
+        std::string coordinates;
+        std::vector<std::string> panel;
+    };
+    auto panelTexts = [&]
+    {
+        std::vector<std::string> texts;
+        for (const PanelDraw& item : window->Panel().Compose())
+            if (item.op == PanelDraw::Text && !item.text.empty())
+                texts.push_back(item.text);
+        return texts;
+    };
+    auto seeing = [&](Seen& seen)
+    {
+        return [&]
+        {
+            seen.coordinates = window->StatusBar().PaneText(1);
+            seen.panel = panelTexts();
+        };
+    };
+    Seen first, second, question;
+    prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK, "Hot-Seat Play",
+                              seeing(first));
+    ASSERT_TRUE(window->ReadScenario("demo.scn"));
+    ASSERT_EQ(prompts->unanswered(), 0);
+    EXPECT_EQ(first.coordinates, "") << "the first greeting shows a hex of the battle before";
+    EXPECT_EQ(first.panel, std::vector<std::string>()) << "the first greeting shows a hex in the panel";
+
+    // The first player clicks a stack of its own that the other side has
+    // not spotted.
+    Control& engine = window->Engine();
+    HexPos hidden(-1, -1);
+    for (int x = 0; x < engine.Width() && hidden.x < 0; ++x)
+        for (int y = 0; y < engine.Height() && hidden.x < 0; ++y)
+            if (!engine.StackAt(x, y).IsEmpty() && SideOfNationality(engine.HexNationality(x, y)) == 0 &&
+                engine.SpottedValue(1, x, y) == 0)
+                hidden = HexPos(x, y);
+    ASSERT_GE(hidden.x, 0);
+    MapView& view = window->View();
+    view.ScrollToHex(hidden.x, hidden.y, true);
+    platform::processEvents();
+    const platform::Point p{view.HexPixelX(hidden.x, hidden.y) - view.ScrollOriginX(),
+                            view.HexPixelY(hidden.x, hidden.y) - view.ScrollOriginY()};
+    platform::simulateMouse(view, platform::MouseAction::Press, p, platform::MK_LBUTTON);
+    platform::simulateMouse(view, platform::MouseAction::Release, p, platform::MK_LBUTTON);
+    platform::processEvents();
+    ASSERT_EQ(view.HotSpot(), hidden);
+    const std::string clicked = window->StatusBar().PaneText(1);
+    ASSERT_EQ(clicked, "(" + std::to_string(hidden.x) + ", " + std::to_string(hidden.y) + ")");
+    const std::vector<std::string> clickedPanel = panelTexts();
+    ASSERT_FALSE(clickedPanel.empty()) << "the panel shows the hex clicked";
+
+    // The phase ends: the file is written and read again for the other
+    // player, who is greeted and asked about the replay.
+    window->SetFileName(Path("seat.btt").c_str());
+    prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK, "Hot-Seat Play",
+                              seeing(second));
+    prompts->expectMessageBox("battle replay?", IDNO, "Replay Message", seeing(question));
+    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    ASSERT_TRUE(window->NextPhase(false));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    for (const Seen* seen : {&second, &question})
+    {
+        SCOPED_TRACE(seen == &second ? "the greeting" : "the replay question");
+        EXPECT_EQ(seen->coordinates, "");
+        EXPECT_EQ(seen->panel, std::vector<std::string>());
+    }
+    // Once confirmed, the panel and the coordinates show the hot spot of the
+    // battle now played, together.
+    const HexPos hot = view.HotSpot();
+    ASSERT_TRUE(engine.Contains(hot.x, hot.y));
+    EXPECT_EQ(window->StatusBar().PaneText(1), "(" + std::to_string(hot.x) + ", " + std::to_string(hot.y) + ")");
+    EXPECT_EQ(window->Panel().HexX(), hot.x);
+    EXPECT_EQ(window->Panel().HexY(), hot.y);
 }
 
 TEST_F(FileMenuTest, NewStartsTheChosenScenarioAndCancelKeepsTheBattle)
