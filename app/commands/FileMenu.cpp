@@ -339,10 +339,10 @@ bool FileMenu::ReadScenario(const char* fileName)
         // caption and its date, side to move and turn in the status bar:
         // the side to move is the side played here from now on.
         SetLocalSide(side);
-        setText(Engine().Title().c_str());
-        UpdateStatusText();
         // No hex is shown until the player has taken the seat.
         ShowNoHex();
+        setText(Engine().Title().c_str());
+        UpdateStatusText();
         const String text = String("Ready for ") + SideName(side) + " player";
         MessageBoxX(text.c_str(), "Hot-Seat Play", MB_OK);
         Engine().SetAIFog(side, false);

@@ -337,14 +337,13 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         // while the seat changes hands; the caption and the status bar
         // already show the battle: its title, date, side to move and turn.
         // (The file was read afresh: nothing is completed; the greeted
-        // player plays the side the file names.)
+        // player plays the side the file names.) Neither the panel nor the
+        // status bar shows the hex the last player looked at.
+        ShowNoHex();
         setText(trial.Title().c_str());
         const String status =
             trial.StatusText() + (file.side == trial.Side() ? " (Local Control)" : " (Remote Control)");
         ShowStatusText(status.c_str());
-        // Nor does the panel or the status bar show the hex the last player
-        // looked at, until the next player has confirmed.
-        ShowNoHex();
         if (BeepOnError())
             platform::beep();
         const String text = String("Ready for ") + SideName(file.side) + " player";
