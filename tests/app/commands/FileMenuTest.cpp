@@ -390,14 +390,14 @@ TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnde
     platform::setBeepHookForTesting({});
 }
 
-// Hot seat: the player of the first side clicks one of the stacks on the
-// map, the other side cannot see it; at the next player's greeting and the
-// replay question neither the status bar's coordinates nor the hex panel
-// show that hex (nor any other) until the next player has confirmed.
+// Hot seat: the player of the first side clicks a hex on the map, once one
+// of its stacks that the other side cannot see, once the hex the other
+// side's view opens at. At the next player's greeting and the replay
+// question neither the status bar's coordinates nor the hex panel show that
+// hex (nor any other); once the next player has confirmed, both show the
+// hex the view opens at.
 TEST_F(FileMenuTest, TheHotSeatGreetingShowsNothingOfTheHexTheLastPlayerClicked)
 {
-    Make();
-    window->SetMode(5);
     struct Seen
     {
         std::string coordinates;
@@ -419,62 +419,79 @@ TEST_F(FileMenuTest, TheHotSeatGreetingShowsNothingOfTheHexTheLastPlayerClicked)
             seen.panel = panelTexts();
         };
     };
-    Seen first, second, question;
-    prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK, "Hot-Seat Play",
-                              seeing(first));
-    ASSERT_TRUE(window->ReadScenario("demo.scn"));
-    ASSERT_EQ(prompts->unanswered(), 0);
-    EXPECT_EQ(first.coordinates, "") << "the first greeting shows a hex of the battle before";
-    EXPECT_EQ(first.panel, std::vector<std::string>()) << "the first greeting shows a hex in the panel";
-
-    // The first player clicks a stack of its own that the other side has
-    // not spotted.
-    Control& engine = window->Engine();
-    HexPos hidden(-1, -1);
-    for (int x = 0; x < engine.Width() && hidden.x < 0; ++x)
-        for (int y = 0; y < engine.Height() && hidden.x < 0; ++y)
-            if (!engine.StackAt(x, y).IsEmpty() && SideOfNationality(engine.HexNationality(x, y)) == 0 &&
-                engine.SpottedValue(1, x, y) == 0)
-                hidden = HexPos(x, y);
-    ASSERT_GE(hidden.x, 0);
-    MapView& view = window->View();
-    view.ScrollToHex(hidden.x, hidden.y, true);
-    platform::processEvents();
-    const platform::Point p{view.HexPixelX(hidden.x, hidden.y) - view.ScrollOriginX(),
-                            view.HexPixelY(hidden.x, hidden.y) - view.ScrollOriginY()};
-    platform::simulateMouse(view, platform::MouseAction::Press, p, platform::MK_LBUTTON);
-    platform::simulateMouse(view, platform::MouseAction::Release, p, platform::MK_LBUTTON);
-    platform::processEvents();
-    ASSERT_EQ(view.HotSpot(), hidden);
-    const std::string clicked = window->StatusBar().PaneText(1);
-    ASSERT_EQ(clicked, "(" + std::to_string(hidden.x) + ", " + std::to_string(hidden.y) + ")");
-    const std::vector<std::string> clickedPanel = panelTexts();
-    ASSERT_FALSE(clickedPanel.empty()) << "the panel shows the hex clicked";
-
-    // The phase ends: the file is written and read again for the other
-    // player, who is greeted and asked about the replay.
-    window->SetFileName(Path("seat.btt").c_str());
-    prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK, "Hot-Seat Play",
-                              seeing(second));
-    prompts->expectMessageBox("battle replay?", IDNO, "Replay Message", seeing(question));
-    prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
-    ASSERT_TRUE(window->NextPhase(false));
-    EXPECT_EQ(prompts->unanswered(), 0);
-    for (const Seen* seen : {&second, &question})
+    auto coordinates = [](HexPos hex) { return "(" + std::to_string(hex.x) + ", " + std::to_string(hex.y) + ")"; };
+    HexPos opensAt(-1, -1);
+    for (const bool clickWhereTheViewOpens : {false, true})
     {
-        SCOPED_TRACE(seen == &second ? "the greeting" : "the replay question");
-        EXPECT_EQ(seen->coordinates, "");
-        EXPECT_EQ(seen->panel, std::vector<std::string>());
+        SCOPED_TRACE(clickWhereTheViewOpens ? "the hex the next view opens at" : "a hidden stack");
+        // Both times the same battle: every generator starts from one seed.
+        SetSeedProvider([] { return 4242u; });
+        SeedRandom(4242);
+        Make();
+        window->SetMode(5);
+        Seen first, second, question;
+        prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(first));
+        ASSERT_TRUE(window->ReadScenario("demo.scn"));
+        ASSERT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(first.coordinates, "") << "the first greeting shows a hex of the battle before";
+        EXPECT_EQ(first.panel, std::vector<std::string>()) << "the first greeting shows a hex in the panel";
+
+        // The first player clicks the hex: a stack of its own that the
+        // other side has not spotted, or where the next view opens.
+        Control& engine = window->Engine();
+        HexPos target = opensAt;
+        if (!clickWhereTheViewOpens)
+            for (int x = 0; x < engine.Width() && target.x < 0; ++x)
+                for (int y = 0; y < engine.Height() && target.x < 0; ++y)
+                    if (!engine.StackAt(x, y).IsEmpty() && SideOfNationality(engine.HexNationality(x, y)) == 0 &&
+                        engine.SpottedValue(1, x, y) == 0)
+                        target = HexPos(x, y);
+        ASSERT_TRUE(engine.Contains(target.x, target.y));
+        MapView& view = window->View();
+        view.ScrollToHex(target.x, target.y, true);
+        platform::processEvents();
+        const platform::Point p{view.HexPixelX(target.x, target.y) - view.ScrollOriginX(),
+                                view.HexPixelY(target.x, target.y) - view.ScrollOriginY()};
+        platform::simulateMouse(view, platform::MouseAction::Press, p, platform::MK_LBUTTON);
+        platform::simulateMouse(view, platform::MouseAction::Release, p, platform::MK_LBUTTON);
+        platform::processEvents();
+        ASSERT_EQ(view.HotSpot(), target);
+        ASSERT_EQ(window->StatusBar().PaneText(1), coordinates(target));
+        ASSERT_FALSE(panelTexts().empty()) << "the panel shows the hex clicked";
+
+        // The phase ends: the file is written and read again for the other
+        // player, who is greeted and asked about the replay.
+        window->SetFileName(Path("seat.btt").c_str());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(second));
+        prompts->expectMessageBox("battle replay?", IDNO, "Replay Message", seeing(question));
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+        ASSERT_TRUE(window->NextPhase(false));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        for (const Seen* seen : {&second, &question})
+        {
+            SCOPED_TRACE(seen == &second ? "the greeting" : "the replay question");
+            EXPECT_EQ(seen->coordinates, "");
+            EXPECT_EQ(seen->panel, std::vector<std::string>());
+        }
+        // Once confirmed, the panel and the coordinates show the hex the
+        // view opens at, together.
+        const HexPos hot = view.HotSpot();
+        ASSERT_TRUE(engine.Contains(hot.x, hot.y));
+        EXPECT_EQ(window->StatusBar().PaneText(1), coordinates(hot));
+        EXPECT_EQ(window->Panel().HexX(), hot.x);
+        EXPECT_EQ(window->Panel().HexY(), hot.y);
+        if (clickWhereTheViewOpens)
+        {
+            EXPECT_EQ(hot, opensAt) << "the view opens elsewhere the second time";
+        }
+        opensAt = hot;
+        window.reset();
     }
-    // Once confirmed, the panel and the coordinates show the hot spot of the
-    // battle now played, together.
-    const HexPos hot = view.HotSpot();
-    ASSERT_TRUE(engine.Contains(hot.x, hot.y));
-    EXPECT_EQ(window->StatusBar().PaneText(1), "(" + std::to_string(hot.x) + ", " + std::to_string(hot.y) + ")");
-    EXPECT_EQ(window->Panel().HexX(), hot.x);
-    EXPECT_EQ(window->Panel().HexY(), hot.y);
+    SetSeedProvider(nullptr);
 }
 
 TEST_F(FileMenuTest, NewStartsTheChosenScenarioAndCancelKeepsTheBattle)
