@@ -103,6 +103,24 @@ Application* Application::Current()
     return g_current;
 }
 
+std::string Application::StartFileOf(const std::string& name, const std::string& startFolder) const
+{
+    // A campaign battle's file is the name with ".btc" (the name itself is
+    // what the launcher is handed back).
+    const std::string file = m_start.campaign ? name + ".btc" : name;
+    const fs::path typed = fs::path(startFolder) / name;
+    std::error_code ec;
+    if (fs::exists(fs::path(startFolder) / file, ec))
+        return typed.string();
+    // A relative name stays a name of the game folder, where the window
+    // looks for it (in any case, as for every game-folder name).
+    if (GameFiles(m_gameFolder).ResolveChosen(file))
+        return name;
+    // A file of neither folder (one still to be written, or a mistyped
+    // name) is the one the player typed.
+    return typed.string();
+}
+
 bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
 {
     static const char* const name = "Application::InitInstance";
@@ -184,10 +202,11 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
     SetGameIdentity();
     ParseCommandLine(m_startup.commandLine.c_str());
     // A file name the player typed stands for a file of the folder it was
-    // typed in, also when the game is found in another.
+    // typed in, also when the game is found in another; one that is not
+    // there is looked for in the game folder, where the scenarios lie.
     if (m_gameFolder != startFolder && m_start.scenarioName.Length() > 0 &&
         fs::path(m_start.scenarioName.c_str()).is_relative())
-        m_start.scenarioName = (fs::path(startFolder) / m_start.scenarioName.c_str()).string().c_str();
+        m_start.scenarioName = StartFileOf(m_start.scenarioName.c_str(), startFolder).c_str();
 
     const bool made = makeMainWindow && makeMainWindow(m_start);
     if (_loglevel > 0)

@@ -90,6 +90,10 @@ public:
     static constexpr const char* CompanyWord = "Kelmarsh";
 
 private:
+    // Where a relative start file named from a folder that does not hold
+    // the game lies: in that folder when it is there, else in the game
+    // folder when it is there, else in that folder.
+    std::string StartFileOf(const std::string& name, const std::string& startFolder) const;
     void Problem(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Starts the launcher in the game folder with the arguments. A launcher
     // that is not there or does not start ends nothing: the error log keeps

@@ -1148,6 +1148,16 @@ void HexInfo::ShowHex(int x, int y)
     ShowHexSelecting(x, y, nullptr, 0);
 }
 
+void HexInfo::ShowNoHex()
+{
+    m_hexX = -1;
+    m_hexY = -1;
+    m_seen = false;
+    ComputeHiddenLeft();
+    RebuildList(nullptr, 0);
+    Redraw();
+}
+
 void HexInfo::ShowHexSelecting(int x, int y, const int* positions, int count)
 {
     if (!m_engine.Contains(x, y))

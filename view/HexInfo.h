@@ -91,6 +91,8 @@ public:
     // --- The hex shown and the selection ---------------------------------------
 
     void ShowHex(int x, int y);
+    // Shows no hex: no counters and no terrain, until a hex is shown again.
+    void ShowNoHex();
     // Shows (x, y) with the given 0-based stack positions selected (single
     // use weapons only while "Select Single Use" is on). A hex off the map
     // changes nothing; positions outside the stack select nothing.

@@ -62,6 +62,19 @@ String DocumentName(const char* name)
     return path ? String(path->string().c_str()) : String(name ? name : "");
 }
 
+// The battle file a preset start of a scenario is saved to: the scenario's
+// name with ".btl", beside it. The scenario is the player's and is never
+// written over; a campaign battle's file is its own and is saved over.
+String PresetBattleName(const char* scenario)
+{
+    const fs::path read(DocumentName(scenario).c_str());
+    fs::path battle = read;
+    battle.replace_extension(".btl");
+    if (battle == read)
+        battle += ".btl";
+    return String(battle.string().c_str());
+}
+
 void Box(const char* text, const char* caption)
 {
     MessageBoxX(text, caption, MB_OK | MB_ICONEXCLAMATION);
@@ -326,6 +339,8 @@ bool FileMenu::ReadScenario(const char* fileName)
         // caption and its date, side to move and turn in the status bar:
         // the side to move is the side played here from now on.
         SetLocalSide(side);
+        // No hex is shown until the player has taken the seat.
+        ShowNoHex();
         setText(Engine().Title().c_str());
         UpdateStatusText();
         const String text = String("Ready for ") + SideName(side) + " player";
@@ -339,9 +354,15 @@ bool FileMenu::ReadScenario(const char* fileName)
         SendFullState();
     }
     SetCompleted(false);
-    // A new battle has no file of its own, but a campaign's or a preset one
-    // is saved over the file it started from.
-    SetFileName(IsCampaignBattle() || IsPreset() ? DocumentName(name).c_str() : "");
+    // A new battle has no file of its own, but a campaign's is saved over the
+    // file it started from and a preset one to a battle file beside its
+    // scenario.
+    if (IsCampaignBattle())
+        SetFileName(DocumentName(name).c_str());
+    else if (IsPreset())
+        SetFileName(PresetBattleName(name).c_str());
+    else
+        SetFileName("");
     SetModified(true);
     if (IsCampaignBattle() || IsPreset())
         OnFileSave();

@@ -312,6 +312,7 @@ Referee& ModemMenu::RemoteReferee()
 
 bool ModemMenu::OnBattleLoaded()
 {
+    TakeRecordedView();
     // Nothing the referee kept describes the battle now shown.
     RemoteReferee().BattleReplaced();
     for (int side = 0; side < SideCount; ++side)
@@ -552,6 +553,11 @@ bool ModemMenu::LeaveMode()
 
 void ModemMenu::CloseMode()
 {
+    // A recording ends with the battle as it stands, so that its replay ends
+    // in the recorded battle whole, with what each machine keeps for itself
+    // (spotting, the opponent's marks) and the messages do not carry.
+    if (m_mode == Record && m_actionLog.is_open())
+        SendFullState();
     const int mode = m_mode;
     m_mode = Normal;
     m_hostWaiting = false;

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -396,6 +397,26 @@ private:
     void EndReplay();
     void RestoreReplayCursor();
     void SetCampaignMailReady();
+    // A recording's full state as its recorder held it: the recording side
+    // and each side's control value and fog flag, taken from the record
+    // before it is dispatched. The battle the record loads is shown as that
+    // side saw it; at the end of the replay the sides get their recorded
+    // control back.
+    struct RecordedView
+    {
+        int side = 0;
+        std::array<int, 2> control{};
+        std::array<bool, 2> fog{};
+    };
+    static std::optional<RecordedView> RecordedViewOf(const std::string& record);
+    // Shows the battle just loaded by a recording's full state under the
+    // recording side's fog (while a recording is replayed).
+    void TakeRecordedView();
+    // The recorded control values given back at the end of a recording's
+    // replay.
+    void RestoreRecordedControl();
+    std::optional<RecordedView> m_pendingRecordedView;
+    std::optional<RecordedView> m_recordedView;
 
     std::string m_pbemBody;
     // The seed the file read last gives every generator (the sum of its

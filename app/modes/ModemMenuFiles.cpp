@@ -337,7 +337,9 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         // while the seat changes hands; the caption and the status bar
         // already show the battle: its title, date, side to move and turn.
         // (The file was read afresh: nothing is completed; the greeted
-        // player plays the side the file names.)
+        // player plays the side the file names.) Neither the panel nor the
+        // status bar shows the hex the last player looked at.
+        ShowNoHex();
         setText(trial.Title().c_str());
         const String status =
             trial.StatusText() + (file.side == trial.Side() ? " (Local Control)" : " (Remote Control)");
@@ -352,6 +354,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     {
         setText(Engine().Title().c_str());
         UpdateStatusText();
+        SyncHexInfo();
     };
     int answer = IDNO;
     if (file.replayFlag == 1)

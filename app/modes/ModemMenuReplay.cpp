@@ -1,11 +1,14 @@
 #include "ModemMenu.h"
 
+#include "Control.h"
 #include "GameFiles.h"
 #include "Logging.h"
 #include "ReplayRecordReader.h"
 
 #include "window/WindowTypes.h"
 
+#include <array>
+#include <sstream>
 #include <string>
 
 namespace
@@ -19,6 +22,8 @@ constexpr unsigned kRepeatedKey = 0x4000;
 
 void ModemMenu::CloseReplay()
 {
+    m_pendingRecordedView.reset();
+    m_recordedView.reset();
     m_replay.close();
     m_replay.clear();
     m_memoryReplay.str(std::string());
@@ -60,9 +65,89 @@ bool ModemMenu::StartReplay(const char* fileName)
     return true;
 }
 
+std::optional<ModemMenu::RecordedView> ModemMenu::RecordedViewOf(const std::string& record)
+{
+    // "s" side LF battle, the battle ending with one "control fog" line per
+    // side.
+    std::istringstream head(record);
+    char letter = 0;
+    RecordedView view;
+    if (!(head >> letter >> view.side) || letter != 's' || (view.side != 0 && view.side != 1))
+        return std::nullopt;
+    std::size_t end = record.size();
+    std::array<std::string, 2> lines;
+    for (int i = 1; i >= 0; --i)
+    {
+        while (end > 0 && (record[end - 1] == '\n' || record[end - 1] == '\r' || record[end - 1] == ' '))
+            --end;
+        const std::size_t begin = record.rfind('\n', end == 0 ? 0 : end - 1);
+        if (begin == std::string::npos || end == 0)
+            return std::nullopt;
+        lines[static_cast<std::size_t>(i)] = record.substr(begin + 1, end - begin - 1);
+        end = begin;
+    }
+    for (int side = 0; side < 2; ++side)
+    {
+        std::istringstream line(lines[static_cast<std::size_t>(side)]);
+        int control = 0, fog = 0;
+        if (!(line >> control >> fog))
+            return std::nullopt;
+        line >> std::ws;
+        if (!line.eof())
+            return std::nullopt;
+        view.control[static_cast<std::size_t>(side)] = control;
+        view.fog[static_cast<std::size_t>(side)] = fog != 0;
+    }
+    return view;
+}
+
 void ModemMenu::DispatchReplayRecord(const String& record)
 {
+    // A recording's full state is the recorder's battle as the recording
+    // side saw it: the battle it loads is shown to the recording side, under
+    // its fog, not handed across as the other player's turn (e-mail and
+    // hot-seat logs are).
+    if (!IsPbemOrHotSeat() && !IsHostOrCaller())
+        m_pendingRecordedView = RecordedViewOf(record.c_str());
     DispatchRemoteMessage(record);
+    m_pendingRecordedView.reset();
+}
+
+void ModemMenu::TakeRecordedView()
+{
+    if (!m_pendingRecordedView || !IsReplaying())
+        return;
+    const RecordedView view = *m_pendingRecordedView;
+    m_pendingRecordedView.reset();
+    if (view.side != m_localSide)
+    {
+        SwapSideRosters();
+        m_localSide = view.side;
+    }
+    // Both sides stay manual while the replay runs; the fog is the
+    // recorder's.
+    for (int side = 0; side < 2; ++side)
+        Engine().SetAIFog(side, view.fog[static_cast<std::size_t>(side)]);
+    m_recordedView = view;
+}
+
+void ModemMenu::RestoreRecordedControl()
+{
+    if (!m_recordedView || IsPbemOrHotSeat() || IsHostOrCaller())
+        return;
+    Control& engine = Engine();
+    for (int side = 0; side < 2; ++side)
+    {
+        const bool fog = m_recordedView->fog[static_cast<std::size_t>(side)];
+        if (m_recordedView->control[static_cast<std::size_t>(side)] != 0)
+            engine.SetAIControl(side, fog);
+        else
+        {
+            engine.SetManual(side);
+            engine.SetAIFog(side, fog);
+        }
+    }
+    m_recordedView.reset();
 }
 
 void ModemMenu::RestoreReplayCursor()
@@ -116,6 +201,9 @@ void ModemMenu::ReplayStep()
 
 void ModemMenu::EndReplay()
 {
+    // A recording ends in the battle its recorder ended in, the sides'
+    // control as recorded.
+    RestoreRecordedControl();
     if (!IsMinimised())
         MessageBoxX("End of Battle Replay", "Replay Message", MB_OK);
     View().RedrawAll();

@@ -327,6 +327,13 @@ void ApplWindow::SyncHexInfo()
     ShowHotSpotCoordinates();
 }
 
+void ApplWindow::ShowNoHex()
+{
+    m_panel->ShowNoHex();
+    if (m_status)
+        m_status->SetPaneText(1, "");
+}
+
 void ApplWindow::RefreshHotSpot()
 {
     const HexPos hot = m_view->HotSpot();

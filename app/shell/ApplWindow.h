@@ -108,6 +108,9 @@ public:
     void JumpToHex(int x, int y, bool centre) override;
     void SelectAllAtHotSpot();
     void SyncHexInfo();
+    // The hex panel and the status bar's coordinates show no hex, while the
+    // map's hot spot stays; SyncHexInfo shows it again.
+    void ShowNoHex();
     // Status pane 1 shows the hot spot's column and row.
     void ShowHotSpotCoordinates();
     void RefreshHotSpot();

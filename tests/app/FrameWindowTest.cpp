@@ -965,8 +965,8 @@ TEST_F(FrameWindowTest, WithoutAnIntroductionTheMainWindowShowsAtOnce)
 
 TEST_F(FrameWindowTest, NoIntroductionWhenItIsOffOrTheBattleIsACampaignsOrPreset)
 {
-    // A campaign or preset battle is saved over its start file: the game
-    // folder is a copy of the test's own.
+    // A campaign battle is saved over its start file and a preset one beside
+    // it: the game folder is a copy of the test's own.
     const std::filesystem::path folder =
         std::filesystem::path(TORVALE_BINARY_DIR) / "test-app" / "frame-intro-folder";
     std::filesystem::remove_all(folder);

@@ -177,13 +177,21 @@ TEST_F(StartupTest, TheProcessGivesTheArgumentsJoinedByBlanksAndTheCurrentDirect
 
 // A program started in a folder that does not hold the game: the game folder
 // is the program's own when that holds it, and a name typed on the command
-// line still stands for a file of the folder it was typed in.
+// line stands for a file of the folder it was typed in, or else for one of
+// the game folder (as the window reads a relative name).
 TEST_F(StartupTest, AProgramStartedFromAnotherFolderFindsTheGameInItsOwnFolder)
 {
     const fs::path own = m_folder / "game", elsewhere = m_folder / "home" / "player";
     fs::create_directories(elsewhere);
     for (const char* name : {"Loads.dat", "Weapons.dat", "Vehicles.dat"})
         Write("game/" + std::string(name), "");
+    // The game's scenario, a campaign battle of the game folder, and a
+    // scenario of the same name in both folders.
+    Write("game/demo.scn", "");
+    Write("game/Battle3.btc", "");
+    Write("game/both.scn", "");
+    Write("home/player/both.scn", "");
+    Write("home/player/Mine.btc", "");
     struct Row
     {
         const char* name;
@@ -197,6 +205,12 @@ TEST_F(StartupTest, AProgramStartedFromAnotherFolderFindsTheGameInItsOwnFolder)
         {"a name in a sub-folder", elsewhere, "saves/turn 3.btt", own, (elsewhere / "saves/turn 3.btt").string()},
         {"an absolute name", elsewhere, "/srv/battles/b.scn", own, "/srv/battles/b.scn"},
         {"no name", elsewhere, "", own, ""},
+        {"a scenario of the game folder", elsewhere, "demo.scn", own, "demo.scn"},
+        {"a game-folder name in another case", elsewhere, "DEMO.SCN", own, "DEMO.SCN"},
+        {"a name in both folders is the one typed", elsewhere, "both.scn", own, (elsewhere / "both.scn").string()},
+        {"a campaign battle of the game folder", elsewhere, "-k 0 57 Battle3", own, "Battle3"},
+        {"a campaign battle of the folder typed in", elsewhere, "-k 0 57 Mine", own, (elsewhere / "Mine").string()},
+        {"a campaign name without its file", elsewhere, "-k 0 57 demo", own, (elsewhere / "demo").string()},
         // A start folder that holds the game stays the game folder, names as given.
         {"started in a game folder", m_folder, "demo.scn", m_folder, "demo.scn"},
     };

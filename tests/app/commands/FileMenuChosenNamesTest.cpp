@@ -189,8 +189,9 @@ TEST_F(FileMenuChosenNamesTest, ReplayPlaysARecordingChosenByItsFullPathAndRefus
     window->SetModified(false);
     const int loads = window->loads;
 
-    // The dialog gives the recording's absolute path; its full state is read
-    // and the replay plays to its end.
+    // The dialog gives the recording's absolute path; its full states (the
+    // battle when the recording began and when it ended) are read and the
+    // replay plays to its end.
     prompts->expectOpenFile(recording.string());
     prompts->expectMessageBox("End of Battle Replay", IDOK, "Replay Message");
     ASSERT_TRUE(window->command(107));
@@ -198,7 +199,7 @@ TEST_F(FileMenuChosenNamesTest, ReplayPlaysARecordingChosenByItsFullPathAndRefus
         clock->advance(ModemMenu::kReplayPause);
     EXPECT_FALSE(window->IsReplaying());
     EXPECT_EQ(prompts->unanswered(), 0);
-    EXPECT_EQ(window->loads, loads + 1) << "the recorded battle was read";
+    EXPECT_EQ(window->loads, loads + 2) << "the recorded battle was read";
 
     // What is no regular file is refused at once with the replay's box.
     const fs::path pipe = m_outside / "pipe.btr";

@@ -1,9 +1,9 @@
 #pragma once
 
 // The program's window on a game folder of the test's own: the build's game
-// files linked into it, the demo scenario a real copy (a campaign or preset
-// battle is saved over its start file), quiet settings, no file selection
-// at start-up unless a test asks for it, and a manual clock.
+// files linked into it, the demo scenario a real copy (a campaign battle is
+// saved over its start file, a preset one beside it), quiet settings, no
+// file selection at start-up unless a test asks for it, and a manual clock.
 
 #include "FrameFixture.h"
 

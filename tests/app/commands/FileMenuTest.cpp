@@ -8,8 +8,12 @@
 #include "RuleDialog.h"
 #include "XCData.h"
 
+#include "HexInfo.h"
+#include "MapStatus.h"
+
 #include "controls/ListBox.h"
 #include "system/Beep.h"
+#include "window/InputSimulator.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -384,6 +388,110 @@ TEST_F(FileMenuTest, EachHotSeatGreetingShowsTheBattleInTheStatusBarAndBeepsUnde
         window.reset();
     }
     platform::setBeepHookForTesting({});
+}
+
+// Hot seat: the player of the first side clicks a hex on the map, once one
+// of its stacks that the other side cannot see, once the hex the other
+// side's view opens at. At the next player's greeting and the replay
+// question neither the status bar's coordinates nor the hex panel show that
+// hex (nor any other); once the next player has confirmed, both show the
+// hex the view opens at.
+TEST_F(FileMenuTest, TheHotSeatGreetingShowsNothingOfTheHexTheLastPlayerClicked)
+{
+    struct Seen
+    {
+        std::string coordinates;
+        std::vector<std::string> panel;
+    };
+    auto panelTexts = [&]
+    {
+        std::vector<std::string> texts;
+        for (const PanelDraw& item : window->Panel().Compose())
+            if (item.op == PanelDraw::Text && !item.text.empty())
+                texts.push_back(item.text);
+        return texts;
+    };
+    auto seeing = [&](Seen& seen)
+    {
+        return [&]
+        {
+            seen.coordinates = window->StatusBar().PaneText(1);
+            seen.panel = panelTexts();
+        };
+    };
+    auto coordinates = [](HexPos hex) { return "(" + std::to_string(hex.x) + ", " + std::to_string(hex.y) + ")"; };
+    HexPos opensAt(-1, -1);
+    for (const bool clickWhereTheViewOpens : {false, true})
+    {
+        SCOPED_TRACE(clickWhereTheViewOpens ? "the hex the next view opens at" : "a hidden stack");
+        // Both times the same battle: every generator starts from one seed.
+        SetSeedProvider([] { return 4242u; });
+        SeedRandom(4242);
+        Make();
+        window->SetMode(5);
+        Seen first, second, question;
+        prompts->expectDialog("AltRuleDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(0).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(first));
+        ASSERT_TRUE(window->ReadScenario("demo.scn"));
+        ASSERT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(first.coordinates, "") << "the first greeting shows a hex of the battle before";
+        EXPECT_EQ(first.panel, std::vector<std::string>()) << "the first greeting shows a hex in the panel";
+
+        // The first player clicks the hex: a stack of its own that the
+        // other side has not spotted, or where the next view opens.
+        Control& engine = window->Engine();
+        HexPos target = opensAt;
+        if (!clickWhereTheViewOpens)
+            for (int x = 0; x < engine.Width() && target.x < 0; ++x)
+                for (int y = 0; y < engine.Height() && target.x < 0; ++y)
+                    if (!engine.StackAt(x, y).IsEmpty() && SideOfNationality(engine.HexNationality(x, y)) == 0 &&
+                        engine.SpottedValue(1, x, y) == 0)
+                        target = HexPos(x, y);
+        ASSERT_TRUE(engine.Contains(target.x, target.y));
+        MapView& view = window->View();
+        view.ScrollToHex(target.x, target.y, true);
+        platform::processEvents();
+        const platform::Point p{view.HexPixelX(target.x, target.y) - view.ScrollOriginX(),
+                                view.HexPixelY(target.x, target.y) - view.ScrollOriginY()};
+        platform::simulateMouse(view, platform::MouseAction::Press, p, platform::MK_LBUTTON);
+        platform::simulateMouse(view, platform::MouseAction::Release, p, platform::MK_LBUTTON);
+        platform::processEvents();
+        ASSERT_EQ(view.HotSpot(), target);
+        ASSERT_EQ(window->StatusBar().PaneText(1), coordinates(target));
+        ASSERT_FALSE(panelTexts().empty()) << "the panel shows the hex clicked";
+
+        // The phase ends: the file is written and read again for the other
+        // player, who is greeted and asked about the replay.
+        window->SetFileName(Path("seat.btt").c_str());
+        prompts->expectMessageBox("Ready for " + std::string(SideName(1).c_str()) + " player", IDOK,
+                                  "Hot-Seat Play", seeing(second));
+        prompts->expectMessageBox("battle replay?", IDNO, "Replay Message", seeing(question));
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+        ASSERT_TRUE(window->NextPhase(false));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        for (const Seen* seen : {&second, &question})
+        {
+            SCOPED_TRACE(seen == &second ? "the greeting" : "the replay question");
+            EXPECT_EQ(seen->coordinates, "");
+            EXPECT_EQ(seen->panel, std::vector<std::string>());
+        }
+        // Once confirmed, the panel and the coordinates show the hex the
+        // view opens at, together.
+        const HexPos hot = view.HotSpot();
+        ASSERT_TRUE(engine.Contains(hot.x, hot.y));
+        EXPECT_EQ(window->StatusBar().PaneText(1), coordinates(hot));
+        EXPECT_EQ(window->Panel().HexX(), hot.x);
+        EXPECT_EQ(window->Panel().HexY(), hot.y);
+        if (clickWhereTheViewOpens)
+        {
+            EXPECT_EQ(hot, opensAt) << "the view opens elsewhere the second time";
+        }
+        opensAt = hot;
+        window.reset();
+    }
+    SetSeedProvider(nullptr);
 }
 
 TEST_F(FileMenuTest, NewStartsTheChosenScenarioAndCancelKeepsTheBattle)
@@ -796,6 +904,84 @@ TEST_F(FileMenuTest, ACampaignBattleIsSavedOverItsFileAndAFailedSaveAtExitAsks)
         platform::processEvents();
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_TRUE(window->isCreated());
+}
+
+// A battle of the computer against itself (the preset flag, no preset side)
+// started on the bundled scenario: the battle is saved at once and at exit
+// to a battle file of the scenario's name beside it; the scenario stays byte
+// for byte the game's, so that the next such start begins the battle anew.
+TEST_F(FileMenuTest, APresetStartOfTheBundledScenarioSavesBesideItAndLeavesItWhole)
+{
+    const std::string bundled = [] {
+        std::ifstream in(GameFolder() / "demo.scn", std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    ASSERT_GT(bundled.size(), 100u);
+    ASSERT_EQ(ReadText("demo.scn"), bundled);
+    StartValues start;
+    start.scenarioName = "demo.scn";
+    start.preset = true;
+    start.presetSide = -1;
+    Make(start);
+    EXPECT_EQ(prompts->unanswered(), 0);
+    Control& engine = window->Engine();
+    ASSERT_GT(engine.Width(), 1);
+    EXPECT_EQ(Name(), Path("demo.btl").string());
+    EXPECT_TRUE(ReadText("demo.scn") == bundled) << "the start wrote over the scenario";
+    {
+        // Saved at once, a battle of two automatic sides without fog.
+        const std::string saved = ReadText("demo.btl");
+        ASSERT_GT(saved.size(), 8u);
+        EXPECT_EQ(saved.substr(saved.size() - 8), "1 0\n1 0\n");
+        std::istringstream in(saved);
+        Control battle;
+        EXPECT_TRUE(battle.ReadBattleFile(in));
+    }
+    // The computer plays its first phase, and the program is closed.
+    const int firstSide = engine.Side();
+    window->command(1701);
+    for (int i = 0; i < 100000 && engine.Side() == firstSide && window->isTimerRunning(AIMenu::kStepTimer); ++i)
+    {
+        platform::processEvents();
+        window->OnTimer(AIMenu::kStepTimer);
+    }
+    EXPECT_NE(engine.Side(), firstSide) << "the computer played its phase";
+    const std::string played = BattleText();
+    window->StopAI();
+    window->command(108);
+    for (int i = 0; i < 20 && window->isCreated(); ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window->isCreated());
+    window.reset();
+    EXPECT_TRUE(ReadText("demo.scn") == bundled) << "the exit wrote over the scenario";
+    EXPECT_TRUE(ReadText("demo.btl") == played) << "the battle as it stood at exit";
+    const std::string log = ProgramLog();
+    EXPECT_EQ(log.find("demo.scn for writing"), std::string::npos);
+    EXPECT_NE(log.find(Path("demo.btl").string() + " for writing"), std::string::npos);
+
+    // The next such start begins at the first turn again.
+    Make(start);
+    EXPECT_EQ(window->Engine().TurnNumber(), 1);
+    EXPECT_EQ(window->Engine().Side(), firstSide);
+    window->StopAI();
+}
+
+// A preset start of a scenario whose name is already a battle file's keeps
+// that file as well: the battle goes to a name of its own.
+TEST_F(FileMenuTest, APresetStartOfAScenarioNamedLikeABattleFileWritesNotOverIt)
+{
+    const std::string scenario = ReadText("demo.scn");
+    WriteText("opening.btl", scenario);
+    StartValues start;
+    start.scenarioName = "opening.btl";
+    start.preset = true;
+    Make(start);
+    window->StopAI();
+    EXPECT_EQ(Name(), Path("opening.btl.btl").string());
+    EXPECT_TRUE(ReadText("opening.btl") == scenario) << "the scenario was written over";
+    EXPECT_TRUE(Exists("opening.btl.btl"));
 }
 
 TEST_F(FileMenuTest, AnEmailTurnWhoseReplayIsCancelledLoadsNothingAndSaysNothing)

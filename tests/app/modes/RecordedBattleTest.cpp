@@ -117,6 +117,171 @@ TEST_F(RecordedBattleTest, ABattleOfTheOpponentAgainstItselfRecordedReplaysToThe
 }
 
 
+// What the map draws of the battle a window holds: the hexes whose stack is
+// drawn, by the side that holds them.
+struct DrawnStacks
+{
+    std::vector<HexPos> shown[2];
+    std::vector<HexPos> hidden[2];
+};
+
+DrawnStacks StacksDrawn(const Control& engine)
+{
+    DrawnStacks drawn;
+    for (int x = 0; x < engine.Width(); ++x)
+        for (int y = 0; y < engine.Height(); ++y)
+        {
+            if (engine.StackAt(x, y).IsEmpty())
+                continue;
+            const int side = SideOfNationality(engine.HexNationality(x, y));
+            if (side != 0 && side != 1)
+                continue;
+            (engine.ShowsUnits(x, y) ? drawn.shown : drawn.hidden)[side].push_back(HexPos(x, y));
+        }
+    return drawn;
+}
+
+// The first line in which two battle texts differ, with its number.
+std::string FirstDifferentLine(const std::string& a, const std::string& b)
+{
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    for (int n = 1;; ++n)
+    {
+        const bool more = static_cast<bool>(std::getline(x, p));
+        const bool moreToo = static_cast<bool>(std::getline(y, q));
+        if (!more && !moreToo)
+            return "";
+        if (!more || !moreToo || p != q)
+            return "line " + std::to_string(n) + ": \"" + (more ? p : "(end)") + "\" against \"" +
+                   (moreToo ? q : "(end)") + "\"";
+    }
+}
+
+// The window a recording is replayed in, after each record of the replay
+// keeping what the map then draws and the fog it is drawn under.
+class ReplayWindow : public PlayWindow
+{
+public:
+    using PlayWindow::PlayWindow;
+
+    // The program's own start-up: with no file named, nothing is shown.
+    bool StartUp() override { return FileMenu::StartUp(); }
+
+    void DispatchReplayRecord(const String& record) override
+    {
+        PlayWindow::DispatchReplayRecord(record);
+        const Control& engine = Engine();
+        if (engine.Width() <= 1)
+            return;
+        ++steps;
+        if (engine.IsAIFog(0) || !engine.IsAIFog(1) || LocalSide() != 0)
+            ++otherFog;
+        const DrawnStacks drawn = StacksDrawn(engine);
+        // The recording side's own stacks are all drawn; the other side's
+        // only where the recording side spots them.
+        if (!drawn.hidden[0].empty())
+            ++ownHidden;
+        for (const HexPos& hex : drawn.shown[1])
+            if (engine.SpottedValue(0, hex.x, hex.y) == 0)
+            {
+                ++enemyUnspottedShown;
+                break;
+            }
+    }
+
+    int steps = 0;
+    int otherFog = 0;
+    int ownHidden = 0;
+    int enemyUnspottedShown = 0;
+};
+
+// Two turns of the demo battle recorded with the first side played by hand
+// and the other by the automatic opponent under fog of war, then replayed by
+// File > Replay in a program just started in a fresh game folder: the
+// replay shows the battle as the recording side saw it, under its fog, from
+// the first record to the last, and ends in the recorded battle, every
+// record of the battle file the same.
+TEST_F(RecordedBattleTest, ARecordingUnderFogReplaysUnderTheRecordingSidesFogToTheRecordedBattle)
+{
+    SetSeedProvider([] { return kSeed; });
+    Open({0, 2});
+    Control& engine = window->Engine();
+    ASSERT_EQ(engine.Side(), 0);
+    ASSERT_TRUE(engine.IsAIFog(1));
+    ASSERT_FALSE(engine.IsAIFog(0));
+    window->command(1701);
+    prompts->expectSaveFile((m_folder / "battle.btr").string());
+    ASSERT_TRUE(window->command(1105));
+    ASSERT_EQ(window->Mode(), ModemMenu::Record);
+    ASSERT_EQ(window->LocalSide(), 0);
+    for (int turn = 1; turn <= 2; ++turn)
+    {
+        SCOPED_TRACE("turn " + std::to_string(turn));
+        // The player ends the phase; the opponent plays its own; the
+        // player's next phase opens with its banner and its report.
+        // Groups arrived for the player are left off the map.
+        if (!engine.ArrivedList(-1).IsEmpty())
+            prompts->expectDialog("ARRIVEDDIALOG", platform::DialogScript().cancel());
+        prompts->expectDialog("BlankDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("", IDOK, "Command Report");
+        ASSERT_TRUE(window->command(201));
+        ASSERT_EQ(engine.Side(), 1);
+        DrainStepTimer();
+        ASSERT_EQ(engine.Side(), 0);
+        ASSERT_EQ(engine.TurnNumber(), turn + 1);
+        ASSERT_EQ(prompts->unanswered(), 0);
+    }
+    const std::string recorded = BattleText(engine);
+    const DrawnStacks seen = StacksDrawn(engine);
+    ASSERT_TRUE(window->command(1105));
+    ASSERT_EQ(window->Mode(), ModemMenu::Normal);
+    {
+        // Both sides' control and fog lines end the battle.
+        const std::size_t tail = recorded.rfind("0 0\n1 1\n");
+        ASSERT_EQ(tail, recorded.size() - 8) << "the recorded battle's control lines";
+    }
+    // The fog hides something on both sides, so that showing it is seen.
+    ASSERT_FALSE(seen.hidden[1].empty()) << "no enemy stack is hidden from the recording side";
+    window.reset();
+
+    // A fresh game folder holding the recording, and the program started in
+    // it with no battle.
+    const std::filesystem::path fresh = LinkedGameFolder("modes", CurrentTestName() + "-fresh");
+    std::filesystem::copy_file(m_folder / "battle.btr", fresh / "battle.btr");
+    GameFiles::SetGameFolder(fresh);
+    SetSeedProvider([] { return 99u; });
+    SetOption("prompt", "0");
+    auto made = std::make_unique<ReplayWindow>(StartValues());
+    ReplayWindow& replaying = *made;
+    window = std::move(made);
+    ASSERT_TRUE(replaying.createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    WaitForStart(replaying);
+    prompts->expectOpenFile((fresh / "battle.btr").string());
+    prompts->expectMessageBox("End of Battle Replay", IDOK, "Replay Message");
+    ASSERT_TRUE(replaying.command(107));
+    for (int guard = 0; replaying.IsReplaying() && guard < 1000000; ++guard)
+        clock->advance(ModemMenu::kReplayPause);
+    EXPECT_FALSE(replaying.IsReplaying());
+    EXPECT_EQ(prompts->unanswered(), 0);
+    EXPECT_GT(replaying.steps, 10);
+    EXPECT_EQ(replaying.otherFog, 0) << "records replayed under another fog than the recording side's";
+    EXPECT_EQ(replaying.enemyUnspottedShown, 0) << "records after which an enemy stack the recording side "
+                                                   "did not spot was drawn";
+    EXPECT_EQ(replaying.ownHidden, 0) << "records after which a stack of the recording side was not drawn";
+
+    const Control& replayed = replaying.Engine();
+    const std::string ended = BattleText(replayed);
+    EXPECT_EQ(FirstDifferentLine(ended, recorded), "");
+    EXPECT_TRUE(ended == recorded) << "the replay ended in another battle";
+    const DrawnStacks drawn = StacksDrawn(replayed);
+    for (int side = 0; side < 2; ++side)
+    {
+        EXPECT_EQ(drawn.shown[side], seen.shown[side]) << "side " << side;
+        EXPECT_EQ(drawn.hidden[side], seen.hidden[side]) << "side " << side;
+    }
+}
+
 // The window whose playback of one opponent move a test runs by hand.
 class MoveSinkWindow : public PlayWindow
 {
