@@ -7,6 +7,7 @@
 #include "Logging.h"
 #include "PlayerGameFolder.h"
 #include "WaitCursor.h"
+#include "sound/AudioOutput.h"
 #include "system/Profile.h"
 #include "system/Shell.h"
 
@@ -130,6 +131,8 @@ bool Application::InitInstance(const MainWindowMaker& makeMainWindow)
     // The settings live under the company word and the program name.
     platform::Profile::setOrganisation(CompanyWord);
     platform::Profile::setApplicationName(ProgramName());
+    // The sound server lists the program's sound by the edition's title.
+    platform::AudioOutput::setClientName(Edition().title);
 
     // The game folder is the folder the program was started in when it holds
     // the game; a program started from elsewhere finds the game in its own

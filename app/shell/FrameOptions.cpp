@@ -6,6 +6,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -19,11 +22,6 @@ void Warn(const std::string& key, const std::string& value, const char* what, in
 bool ReadBool(const char* key, bool defaultValue)
 {
     return FrameOptions::ReadInt(key, defaultValue ? 1 : 0, INT_MIN, INT_MAX) != 0;
-}
-
-bool WriteBool(const char* key, bool value)
-{
-    return platform::Profile::writeInt(FrameOptions::Section, key, value ? 1 : 0);
 }
 
 // Every "Options" key the frame keeps, in the order the settings are read
@@ -112,10 +110,12 @@ FrameOptions FrameOptions::Load()
 
 bool FrameOptions::Save() const
 {
-    bool ok = true;
+    // All at once: the window closing (and a program told to end) does not
+    // wait for a write to the disk per value.
+    std::vector<std::pair<std::string, int>> values;
     for (const OptionKey& k : kOptionKeys)
-        ok &= k.flag ? WriteBool(k.key, this->*k.flag)
-                     : platform::Profile::writeInt(Section, k.key, this->*k.number);
+        values.emplace_back(k.key, k.flag ? (this->*k.flag ? 1 : 0) : this->*k.number);
+    const bool ok = platform::Profile::writeInts(Section, values);
     if (!ok)
         LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_WRITE_ERROR, __FILE__, __LINE__, "FrameOptions::Save",
                    "the settings could not all be written");

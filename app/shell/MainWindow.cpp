@@ -4,6 +4,7 @@
 #include "GameFiles.h"
 #include "Logging.h"
 
+#include "system/Clock.h"
 #include "window/Application.h"
 #include "window/MessagePump.h"
 
@@ -15,7 +16,11 @@ MainWindow::MainWindow(const StartValues& start, const char* startFile) : FileMe
     InstallMapCallbacks();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (m_stopFlag)
+        platform::cutPausesShortWhen(nullptr);
+}
 
 bool MainWindow::ReadStartBattle()
 {
@@ -52,6 +57,9 @@ bool MainWindow::ReadStartBattle()
 void MainWindow::WatchForStopRequest(const volatile std::sig_atomic_t* flag)
 {
     m_stopFlag = flag;
+    // A long action under way (the phase start's barrage, the opponent's
+    // playback) stops waiting at once, so that the close comes soon.
+    platform::cutPausesShortWhen(flag);
     if (m_stopFlag && isCreated())
         setTimer(kStopTimer, 100);
 }
@@ -71,6 +79,8 @@ void MainWindow::OnTimer(int id)
         // A dialog or question open on the way out is cancelled; the close
         // waits until the code that opened it has returned. The timer goes on
         // until the window is gone, for whatever that code asks next.
+        // What still plays fades away while the window closes.
+        SoundPlayer().BeginFadeOut();
         platform::cancelInnermostModalLoop();
         postClose();
         return;

@@ -71,6 +71,13 @@ bool SoundEffects::IsSilent()
 
 int SoundEffects::StartSound(const std::string& path, SoundNotify* notify)
 {
+    // The program is ending (or its window closing) while an action plays
+    // out without its pauses: what is left of it is not sounded.
+    if (platform::arePausesCutShort())
+    {
+        delete notify;
+        return 0;
+    }
     const int id = m_player.Play(path.c_str(), notify, false);
     // Without a device nothing plays and nothing is worth a line; a file that
     // is missing or unreadable is logged once.

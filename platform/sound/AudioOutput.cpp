@@ -2,6 +2,9 @@
 
 #include "sound/DeviceOutput.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <mutex>
 
 namespace platform
@@ -16,6 +19,25 @@ std::shared_ptr<AudioOutput> g_shared;
 AudioOutput::AudioOutput() : m_mixer(std::make_shared<Mixer>()) {}
 
 AudioOutput::~AudioOutput() = default;
+
+void AudioOutput::setClientName(const std::string& name)
+{
+    // The sound server's client library reads the client's properties from
+    // the environment when it connects; the override wins over the name the
+    // multimedia library gives its own connection.
+    if (name.empty() || qEnvironmentVariableIsSet("PULSE_PROP_OVERRIDE"))
+        return;
+    std::string quoted;
+    for (char c : name)
+    {
+        if (c == '\\' || c == '\'')
+            quoted += '\\';
+        quoted += c;
+    }
+    qputenv("PULSE_PROP_OVERRIDE", QByteArray::fromStdString("application.name='" + quoted + "'"));
+}
+
+void AudioOutput::fadeOut() { m_mixer->fadeOut(kFadeFrames); }
 
 std::shared_ptr<AudioOutput> AudioOutput::openDefault(std::string* why)
 {

@@ -24,6 +24,13 @@ public:
     virtual const char* kind() const = 0;
 
     Mixer& mixer() const { return *m_mixer; }
+
+    // Fades the whole output to silence, as it must before its sounds are
+    // cut off: the sound device returns once the fade has been heard (a
+    // fraction of a second at most), the other outputs once it is asked.
+    // The mixer's openUp makes the output heard again.
+    virtual void fadeOut();
+    static constexpr std::size_t kFadeFrames = kOutputRate / 40;
     const std::shared_ptr<Mixer>& sharedMixer() const { return m_mixer; }
 
     // The program's output, which every player shares: made on first use,
@@ -31,6 +38,12 @@ public:
     // their own; setting none makes the next use open the device again.
     static std::shared_ptr<AudioOutput> shared();
     static void setShared(std::shared_ptr<AudioOutput> output);
+
+    // The name the program's output carries in the sound server (its
+    // application name there): set before the device is first opened.
+    // A name the user gave the sound server's client in the environment
+    // is kept.
+    static void setClientName(const std::string& name);
 
     // The default sound device, or a null output with the reason in why.
     static std::shared_ptr<AudioOutput> openDefault(std::string* why = nullptr);

@@ -8,7 +8,9 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -62,11 +64,30 @@ struct DeviceOutput::Impl
 
 DeviceOutput::DeviceOutput() : m_impl(std::make_unique<Impl>()) {}
 
+void DeviceOutput::fadeOut()
+{
+    // The device is a tenth of a second ahead, and the sound server holds
+    // about as much again: the last sound has been heard once that much
+    // silence has followed it. An output silent that long already has
+    // nothing to fade.
+    constexpr std::uint64_t kHeldFrames = kOutputRate / 4;
+    if (mixer().framesSilent() >= kHeldFrames)
+        return;
+    mixer().fadeOut(kFadeFrames);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (mixer().framesSilent() < kHeldFrames && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
 DeviceOutput::~DeviceOutput()
 {
     Impl& impl = *m_impl;
     if (impl.context)
     {
+        // Stopping the device drops what it still holds: the output fades
+        // first, so that nothing is cut off in the middle of a sound.
+        if (impl.sink)
+            fadeOut();
         QMetaObject::invokeMethod(
             impl.context,
             [&impl] {

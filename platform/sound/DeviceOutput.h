@@ -20,6 +20,9 @@ public:
 
     bool hasDevice() const override { return true; }
     const char* kind() const override { return "device"; }
+    // Returns once the fade and what the device held ahead of it have been
+    // played, or after half a second when the device does not play.
+    void fadeOut() override;
 
     struct Impl;
 

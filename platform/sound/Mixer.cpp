@@ -1,6 +1,8 @@
 #include "sound/Mixer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace platform
 {
@@ -74,24 +76,124 @@ void Mixer::mix(std::int16_t* out, std::size_t frames)
     std::vector<std::function<void()>> ended;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
-        std::int32_t sum[kBlockFrames * 2];
+        // The whole request is summed first, so that the limiter sees the
+        // peaks ahead of the frame it writes.
+        m_sum.assign(frames * 2, 0);
+        m_overlaps.assign((frames + kBlockFrames - 1) / kBlockFrames, 0);
         for (std::size_t done = 0; done < frames;)
         {
             const std::size_t count = std::min(kBlockFrames, frames - done);
-            std::fill(sum, sum + count * 2, 0);
+            std::int32_t* sum = m_sum.data() + done * 2;
+            int playing = 0;
             for (const auto& voice : m_voices)
             {
-                if (voice->playing && MixVoice(*voice, sum, count) && voice->onEnd)
+                if (!voice->playing)
+                    continue;
+                ++playing;
+                if (MixVoice(*voice, sum, count) && voice->onEnd)
                     ended.push_back(voice->onEnd);
             }
-            std::int16_t* o = out + done * 2;
-            for (std::size_t i = 0; i < count * 2; ++i)
-                o[i] = Saturate(sum[i]);
+            m_overlaps[done / kBlockFrames] = playing > 1;
             done += count;
         }
+        limitAndFade(m_sum.data(), out, frames);
     }
     for (auto& call : ended)
         call();
+}
+
+void Mixer::limitAndFade(const std::int32_t* sum, std::int16_t* out, std::size_t frames)
+{
+    // The gain each frame needs: 1 while both channels fit the range (and,
+    // where sounds overlap, stay under the ceiling), else what brings the
+    // larger one down to the ceiling.
+    m_gain.resize(frames);
+    bool limiting = m_limitGain < 1.0;
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        const std::int32_t l = sum[2 * i], r = sum[2 * i + 1];
+        const std::int32_t top = m_overlaps[i / kBlockFrames] ? kLimitCeiling : 32767;
+        const std::int32_t bottom = m_overlaps[i / kBlockFrames] ? -kLimitCeiling : -32768;
+        if (l > top || l < bottom || r > top || r < bottom)
+        {
+            m_gain[i] = double(kLimitCeiling) / std::max(std::abs(l), std::abs(r));
+            limiting = true;
+        }
+        else
+            m_gain[i] = 1.0;
+    }
+    if (limiting)
+    {
+        // Backwards: the gain comes down ahead of each loud frame at the
+        // attack's rate; forwards: it rises again at the release's rate,
+        // never above what the frame needs.
+        const double attack = 1.0 / kLimitAttackFrames;
+        const double release = 1.0 / kLimitReleaseFrames;
+        for (std::size_t i = frames; i-- > 1;)
+            m_gain[i - 1] = std::min(m_gain[i - 1], m_gain[i] + attack);
+        double gain = m_limitGain;
+        for (std::size_t i = 0; i < frames; ++i)
+        {
+            gain = std::min(m_gain[i], gain + release);
+            m_gain[i] = gain;
+        }
+        m_limitGain = gain;
+    }
+
+    for (std::size_t i = 0; i < frames; ++i)
+    {
+        double gain = limiting ? m_gain[i] : 1.0;
+        if (m_fading)
+        {
+            if (m_fadeLeft > 0)
+                --m_fadeLeft;
+            gain *= static_cast<double>(m_fadeLeft) / static_cast<double>(m_fadeFrames);
+        }
+        for (int c = 0; c < 2; ++c)
+        {
+            const std::int32_t v = sum[2 * i + c];
+            out[2 * i + c] = gain == 1.0 ? Saturate(v) : Saturate(static_cast<std::int32_t>(std::lround(v * gain)));
+        }
+        if (out[2 * i] == 0 && out[2 * i + 1] == 0)
+            ++m_framesSilent;
+        else
+            m_framesSilent = 0;
+    }
+}
+
+void Mixer::fadeOut(std::size_t frames)
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    if (m_fading)
+        return;
+    m_fading = true;
+    m_fadeFrames = std::max<std::size_t>(frames, 1);
+    m_fadeLeft = m_fadeFrames;
+}
+
+bool Mixer::isFadingOut() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_fading;
+}
+
+bool Mixer::isFadedOut() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_fading && m_fadeLeft == 0;
+}
+
+std::uint64_t Mixer::framesSilent() const
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    return m_framesSilent;
+}
+
+void Mixer::openUp()
+{
+    std::lock_guard<std::mutex> hold(m_mutex);
+    m_fading = false;
+    m_fadeLeft = 0;
 }
 
 bool Mixer::MixVoice(MixerVoice& voice, std::int32_t* sum, std::size_t count)

@@ -43,7 +43,17 @@ enum SoundFault : unsigned
 
 // Sums every playing buffer into the output format (PCM, 2 channels, 16 bits,
 // 22050 Hz): 8-bit samples become 16-bit, mono goes to both channels, other
-// rates are resampled by linear interpolation, and the sum saturates.
+// rates are resampled by linear interpolation.
+//
+// Where sounds overlap, a limiter lowers the whole output, smoothly, so that
+// its peaks stay at kLimitCeiling (the level the game's own sounds peak at)
+// instead of clipping at full scale, and lets it rise again over
+// kLimitReleaseFrames once they fit. A single sound is left as it is at any
+// level. The gain comes down ahead of a peak within what one call mixes (at
+// most 1/kLimitAttackFrames a frame), and never later than the peak itself.
+//
+// The whole output can be faded to silence (when it stops); it stays silent
+// until it is opened up again.
 class Mixer
 {
 public:
@@ -63,6 +73,23 @@ public:
 
     std::mutex& mutex() const { return m_mutex; }
 
+    // Ramps the output down to silence over the next frames mixed and keeps
+    // it silent; the voices play on unheard. Asked again while fading, the
+    // ramp goes on as it is.
+    void fadeOut(std::size_t frames);
+    // Whether a fade has been asked, and whether it has reached silence.
+    bool isFadingOut() const;
+    bool isFadedOut() const;
+    // Frames mixed since the output was last heard: since the last frame
+    // that was not silence.
+    std::uint64_t framesSilent() const;
+    // Ends any fade: the next frames are heard at full level again.
+    void openUp();
+
+    static constexpr std::int32_t kLimitCeiling = 29491; // 0.9 of full scale
+    static constexpr std::size_t kLimitAttackFrames = 128;
+    static constexpr std::size_t kLimitReleaseFrames = kOutputRate / 5;
+
     void setFaults(unsigned faults) { m_faults.store(faults); }
     bool fails(SoundFault fault) const { return (m_faults.load() & fault) != 0; }
 
@@ -75,8 +102,20 @@ private:
     static bool MixVoiceDirect(MixerVoice& voice, std::int32_t* sum, std::size_t count);
     static bool MixVoiceResampled(MixerVoice& voice, std::int32_t* sum, std::size_t count);
 
+    // Brings sums beyond the 16-bit range under the ceiling and applies the
+    // fade, writing the frames out.
+    void limitAndFade(const std::int32_t* sum, std::int16_t* out, std::size_t frames);
+
     mutable std::mutex m_mutex;
     std::vector<std::shared_ptr<MixerVoice>> m_voices;
+    std::vector<std::int32_t> m_sum;
+    std::vector<double> m_gain;
+    std::vector<std::uint8_t> m_overlaps; // per block mixed: whether sounds overlapped in it
+    double m_limitGain = 1.0;       // the limiter's gain at the last frame mixed
+    bool m_fading = false;
+    std::size_t m_fadeFrames = 1;   // the fade's length
+    std::size_t m_fadeLeft = 0;     // frames of it still to mix
+    std::uint64_t m_framesSilent = 0;
     std::atomic<unsigned> m_faults{FAULT_NONE};
 };
 

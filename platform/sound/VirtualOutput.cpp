@@ -10,4 +10,10 @@ void VirtualOutput::advance(std::size_t frames)
     mixer().mix(m_samples.data() + start, frames);
 }
 
+void VirtualOutput::fadeOut()
+{
+    mixer().fadeOut(kFadeFrames);
+    advance(kFadeFrames);
+}
+
 } // namespace platform

@@ -27,6 +27,10 @@ public:
     std::size_t framesPlayed() const { return m_samples.size() / 2; }
     void clearSamples() { m_samples.clear(); }
 
+    // As the device does while its caller waits: the fade is mixed (and
+    // kept) at once.
+    void fadeOut() override;
+
     // Makes the named calls of every buffer on this output fail (SoundFault bits).
     void setFaults(unsigned faults) { mixer().setFaults(faults); }
 

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <chrono>
 #include <thread>
@@ -14,6 +15,8 @@ namespace platform
 namespace
 {
 ManualClock* g_manualClock = nullptr;
+const volatile std::sig_atomic_t* g_cutFlag = nullptr;
+std::atomic<bool> g_cut{false};
 
 std::chrono::steady_clock::time_point programStart()
 {
@@ -53,16 +56,27 @@ std::uint64_t tickCount()
             .count());
 }
 
+void cutPausesShortWhen(const volatile std::sig_atomic_t* flag) { g_cutFlag = flag; }
+
+void cutPausesShort(bool cut) { g_cut.store(cut); }
+
+bool arePausesCutShort() { return g_cut.load() || (g_cutFlag && *g_cutFlag); }
+
 void pause(int milliseconds)
 {
-    if (milliseconds <= 0)
+    if (milliseconds <= 0 || arePausesCutShort())
         return;
     if (g_manualClock)
     {
         g_manualClock->d->now += static_cast<std::uint64_t>(milliseconds);
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    // In slices, so that a termination request that arrives meanwhile ends it.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    for (auto now = std::chrono::steady_clock::now(); now < until && !arePausesCutShort();
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now,
+                                                                                   std::chrono::milliseconds(10)));
 }
 
 ManualClock::ManualClock(std::uint64_t start) : d(std::make_unique<Impl>())

@@ -88,6 +88,16 @@ bool Profile::writeInt(const std::string& section, const std::string& key, int v
     return s->status() == QSettings::NoError;
 }
 
+bool Profile::writeInts(const std::string& section, const std::vector<std::pair<std::string, int>>& values)
+{
+    std::lock_guard lock(g_mutex);
+    auto s = open();
+    for (const auto& [key, value] : values)
+        s->setValue(keyOf(section, key), value);
+    s->sync();
+    return s->status() == QSettings::NoError;
+}
+
 std::string Profile::getString(const std::string& section, const std::string& key,
                                const std::string& defaultValue)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform
 {
@@ -19,6 +21,9 @@ public:
 
     static int getInt(const std::string& section, const std::string& key, int defaultValue);
     static bool writeInt(const std::string& section, const std::string& key, int value);
+    // Several values of one section, written to the store at once: quick
+    // where a write of each would go to the disk each time.
+    static bool writeInts(const std::string& section, const std::vector<std::pair<std::string, int>>& values);
     static std::string getString(const std::string& section, const std::string& key,
                                  const std::string& defaultValue);
     static bool writeString(const std::string& section, const std::string& key, const std::string& value);

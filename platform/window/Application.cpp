@@ -1,5 +1,7 @@
 #include "window/Application.h"
 
+#include "sound/AudioOutput.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -20,7 +22,12 @@ Application::Application(int& argc, char** argv) : d(std::make_unique<Impl>())
         d->app = std::make_unique<QApplication>(argc, argv);
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // The program's sound output closes (fading out) while the application
+    // object it plays through still exists.
+    AudioOutput::setShared(nullptr);
+}
 
 int Application::exec() { return QApplication::exec(); }
 

@@ -1,5 +1,6 @@
 #include "window/MessagePump.h"
 
+#include "system/Clock.h"
 #include "window/WindowQt.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,8 @@ public:
                 hold(widget);
                 return true;
             }
+            if (qobject_cast<QMainWindow*>(widget))
+                cutPausesShort(false);
             widget->close();
             return true;
         }
@@ -60,6 +63,11 @@ public:
 
     void hold(QWidget* widget)
     {
+        // A main window that waits for a long action to finish its steps
+        // waits no longer than those steps take: their pauses are cut short
+        // until the close is handled.
+        if (g_pumpDepth > 0 && qobject_cast<QMainWindow*>(widget))
+            cutPausesShort(true);
         if (std::find(held.begin(), held.end(), widget) == held.end())
             held.push_back(widget);
     }

@@ -47,6 +47,18 @@ TEST_F(ProfileTest, IntegersAndTextsReadBackByAndSectionKey)
     EXPECT_FALSE(Profile::contains("Options", "Zoom"));
 }
 
+TEST_F(ProfileTest, SeveralIntegersWrittenAtOnceReadBackInTheirSectionOnly)
+{
+    EXPECT_TRUE(Profile::writeInt("Options", "Zoom", 4));
+    EXPECT_TRUE(Profile::writeInts("Options", {{"Auto Scroll", 1}, {"Zoom", -3}, {"rules", 0x7F}}));
+    EXPECT_EQ(Profile::getInt("Options", "Auto Scroll", 7), 1);
+    EXPECT_EQ(Profile::getInt("Options", "Zoom", 0), -3) << "a value written before is replaced";
+    EXPECT_EQ(Profile::getInt("Options", "rules", 0), 0x7F);
+    EXPECT_FALSE(Profile::contains("Install", "Zoom"));
+    EXPECT_TRUE(Profile::writeInts("Options", {}));
+    EXPECT_EQ(Profile::getInt("Options", "Zoom", 0), -3);
+}
+
 TEST_F(ProfileTest, ATextThatIsNoNumberReadsAsTheDefault)
 {
     Profile::writeString("Options", "Speed", "fast");

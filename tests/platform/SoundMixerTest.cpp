@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <vector>
 
@@ -94,15 +96,117 @@ TEST(SoundMixer, ConvertsEachFormatToSixteenBitStereoAtTheOutputRate)
     }
 }
 
-TEST(SoundMixer, SumsPlayingBuffersWithSaturation)
+TEST(SoundMixer, SumsPlayingBuffersUnderTheCeilingExactly)
 {
     VirtualOutput out;
-    auto a = Make(out, Pcm(2, 16, 22050), Bytes16({30000, -30000, 1000, -5, 20000, 0}));
-    auto b = Make(out, Pcm(2, 16, 22050), Bytes16({10000, -10000, 2000, 5, 12767, 0}));
+    auto a = Make(out, Pcm(2, 16, 22050), Bytes16({20000, -20000, 1000, -5, 20000, 0}));
+    auto b = Make(out, Pcm(2, 16, 22050), Bytes16({9000, -9000, 2000, 5, 9491, 0}));
     a->play(false);
     b->play(false);
     out.advance(3);
-    EXPECT_EQ(out.samples(), (std::vector<std::int16_t>{32767, -32768, 3000, 0, 32767, 0}));
+    EXPECT_EQ(out.samples(), (std::vector<std::int16_t>{29000, -29000, 3000, 0, Mixer::kLimitCeiling, 0}));
+}
+
+namespace
+{
+
+// A tone at 0.89 of full scale, the level the game's own sounds peak at.
+std::vector<std::int16_t> Tone(double hz, std::size_t frames, double level = 0.89)
+{
+    std::vector<std::int16_t> tone(frames);
+    for (std::size_t i = 0; i < frames; ++i)
+        tone[i] = static_cast<std::int16_t>(std::lround(level * 32767 * std::sin(2 * 3.14159265358979 * hz * i / 22050)));
+    return tone;
+}
+
+int LargestStep(const std::vector<std::int16_t>& interleaved, std::size_t from, std::size_t to)
+{
+    int step = 0;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < to; ++i)
+        step = std::max(step, std::abs(interleaved[2 * i] - interleaved[2 * i - 2]));
+    return step;
+}
+
+} // namespace
+
+// Alone, a sound plays as it is, at any level; loud sounds that overlap are
+// brought down under full scale instead of clipping, smoothly, and the
+// output rises back to the plain sum once they no longer overlap.
+TEST(SoundMixer, OverlappingLoudSoundsAreLimitedInsteadOfClipping)
+{
+    const std::size_t second = 22050;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int16_t> sound;
+    };
+    const std::vector<Case> alone = {
+        {"a tone at the game's level", Tone(440, second)},
+        {"a tone at full scale", Tone(440, second, 1.0)},
+        {"full-scale extremes", {32767, -32768, 32767, -32768, 0, 32767}},
+    };
+    for (const Case& c : alone)
+    {
+        SCOPED_TRACE(c.name);
+        VirtualOutput out;
+        auto a = Make(out, Pcm(1, 16, 22050), Bytes16(c.sound));
+        a->play(false);
+        out.advance(c.sound.size());
+        for (std::size_t i = 0; i < c.sound.size(); ++i)
+            ASSERT_EQ(out.samples()[2 * i], c.sound[i]) << "frame " << i;
+    }
+
+    // Two tones in step for half a second, then one goes on alone.
+    VirtualOutput out;
+    const std::vector<std::int16_t> tone = Tone(440, second);
+    auto a = Make(out, Pcm(1, 16, 22050), Bytes16(tone));
+    auto b = Make(out, Pcm(1, 16, 22050), Bytes16(std::vector<std::int16_t>(tone.begin(), tone.begin() + second / 2)));
+    a->play(false);
+    b->play(false);
+    // The device takes the mix in pieces of its own sizes.
+    for (std::size_t done = 0; done < second;)
+    {
+        const std::size_t piece = std::min<std::size_t>(second - done, 700 + done % 333);
+        out.advance(piece);
+        done += piece;
+    }
+    const auto& mixed = out.samples();
+    int peak = 0;
+    for (std::size_t i = 0; i < second / 2; ++i)
+        peak = std::max(peak, std::abs(int(mixed[2 * i])));
+    EXPECT_LE(peak, Mixer::kLimitCeiling) << "the overlap clips";
+    EXPECT_GE(peak, Mixer::kLimitCeiling * 95 / 100) << "the overlap is brought down further than it needs";
+    // A step no larger than the loud tone's own (2 pi 440 / 22050 of its level), and a little.
+    const int toneStep = LargestStep(std::vector<std::int16_t>(mixed.begin() + 2 * 200, mixed.begin() + 2 * 400), 0, 200);
+    EXPECT_LE(LargestStep(mixed, 0, second), toneStep * 12 / 10) << "the limiter jumps";
+    const std::size_t back = second / 2 + Mixer::kLimitReleaseFrames;
+    for (std::size_t i = back; i < second; ++i)
+        ASSERT_EQ(mixed[2 * i], tone[i]) << "frame " << i << ": the tone alone is not as it is again";
+}
+
+// When the output stops it is faded to silence rather than cut off, and
+// opened up it is heard again at full level.
+TEST(SoundMixer, FadingOutRampsTheOutputToSilenceAndOpeningUpBringsItBack)
+{
+    VirtualOutput out;
+    auto a = Make(out, Pcm(1, 16, 22050), Bytes16(std::vector<std::int16_t>(1000, 20000)));
+    a->play(true);
+    out.advance(10);
+    out.mixer().fadeOut(100);
+    EXPECT_TRUE(out.mixer().isFadingOut());
+    EXPECT_FALSE(out.mixer().isFadedOut());
+    out.advance(150);
+    const auto& s = out.samples();
+    EXPECT_EQ(s[2 * 9], 20000);
+    EXPECT_LE(LargestStep(s, 1, 160), 20000 / 100 + 1) << "the fade jumps";
+    for (std::size_t i = 110; i < 160; ++i)
+        ASSERT_EQ(s[2 * i], 0) << "frame " << i;
+    EXPECT_TRUE(out.mixer().isFadedOut());
+    EXPECT_EQ(out.mixer().framesSilent(), 51u);
+    out.mixer().openUp();
+    out.advance(1);
+    EXPECT_EQ(out.samples().back(), 20000);
+    EXPECT_FALSE(out.mixer().isFadingOut());
 }
 
 TEST(SoundMixer, LoopingBufferWrapsUntilStopped)

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -368,25 +370,51 @@ TEST_F(SoundStream, LongSoundLoopsTheRingUntilStopped)
     EXPECT_EQ(g_notifyDeleted, 1);
 }
 
-TEST_F(SoundStream, TwoSoundsMixWithSaturation)
+TEST_F(SoundStream, SoundsThatWouldClipTogetherAreBroughtUnderFullScale)
 {
     Write("Loud.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, 30000))));
     Write("Low.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, -30000))));
     XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
     Start(player);
     ASSERT_NE(player.Play("Media\\Loud.wav", nullptr, false), 0);
+    m_output->advance(10);
+    EXPECT_EQ(m_output->samples()[18], 30000) << "one sound alone is as it is";
     ASSERT_NE(player.Play("Media\\Loud.wav", nullptr, false), 0);
     m_output->advance(100);
-    EXPECT_EQ(m_output->samples()[0], 32767);
-    EXPECT_EQ(m_output->samples()[199], 32767);
+    EXPECT_EQ(m_output->samples()[20], platform::Mixer::kLimitCeiling);
+    EXPECT_EQ(m_output->samples()[219], platform::Mixer::kLimitCeiling);
     ASSERT_NE(player.Play("Media\\Low.wav", nullptr, false), 0);
     ASSERT_NE(player.Play("Media\\Low.wav", nullptr, false), 0);
     ASSERT_NE(player.Play("Media\\Low.wav", nullptr, false), 0);
     m_output->advance(1);
-    EXPECT_EQ(m_output->samples()[200], -30000);
+    EXPECT_LT(m_output->samples()[220], -10000) << "the gain rises again gradually";
+    EXPECT_GT(m_output->samples()[220], -30000);
     ASSERT_NE(player.Play("Media\\Low.wav", nullptr, false), 0);
     m_output->advance(1);
-    EXPECT_EQ(m_output->samples()[202], -32768);
+    EXPECT_EQ(m_output->samples()[222], -platform::Mixer::kLimitCeiling);
+}
+
+// The player goes away (the program ends) while sounds play: the output
+// fades to silence before they are cut off.
+TEST_F(SoundStream, SoundsPlayingWhenThePlayerGoesAwayFadeOut)
+{
+    Write("Loud.wav", Wave(1, 16, 22050, Pcm16(std::vector<std::int16_t>(kRate, 25000))));
+    {
+        XCSoundDS player(4, 1, XCSoundDS::Service::Manual);
+        Start(player);
+        ASSERT_NE(player.Play("Media\\Loud.wav", nullptr, false), 0);
+        m_output->advance(100);
+    }
+    m_output->advance(10);
+    const auto& s = m_output->samples();
+    ASSERT_GE(s.size(), 2 * (110 + platform::AudioOutput::kFadeFrames));
+    EXPECT_EQ(s[2 * 99], 25000);
+    int step = 0;
+    for (std::size_t i = 2; i < s.size(); i += 2)
+        step = std::max(step, std::abs(s[i] - s[i - 2]));
+    EXPECT_LE(step, 25000 / int(platform::AudioOutput::kFadeFrames) + 1) << "the sound is cut off";
+    EXPECT_EQ(s[s.size() - 2], 0);
+    EXPECT_FALSE(m_output->mixer().isFadingOut()) << "the output stays silent for what plays next";
 }
 
 TEST_F(SoundStream, OtherRatesPlayAtTheirLengthAndPitch)

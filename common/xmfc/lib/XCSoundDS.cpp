@@ -46,12 +46,25 @@ XCSoundDS::~XCSoundDS()
         m_event.notify_one();
         m_thread.join();
     }
+    // Sounds still playing are not cut off from full level: the output fades
+    // to silence first, then comes up again for whatever plays next.
+    const bool playing = m_output && !m_playList.IsEmpty();
+    if (playing)
+        m_output->fadeOut();
     std::lock_guard<std::mutex> hold(m_lock);
     ListIterator<std::unique_ptr<StreamEntry>> it(m_playList);
     while (auto* node = it.Next())
         Release(*node->value);
     m_playList.Clear();
+    if (playing)
+        m_output->mixer().openUp();
     m_output.reset();
+}
+
+void XCSoundDS::BeginFadeOut()
+{
+    if (m_output)
+        m_output->mixer().fadeOut(platform::AudioOutput::kFadeFrames);
 }
 
 int XCSoundDS::OnCreate()

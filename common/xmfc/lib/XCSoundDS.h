@@ -68,6 +68,9 @@ public:
     // Whether the player has an output to play on (false before creation and
     // without a sound device).
     bool HasDevice() const { return m_output != nullptr; }
+    // Starts fading the output to silence and returns at once: the program
+    // is about to end, and the fade is under way by the time the player goes.
+    void BeginFadeOut();
 
 private:
     // The steps of a refill that can fail.

@@ -11,12 +11,14 @@
 #include "ArrivedDialog.h"
 #include "TurnDialog.h"
 #include "XCSplashDS.h"
+#include "system/Clock.h"
 #include "window/CursorShape.h"
 
 #include "Spotted.h"
 #include "UnitItem.h"
 
 #include <algorithm>
+#include <csignal>
 #include <set>
 #include <vector>
 
@@ -618,4 +620,58 @@ TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAnd
     EXPECT_TRUE(window->command(201));
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_NE(engine.Side(), first);
+}
+
+// A termination request comes as the barrage begins: the barrage runs its
+// shots to the end without waiting for a single animation, and the window
+// then closes on the next look at the request, as it does when idle.
+TEST_F(PhaseMenuTest, ATerminationRequestDuringTheBarrageEndsItsWaitsAndClosesTheWindow)
+{
+    platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
+    auto probed = std::make_unique<ProbedWindow>(StartValues(), "demo.scn");
+    SeedRandom(kSeed);
+    ASSERT_TRUE(probed->ReadStartBattle()) << probed->StartError();
+    Control& engine = probed->Engine();
+    const int first = engine.Side();
+    prompts->expectMessageBox("Failure to create Direct Sound object", IDOK);
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    ASSERT_TRUE(probed->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
+    WaitForStart(*probed);
+    ASSERT_EQ(prompts->unanswered(), 0);
+    // The signal handler's flag outlives the window.
+    static volatile std::sig_atomic_t stop;
+    stop = 0;
+    probed->WatchForStopRequest(&stop);
+
+    window = std::move(probed);
+    auto* shown = static_cast<ProbedWindow*>(window.get());
+    DeclineWaitingArrivals();
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report");
+    EXPECT_TRUE(window->command(201));
+    ASSERT_EQ(prompts->unanswered(), 0);
+    ASSERT_NE(engine.Side(), first);
+    DeclineWaitingArrivals();
+    std::uint64_t reportClosed = 0;
+    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
+    prompts->expectMessageBox("", IDOK, "Command Report", [&]
+                              {
+                                  reportClosed = clock->now();
+                                  stop = 1;
+                              });
+    EXPECT_TRUE(window->command(201));
+    EXPECT_EQ(prompts->unanswered(), 0);
+    ASSERT_EQ(engine.Side(), first);
+    ASSERT_GT(shown->shots, 0) << "no barrage";
+    EXPECT_GT(shown->impacts, 0) << "the barrage's shots were not all fired";
+    EXPECT_EQ(clock->now(), reportClosed) << "the barrage waited after the termination request";
+    EXPECT_TRUE(window->isCreated());
+
+    // The request is looked at every 100 ms.
+    clock->advance(100);
+    for (int i = 0; i < 5; ++i)
+        platform::processEvents();
+    EXPECT_FALSE(window->isCreated()) << "the termination request did not close the window";
+    platform::cutPausesShortWhen(nullptr);
 }

@@ -571,8 +571,33 @@ void mono(Sound& s)
         s.r = s.l;
 }
 
+// Every sound begins and ends with a short fade, so that neither its first
+// nor its last sample jumps from silence or to it: a click when it starts or
+// ends, loudest where it is cut off at full level.
+constexpr double kFadeInSeconds = 0.003;
+constexpr double kFadeOutSeconds = 0.02;
+
+void fadeEnds(Sound& s)
+{
+    const size_t n = s.size();
+    auto ramp = [&](size_t length, auto at) {
+        length = std::min(length, n / 2);
+        for (size_t k = 0; k < length; ++k)
+        {
+            // A raised cosine from 0 at the outermost sample to 1 inside.
+            const double g = 0.5 - 0.5 * std::cos(kPi * double(k) / double(length));
+            const size_t i = at(k);
+            s.l[i] *= g;
+            s.r[i] *= g;
+        }
+    };
+    ramp(size_t(kFadeInSeconds * s.rate), [](size_t k) { return k; });
+    ramp(size_t(kFadeOutSeconds * s.rate), [n](size_t k) { return n - 1 - k; });
+}
+
 void write(Context& c, const std::string& name, Sound& s)
 {
+    fadeEnds(s);
     if (s.channels == 1)
     {
         for (size_t i = 0; i < s.size(); ++i)

@@ -923,6 +923,7 @@ struct WaveFacts
     WaveFormat format;
     uint64_t dataBytes = 0, readBytes = 0;
     int peak = 0; // largest distance from silence, in 16-bit units
+    std::vector<int> samples; // interleaved, in 16-bit units around 0
 };
 
 WaveFacts readWave(const std::string& name)
@@ -947,6 +948,7 @@ WaveFacts readWave(const std::string& name)
         {
             const int v = bytes == 1 ? (int(buffer[i]) - 128) * 256 : int(int16_t(buffer[i] | buffer[i + 1] << 8));
             f.peak = std::max(f.peak, std::abs(v));
+            f.samples.push_back(v);
         }
         f.readBytes += got;
     }
@@ -1036,6 +1038,45 @@ TEST(ArtSounds, EverySoundIsAWaveFileThePlayerTakes)
     EXPECT_GE(rates.size(), 2u);
     EXPECT_EQ(depths.size(), 2u);
     EXPECT_EQ(channelCounts.size(), 2u);
+}
+
+// A sound that starts or stops at a level clicks: each one rises from
+// silence and falls back to it over its first and last moments.
+TEST(ArtSounds, EverySoundStartsAndEndsQuietly)
+{
+    constexpr int kEdge = 328;   // 1% of full scale: the first and last sample
+    constexpr int kStep = 2622;  // 8% of full scale: a step near either end
+    int checked = 0;
+    for (const auto& e : fs::recursive_directory_iterator(kOut / "Media"))
+    {
+        if (!e.is_regular_file() || e.path().extension() != ".wav")
+            continue;
+        const std::string name = fs::relative(e.path(), kOut).string();
+        SCOPED_TRACE(name);
+        const WaveFacts f = readWave(name);
+        ASSERT_TRUE(f.ok);
+        const size_t channels = f.format.channels;
+        const size_t frames = f.samples.size() / channels;
+        ASSERT_GT(frames, 100u);
+        // Half a millisecond at each end.
+        const size_t near = std::max<size_t>(2, f.format.samplesPerSec / 2000);
+        for (size_t c = 0; c < channels; ++c)
+        {
+            auto at = [&](size_t frame) { return f.samples[frame * channels + c]; };
+            EXPECT_LE(std::abs(at(0)), kEdge) << "channel " << c << " starts at a level";
+            EXPECT_LE(std::abs(at(frames - 1)), kEdge) << "channel " << c << " ends at a level";
+            int startStep = 0, endStep = 0;
+            for (size_t i = 1; i < near; ++i)
+            {
+                startStep = std::max(startStep, std::abs(at(i) - at(i - 1)));
+                endStep = std::max(endStep, std::abs(at(frames - i) - at(frames - i - 1)));
+            }
+            EXPECT_LE(startStep, kStep) << "channel " << c << " jumps as it starts";
+            EXPECT_LE(endStep, kStep) << "channel " << c << " jumps as it ends";
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
 }
 
 TEST(ArtSounds, SoundsDatMarksTheContinuousSets)
