@@ -61,11 +61,19 @@ bool ApplWindow::CreateMainWindow(const std::string& title)
     // The frame stays hidden while the introduction plays: shown at once it
     // would cover the curtain and the cover. The introduction's end shows
     // it (BringToTop).
-    if (!createFrame(title, platform::screenRect(), false))
+    if (!createFrame(title, RestoredRect(platform::screenRect()), false, platform::FrameShow::Maximized))
         return false;
     if (!m_sounds->IntroRunning())
         showFrame(frameShow());
     return true;
+}
+
+platform::Rect ApplWindow::RestoredRect(const platform::Rect& screen)
+{
+    const int width = std::max(screen.width() * 3 / 4, 1);
+    const int height = std::max(screen.height() * 3 / 4, 1);
+    return platform::rectOfSize(screen.left + (screen.width() - width) / 2,
+                                screen.top + (screen.height() - height) / 2, width, height);
 }
 
 // --- Commands -----------------------------------------------------------------------

@@ -746,7 +746,7 @@ FrameWindow::~FrameWindow()
     delete f->frame.data();
 }
 
-bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool visible)
+bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool visible, FrameShow show)
 {
     if (isCreated() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
@@ -795,6 +795,13 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
                          [impl](Qt::ApplicationState state) { impl->applicationStateChanged(state); });
     f->applyIcons();
     client->show();
+    // Set before the frame is first mapped, the state reaches the window
+    // manager with the window (_NET_WM_STATE), so that it maximises the
+    // frame with its title bar on the screen.
+    if (show == FrameShow::Maximized)
+        frame->setWindowState(Qt::WindowMaximized);
+    else if (show == FrameShow::Minimized)
+        frame->setWindowState(Qt::WindowMinimized);
     if (visible)
         frame->show();
     return true;
