@@ -58,6 +58,10 @@ public:
     void detachOwner() { m_owner = nullptr; }
     FrameWindow* owner() const { return m_owner; }
 
+    // The frame offers no menu of its bars: a right click on the menu bar
+    // or the toolbar opens nothing and leaves the next click to the bar.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* e) override
     {
