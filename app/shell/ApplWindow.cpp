@@ -884,11 +884,13 @@ void ApplWindow::OnFirstPaint()
         m_startAfterIntro = true;
         return;
     }
+    // Once only: taking the curtain down repaints what it covered, and
+    // with it the frame, which comes back here.
+    m_started = true;
     // The introduction's curtain stays up until the frame has painted.
     m_sounds->TakeIntroCurtain().reset();
     // Start-up may open dialogs: it runs from the message loop, never
     // inside a paint.
-    m_started = true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "ApplWindow::OnFirstPaint",
                "first frame painted");
     post(kStartUpMessage, 0, 0);
