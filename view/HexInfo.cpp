@@ -1414,6 +1414,11 @@ int HexInfo::LetterRuns(const std::string& text, const platform::Font& font) con
 {
     if (!m_back || text.empty())
         return 0;
+    const auto key = std::make_tuple(text, font.face, font.height, font.width, font.weight, font.italic);
+    if (const auto known = m_letterRuns.find(key); known != m_letterRuns.end())
+        return known->second;
+    if (m_letterRuns.size() > 4096)
+        m_letterRuns.clear();
     const platform::Font old = m_back->selectFont(font);
     const platform::Size size = m_back->getTextExtent(text);
     m_back->selectFont(old);
@@ -1440,6 +1445,7 @@ int HexInfo::LetterRuns(const std::string& text, const platform::Font& font) con
         runs += ink && !inInk;
         inInk = ink;
     }
+    m_letterRuns.emplace(key, runs);
     return runs;
 }
 

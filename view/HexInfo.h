@@ -17,6 +17,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -235,6 +237,8 @@ private:
     void RunCallback();
     void RedrawWithoutCallback();
 
+    // LetterRuns' answers: the same names are fitted on every redraw.
+    mutable std::map<std::tuple<std::string, std::string, int, int, int, bool>, int> m_letterRuns;
     CheckFire& m_engine;
     int m_hexX = 0;
     int m_hexY = 0;
