@@ -1405,12 +1405,58 @@ std::optional<std::pair<int, int>> HexInfo::FittingFont(const std::string& text,
         m_back->selectFont(old);
         if (average <= 0 || width <= 0)
             continue;
+        // The widest narrower font that fits; when its letters run into one
+        // another (a narrowed font closes the gaps between letters first),
+        // the text is set smaller instead, or broken by its caller.
         const int narrowest = std::max(1, (average * kNarrowestPercent + 99) / 100);
         for (int w = std::max(narrowest, average * room / width); w >= narrowest; --w)
             if (TextWidth(text, font, w, height) <= room)
-                return std::pair{height == own ? 0 : height, w};
+            {
+                if (LetterRuns(text, FontOf(font, w, height)) >= LetterRuns(text, FontOf(font, 0, height)))
+                    return std::pair{height == own ? 0 : height, w};
+                break;
+            }
     }
     return std::nullopt;
+}
+
+int HexInfo::LetterRuns(const std::string& text, const platform::Font& font) const
+{
+    if (!m_back || text.empty())
+        return 0;
+    const auto key = std::make_tuple(text, font.face, font.height, font.width, font.weight, font.italic);
+    if (const auto known = m_letterRuns.find(key); known != m_letterRuns.end())
+        return known->second;
+    if (m_letterRuns.size() > 4096)
+        m_letterRuns.clear();
+    const platform::Font old = m_back->selectFont(font);
+    const platform::Size size = m_back->getTextExtent(text);
+    m_back->selectFont(old);
+    constexpr int kMargin = 4;
+    platform::Bitmap page(std::max(size.cx, 1) + 2 * kMargin, std::max(size.cy, 1) + 2 * kMargin);
+    platform::DeviceContext dc = platform::DeviceContext::forBitmap(page);
+    dc.fillSolidRect({0, 0, page.width(), page.height()}, platform::RGB(255, 255, 255));
+    dc.selectFont(font);
+    dc.setBkMode(platform::TRANSPARENT);
+    dc.setTextColor(platform::RGB(0, 0, 0));
+    dc.textOut(kMargin, kMargin, text);
+    // A column holds ink where a pixel is darker than mid-grey; each run of
+    // such columns is a letter, or letters that touch.
+    int runs = 0;
+    bool inInk = false;
+    for (int x = 0; x < page.width(); ++x)
+    {
+        bool ink = false;
+        for (int y = 0; y < page.height() && !ink; ++y)
+        {
+            const ColorRef c = page.pixel(x, y);
+            ink = platform::GetRValue(c) + platform::GetGValue(c) + platform::GetBValue(c) < 3 * 128;
+        }
+        runs += ink && !inInk;
+        inInk = ink;
+    }
+    m_letterRuns.emplace(key, runs);
+    return runs;
 }
 
 void HexInfo::FitTexts(PanelDrawList& list) const
@@ -1430,13 +1476,35 @@ void HexInfo::FitTexts(PanelDrawList& list) const
             item.fontWidth = fit->second;
             continue;
         }
-        // Nothing fits: the smallest and narrowest font, from the left, so
-        // that the text keeps its beginning.
+        // Nothing of those sizes fits with its letters apart: a smaller
+        // font still, down to half the font's own height, in its own width.
         const int own = m_fonts[static_cast<std::size_t>(item.font)].height;
-        item.fontHeight = std::max(1, (own * kSmallestPercent + 99) / 100);
+        const int smallest = std::max(1, (own * kSmallestPercent + 99) / 100);
+        bool shrunk = false;
+        for (int height = smallest - 1; height >= std::max(1, own / 2) && !shrunk; --height)
+            if (TextWidth(item.text, item.font, 0, height) <= room)
+            {
+                item.fontHeight = height;
+                item.fontWidth = 0;
+                shrunk = true;
+            }
+        if (shrunk)
+            continue;
+        // Nothing fits: the smallest of those fonts, narrowed only as far as
+        // its letters stay apart, from the left, so that the text keeps its
+        // beginning.
+        item.fontHeight = smallest;
         const platform::Font old = m_back->selectFont(FontOf(item.font, 0, item.fontHeight));
-        item.fontWidth = std::max(1, (m_back->getTextMetrics().averageCharWidth * kNarrowestPercent + 99) / 100);
+        const int average = m_back->getTextMetrics().averageCharWidth;
         m_back->selectFont(old);
+        const int letters = LetterRuns(item.text, FontOf(item.font, 0, item.fontHeight));
+        item.fontWidth = 0;
+        for (int w = std::max(1, (average * kNarrowestPercent + 99) / 100); w < average; ++w)
+            if (LetterRuns(item.text, FontOf(item.font, w, item.fontHeight)) >= letters)
+            {
+                item.fontWidth = w;
+                break;
+            }
         item.format &= ~static_cast<unsigned>(platform::DT_CENTER | platform::DT_RIGHT);
     }
 }

@@ -17,6 +17,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -181,11 +183,16 @@ public:
     // The cell height and average character width of the largest font, from
     // the panel's own font down to kSmallestPercent of its height and
     // kNarrowestPercent of its width, in which the text is at most room
-    // wide; nullopt when none is (or before the window exists). {0, 0} when
-    // the font's own fits.
+    // wide and its letters stand as far apart as in that height's own width;
+    // nullopt when none is (or before the window exists). {0, 0} when the
+    // font's own fits.
     // Given a largest cell height, the search starts there instead.
     std::optional<std::pair<int, int>> FittingFont(const std::string& text, PanelFont font, int room,
                                                    int largest = 0) const;
+    // How many letters of the text stand apart as it is drawn in the font
+    // (letters that touch count as one); a font narrowed to fit a text is
+    // taken only while the text keeps as many as in the font's own width.
+    int LetterRuns(const std::string& text, const platform::Font& font) const;
 
     // --- Window messages -------------------------------------------------------
 
@@ -232,6 +239,8 @@ private:
     void RunCallback();
     void RedrawWithoutCallback();
 
+    // LetterRuns' answers: the same names are fitted on every redraw.
+    mutable std::map<std::tuple<std::string, std::string, int, int, int, bool>, int> m_letterRuns;
     CheckFire& m_engine;
     int m_hexX = 0;
     int m_hexY = 0;

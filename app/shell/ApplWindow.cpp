@@ -61,11 +61,19 @@ bool ApplWindow::CreateMainWindow(const std::string& title)
     // The frame stays hidden while the introduction plays: shown at once it
     // would cover the curtain and the cover. The introduction's end shows
     // it (BringToTop).
-    if (!createFrame(title, platform::screenRect(), false))
+    if (!createFrame(title, RestoredRect(platform::screenRect()), false, platform::FrameShow::Maximized))
         return false;
     if (!m_sounds->IntroRunning())
         showFrame(frameShow());
     return true;
+}
+
+platform::Rect ApplWindow::RestoredRect(const platform::Rect& screen)
+{
+    const int width = std::max(screen.width() * 3 / 4, 1);
+    const int height = std::max(screen.height() * 3 / 4, 1);
+    return platform::rectOfSize(screen.left + (screen.width() - width) / 2,
+                                screen.top + (screen.height() - height) / 2, width, height);
 }
 
 // --- Commands -----------------------------------------------------------------------
@@ -883,11 +891,13 @@ void ApplWindow::OnFirstPaint()
         m_startAfterIntro = true;
         return;
     }
+    // Once only: taking the curtain down repaints what it covered, and
+    // with it the frame, which comes back here.
+    m_started = true;
     // The introduction's curtain stays up until the frame has painted.
     m_sounds->TakeIntroCurtain().reset();
     // Start-up may open dialogs: it runs from the message loop, never
     // inside a paint.
-    m_started = true;
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, "ApplWindow::OnFirstPaint",
                "first frame painted");
     post(kStartUpMessage, 0, 0);

@@ -64,6 +64,10 @@ public:
     // Makes the frame window maximised on the screen with the title; false
     // when the window cannot be made.
     bool CreateMainWindow(const std::string& title);
+    // Where the maximised frame goes when the player restores it: three
+    // quarters of the screen's width and height, centred, so that the
+    // window manager's frame around it stays on the screen.
+    static platform::Rect RestoredRect(const platform::Rect& screen);
 
     // --- Commands -----------------------------------------------------------------
 

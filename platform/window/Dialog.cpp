@@ -200,6 +200,21 @@ bool Dialog::makeWindow(bool modal)
         destroy();
         return false;
     }
+    // A template without a caption makes a piece of the screen without a
+    // frame (as a bare dialog is); one with a caption is a box of the size
+    // its template gives, so the window manager offers to move and close
+    // it, never to maximise it. Either stays above its owner's window.
+    if (g->frame == Frame::Captioned)
+    {
+        const QRect placed = widget->geometry();
+        widget->setParent(ownerWidget, caption().empty() ? Qt::Dialog | Qt::FramelessWindowHint
+                                                         : Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        widget->setGeometry(placed);
+        // The window manager takes a window whose least and greatest sizes
+        // agree for one it may neither resize nor maximise.
+        widget->setFixedSize(placed.size());
+    }
     if (modal)
         widget->setWindowModality(Qt::ApplicationModal);
     if (g->maximize)
@@ -326,7 +341,7 @@ Size Dialog::templateSize() const
 void Dialog::setClientSize(int width, int height)
 {
     if (QWidget* w = widgetOf(*this))
-        w->resize(std::max(width, 1), std::max(height, 1));
+        resizeKeepingFixed(w, std::max(width, 1), std::max(height, 1));
     centerOnOwner();
 }
 

@@ -32,12 +32,19 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QtGui/qguiapplication_platform.h>
+
+#if TORVALE_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -48,6 +55,43 @@ namespace platform
 namespace
 {
 const char* const kCommandProperty = "torvaleCommand";
+
+// Whether a window manager looks after the top-level windows. On X11 that
+// is one that has set _NET_SUPPORTING_WM_CHECK on the root window; without
+// one nothing acts on a maximised state. Other platforms maximise windows
+// themselves.
+bool windowManagerMaximises()
+{
+#if TORVALE_HAVE_XCB && QT_CONFIG(xcb)
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return true;
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return true;
+    static const char name[] = "_NET_SUPPORTING_WM_CHECK";
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof name - 1, name), nullptr);
+    if (!atom)
+        return false;
+    const xcb_atom_t check = atom->atom;
+    std::free(atom);
+    if (check == XCB_ATOM_NONE)
+        return false;
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    if (!screens.rem)
+        return true;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, screens.data->root, check, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (!property)
+        return false;
+    const bool found = property->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(property) >= 4;
+    std::free(property);
+    return found;
+#else
+    return true;
+#endif
+}
 // The string of the status bar's idle text.
 constexpr unsigned kIdleMessageId = 0xE001;
 
@@ -57,6 +101,10 @@ public:
     explicit FrameWidget(FrameWindow* owner) : m_owner(owner) {}
     void detachOwner() { m_owner = nullptr; }
     FrameWindow* owner() const { return m_owner; }
+
+    // The frame offers no menu of its bars: a right click on the menu bar
+    // or the toolbar opens nothing and leaves the next click to the bar.
+    QMenu* createPopupMenu() override { return nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -748,7 +796,7 @@ FrameWindow::~FrameWindow()
     delete f->frame.data();
 }
 
-bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool visible)
+bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool visible, FrameShow show)
 {
     if (isCreated() || !qobject_cast<QApplication*>(QCoreApplication::instance()))
         return false;
@@ -797,6 +845,20 @@ bool FrameWindow::createFrame(const std::string& title, const Rect& rect, bool v
                          [impl](Qt::ApplicationState state) { impl->applicationStateChanged(state); });
     f->applyIcons();
     client->show();
+    // Set before the frame is first mapped, the state reaches the window
+    // manager with the window (_NET_WM_STATE), so that it maximises the
+    // frame with its title bar on the screen.
+    if (show == FrameShow::Maximized)
+    {
+        // Where no window manager maximises it, the frame takes the screen
+        // itself.
+        if (!windowManagerMaximises())
+            if (QScreen* screen = QGuiApplication::primaryScreen())
+                frame->setGeometry(screen->availableGeometry());
+        frame->setWindowState(Qt::WindowMaximized);
+    }
+    else if (show == FrameShow::Minimized)
+        frame->setWindowState(Qt::WindowMinimized);
     if (visible)
         frame->show();
     return true;

@@ -64,8 +64,12 @@ public:
     // Makes the frame at rect (screen coordinates of its client area) with
     // the title, shown when visible is set, and runs OnCreate; a frame whose
     // OnCreate returns -1 is removed and false returned. setText and text
-    // act on the title.
-    bool createFrame(const std::string& title, const Rect& rect, bool visible = true);
+    // act on the title. A frame made maximised fills the screen as the
+    // window manager maximises it, and rect is where it goes back to when
+    // the player restores it; frameShow tells the state before the frame
+    // is first shown too.
+    bool createFrame(const std::string& title, const Rect& rect, bool visible = true,
+                     FrameShow show = FrameShow::Normal);
 
     // Posts the close message: the message loop, never a running message
     // pump, hands it to OnClose, as it does the close button's request.

@@ -8,6 +8,7 @@
 #include "window/WindowQt.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWidget>
@@ -334,6 +336,49 @@ bool simulateToolbarClick(FrameWindow& frame, unsigned id)
         return false;
     clickWidget(button);
     return true;
+}
+
+bool simulateBarRightClick(FrameWindow& frame, FrameBar bar, int x)
+{
+    QMainWindow* widget = frameWidgetOf(frame);
+    if (!widget)
+        return false;
+    QWidget* target = bar == FrameBar::MenuBar ? widget->menuWidget()
+                                               : static_cast<QWidget*>(widget->findChild<QToolBar*>());
+    if (!target || !target->isVisible())
+        return false;
+    const QPoint onBar(x < 0 ? target->width() + x : x, target->height() / 2);
+    QWidget* under = target->childAt(onBar);
+    if (!under)
+        under = target;
+    const QPoint local = under->mapFrom(target, onBar);
+    const QPoint global = under->mapToGlobal(local);
+    QPointer<QWidget> guard(under);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(local), QPointF(global), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(under, &press);
+    if (guard)
+    {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, local, global, Qt::NoModifier);
+        QApplication::sendEvent(under, &request);
+    }
+    // The release goes where the pointer is: to an open popup, else the bar.
+    QWidget* releaseTo = QApplication::activePopupWidget();
+    if (!releaseTo)
+        releaseTo = guard.data();
+    if (releaseTo)
+    {
+        const QPoint at = releaseTo->mapFromGlobal(global);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(global), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(releaseTo, &release);
+    }
+    return true;
+}
+
+bool popupMenuOpen()
+{
+    return QApplication::activePopupWidget() != nullptr;
 }
 
 std::string toolbarButtonTooltip(FrameWindow& frame, unsigned id)

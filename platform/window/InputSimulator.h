@@ -59,6 +59,22 @@ bool simulateMenuClick(FrameWindow& frame, unsigned id);
 // has no button.
 bool simulateToolbarHover(FrameWindow& frame, unsigned id, bool enter = true);
 bool simulateToolbarClick(FrameWindow& frame, unsigned id);
+// The frame's bars, for a right click on them.
+enum class FrameBar
+{
+    MenuBar,
+    Toolbar,
+};
+// A right click (press, then release) on the bar, x pixels from its left
+// end (from its right end when x is negative) at half its height, as the
+// window system delivers it: the press, the request for a context menu
+// that a right press makes, then the release, each to the widget under
+// the pointer and on to its parents while unanswered. False when the frame
+// has no such bar.
+bool simulateBarRightClick(FrameWindow& frame, FrameBar bar, int x);
+// Whether a popup menu of the program is open now.
+bool popupMenuOpen();
+
 // What the player sees of the command's toolbar button: its tooltip, its
 // 20x20 image (a null bitmap without a button), and whether it is greyed or
 // pressed in.

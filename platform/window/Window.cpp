@@ -619,10 +619,23 @@ bool Window::isOnScreen() const
     return d->widget && d->widget->isVisible() && !d->widget->window()->isMinimized();
 }
 
+void resizeKeepingFixed(QWidget* widget, int width, int height)
+{
+    // A window of a fixed size (a box the player cannot resize) stays fixed
+    // at the size the program gives it.
+    if (widget->isWindow() && widget->minimumSize() == widget->maximumSize())
+        widget->setFixedSize(width, height);
+    else
+        widget->resize(width, height);
+}
+
 void Window::moveWindow(const Rect& rect)
 {
-    if (d->widget)
-        d->widget->setGeometry(rect.left, rect.top, std::max(rect.width(), 1), std::max(rect.height(), 1));
+    if (!d->widget)
+        return;
+    const int width = std::max(rect.width(), 1), height = std::max(rect.height(), 1);
+    resizeKeepingFixed(d->widget, width, height);
+    d->widget->setGeometry(rect.left, rect.top, width, height);
 }
 
 Rect Window::windowRect() const

@@ -16,5 +16,7 @@ QWidget* widgetOf(const Window& window);
 bool createInWidget(Window& window, QWidget* parent, const Rect& rect, unsigned style, unsigned exStyle = 0);
 // The Window a widget belongs to, or null.
 Window* windowOf(QWidget* widget);
+// Resizes the widget; a window of a fixed size stays fixed, at the new size.
+void resizeKeepingFixed(QWidget* widget, int width, int height);
 
 } // namespace platform

@@ -241,6 +241,35 @@ TEST_F(FrameCommandsTest, MenuToolbarAndAcceleratorsAllReachOnCommand)
     }
 }
 
+TEST_F(FrameCommandsTest, ARightClickOnTheMenuBarOrTheToolbarOpensNoMenu)
+{
+    struct Row
+    {
+        const char* where;
+        FrameBar bar;
+        int x;
+    };
+    const std::vector<Row> rows = {
+        {"the menu bar's first menu", FrameBar::MenuBar, 8},
+        {"the menu bar beyond its last menu", FrameBar::MenuBar, -4},
+        {"the toolbar's first button", FrameBar::Toolbar, 10},
+        {"the toolbar beyond its last button", FrameBar::Toolbar, -2},
+    };
+    for (const Row& row : rows)
+    {
+        CommandFrame frame;
+        makeFrame(frame);
+        ASSERT_TRUE(simulateBarRightClick(frame, row.bar, row.x)) << row.where;
+        processEvents();
+        EXPECT_FALSE(popupMenuOpen()) << row.where;
+        EXPECT_TRUE(frame.commands.empty()) << row.where << ": a right click runs no command";
+        // The next click goes where the player clicks.
+        EXPECT_TRUE(simulateToolbarClick(frame, 1503)) << row.where;
+        processEvents();
+        EXPECT_EQ(frame.commands, std::vector<unsigned>{1503}) << row.where;
+    }
+}
+
 TEST_F(FrameCommandsTest, KeysWithoutAnAcceleratorReachOnKeyDown)
 {
     CommandFrame frame;

@@ -91,6 +91,64 @@ protected:
         }
     }
 
+    // The letters of a text as it is drawn in a font: the runs of columns
+    // that hold ink (a pixel darker than mid-grey), each run one letter or
+    // a group of letters that touch.
+    int LetterRuns(const std::string& text, const platform::Font& font)
+    {
+        dc.selectFont(font);
+        const platform::Size size = dc.getTextExtent(text);
+        platform::Bitmap page(std::max(size.cx, 1) + 8, std::max(size.cy, 1) + 8);
+        platform::DeviceContext pageDc = platform::DeviceContext::forBitmap(page);
+        pageDc.fillSolidRect({0, 0, page.width(), page.height()}, platform::RGB(255, 255, 255));
+        pageDc.selectFont(font);
+        pageDc.setBkMode(platform::TRANSPARENT);
+        pageDc.setTextColor(platform::RGB(0, 0, 0));
+        pageDc.textOut(4, 4, text);
+        int runs = 0;
+        bool inInk = false;
+        for (int x = 0; x < page.width(); ++x)
+        {
+            bool ink = false;
+            for (int y = 0; y < page.height() && !ink; ++y)
+            {
+                const platform::ColorRef c = page.pixel(x, y);
+                ink = platform::GetRValue(c) + platform::GetGValue(c) + platform::GetBValue(c) < 3 * 128;
+            }
+            runs += ink && !inInk;
+            inInk = ink;
+        }
+        return runs;
+    }
+
+    // Every text of the composition drawn narrower than its font's own
+    // width: its letters must stand as far apart as in the font's own width
+    // at that height, and it is never narrower than kNarrowestPercent.
+    void ExpectLettersStayApart(const std::string& what)
+    {
+        const PanelDrawList list = panel->Compose();
+        for (const PanelDraw& d : list)
+        {
+            if (d.op != PanelDraw::Text || d.text.empty())
+                continue;
+            ++texts;
+            if (d.fontWidth <= 0)
+                continue;
+            ++narrowed;
+            const platform::Font drawn = panel->FontOf(d);
+            const platform::Font own = panel->FontOf(d.font, 0, d.fontHeight);
+            dc.selectFont(own);
+            const int average = dc.getTextMetrics().averageCharWidth;
+            const int drawnRuns = LetterRuns(d.text, drawn);
+            const int ownRuns = LetterRuns(d.text, own);
+            if ((drawnRuns < ownRuns || d.fontWidth * 100 < average * HexInfo::kNarrowestPercent) &&
+                reported.insert(d.text).second)
+                ADD_FAILURE() << what << ": \"" << d.text << "\" is narrowed to " << d.fontWidth << " of "
+                              << average << " pixels a letter, " << drawnRuns << " separate letters of "
+                              << ownRuns;
+        }
+    }
+
     std::unique_ptr<Column> engine;
     std::unique_ptr<mapdraw_test::GameFolderScope> folder;
     std::unique_ptr<HexInfo> panel;
@@ -98,6 +156,7 @@ protected:
     platform::DeviceContext dc = platform::DeviceContext::forBitmap(scratch);
     std::set<std::string> reported;
     int texts = 0;
+    int narrowed = 0;
 };
 
 TEST_F(DemoPanelTextTest, EveryNameAndLabelOfTheDemoBattleFitsItsPlaceInThePanel)
@@ -183,6 +242,53 @@ TEST_F(DemoPanelTextTest, EveryNameAndLabelOfTheDemoBattleFitsItsPlaceInThePanel
     }
     stack = saved;
     EXPECT_GT(texts, 1000);
+}
+
+TEST_F(DemoPanelTextTest, ANameNarrowedToFitItsPlateKeepsItsLettersApart)
+{
+    // Every unit of the demo battle alone in a hex, with each of its loads,
+    // in normal and details mode: its plates and lines.
+    std::vector<UnitItem*> units;
+    AllUnits(engine->Order().Formations(), units);
+    constexpr int kX = 0, kY = 0;
+    List<Counter>& stack = engine->StackAt(kX, kY);
+    const List<Counter> saved = stack;
+    bool satchel = false;
+    for (UnitItem* unit : units)
+    {
+        const WeaponType* type = unit->GetWeaponType();
+        const int loads = type ? std::max(type->loads.Count(), 1) : 1;
+        for (int load = 0; load < loads; ++load)
+            for (const bool details : {false, true})
+            {
+                stack.Clear();
+                Counter& c = stack.Append(Counter(unit))->value;
+                c.SetLoadIndex(load);
+                panel->ShowHex(kX, kY);
+                if (details)
+                    panel->OnRButtonDown(0, {1, 1});
+                ExpectLettersStayApart(std::string(unit->Name().c_str()) + (details ? ", details" : ""));
+                if (details)
+                    panel->OnRButtonUp(0, {1, 1});
+            }
+        if (std::string(unit->Name().c_str()) != "Satchel Charge")
+            continue;
+        // Its plate reads "Satchel Charge", whole or broken between the
+        // two words.
+        satchel = true;
+        stack.Clear();
+        stack.Append(Counter(unit));
+        panel->ShowHex(kX, kY);
+        std::string plate;
+        for (const PanelDraw& d : panel->Compose())
+            if (d.op == PanelDraw::Text && d.font == PanelFont::Numbers && d.dest.top >= 88 && d.dest.top < 88 + 30 &&
+                (d.text.find("Satchel") != std::string::npos || d.text.find("Charge") != std::string::npos))
+                plate += (plate.empty() ? "" : "|") + d.text;
+        EXPECT_TRUE(plate == "Satchel Charge" || plate == "Satchel|Charge") << plate;
+    }
+    stack = saved;
+    EXPECT_TRUE(satchel) << "the demo battle has a Satchel Charge";
+    EXPECT_GT(texts, 50);
 }
 
 } // namespace
