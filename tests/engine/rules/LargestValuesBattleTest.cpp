@@ -8,7 +8,8 @@
 // overflows on the way. The battle it ends as is written and read back.
 //
 // The same battle is played with every number of the order of battle, the
-// data files and the parameter file at the largest its reader takes as well.
+// data files and the parameter file at the largest its reader takes as well,
+// and at the smallest.
 
 #include "AiTurnDriver.h"
 #include "Column.h"
@@ -113,12 +114,13 @@ std::string WithLargestHeader(std::string text)
     return WithLine(text, 7, line7.str());
 }
 
-// The data file with every bounded number of each record at its largest:
+// The data file with every bounded number of each record at its largest (or
+// smallest):
 // record lines are those that begin with a number (the name lines of weapon
 // and vehicle records are indented names). Flags and counts stay, and so do
 // minimum ranges, at whose largest nothing could fire, and the field kept.
-std::string WithLargestNumbers(const std::string& text, const std::vector<NumberBound>& bounds, int numbers,
-                               const std::string& kept = "")
+std::string WithBoundNumbers(const std::string& text, const std::vector<NumberBound>& bounds, int numbers,
+                             bool smallest, const std::string& kept = "")
 {
     std::istringstream in(text);
     std::string out;
@@ -140,7 +142,7 @@ std::string WithLargestNumbers(const std::string& text, const std::vector<Number
             for (const NumberBound& b : bounds)
                 if (std::string(b.bound.field) != "weapon count" && std::string(b.bound.field) != "minimum range" &&
                     b.bound.field != kept)
-                    w[static_cast<std::size_t>(b.position)] = std::to_string(b.bound.high);
+                    w[static_cast<std::size_t>(b.position)] = std::to_string(smallest ? b.bound.low : b.bound.high);
             line.clear();
             for (const std::string& word : w)
                 line += word + ' ';
@@ -152,8 +154,9 @@ std::string WithLargestNumbers(const std::string& text, const std::vector<Number
     return out;
 }
 
-// A version 8 parameter file with every value at the largest its bound takes.
-std::string LargestParameterFile()
+// A version 8 parameter file with every value at the largest (or smallest)
+// its bound takes.
+std::string BoundParameterFile(bool smallest)
 {
     std::vector<int> order;
     auto span = [&](int first, int last) {
@@ -175,20 +178,30 @@ std::string LargestParameterFile()
     std::ostringstream out;
     out << Parameters::CurrentVersion << '\n';
     for (int index : order)
-        out << Parameters::Bound(index).high << '\n';
+        out << (smallest ? Parameters::Bound(index).low : Parameters::Bound(index).high) << '\n';
     return out.str();
 }
 
 class LargestValuesFolder
 {
 public:
-    // With everyFile, the order of battle's qualities, pictures and armour,
-    // the data files and the parameter file are at their largest too.
-    // A weapon's crew stays as it is unless asked for: at its largest no
-    // team mans its weapons, and nothing fires.
-    explicit LargestValuesFolder(bool everyFile = false, const std::string& crew = "crew")
+    // What the other files hold: the demo's own order of battle with its
+    // teams' men at their largest, or besides, every number of the order of
+    // battle, the data files and the parameter file at its largest or at its
+    // smallest. A weapon's crew stays as it is: at its largest no team mans
+    // its weapons, and nothing fires.
+    enum Files
+    {
+        LargestMen,
+        EveryLargest,
+        EverySmallest,
+    };
+
+    explicit LargestValuesFolder(Files files = LargestMen)
         : m_previous(GameFiles::Game().Root())
     {
+        const bool everyFile = files != LargestMen;
+        const bool smallest = files == EverySmallest;
         std::string name = (std::filesystem::temp_directory_path() / "torvale-largest-XXXXXX").string();
         if (!::mkdtemp(name.data()))
             ADD_FAILURE() << "no temporary folder";
@@ -200,20 +213,21 @@ public:
             oob = WithField(oob, "W", 2, WeaponUnit::kMaxPieces);
         if (everyFile)
         {
-            oob = WithField(oob, "S", 3, ItemBounds::Quality.high);
-            oob = WithField(oob, "S", 4, ItemBounds::Picture.high);
-            oob = WithField(oob, "S", 5, ItemBounds::Armor.high);
-            oob = WithField(oob, "L", 2, ItemBounds::Quality.high);
-            oob = WithField(oob, "L", 3, ItemBounds::Picture.high);
-            oob = WithField(oob, "L", 4, ItemBounds::Armor.high);
-            oob = WithField(oob, "V", 2, ItemBounds::Quality.high);
+            auto bound = [smallest](const FieldBound& b) { return smallest ? b.low : b.high; };
+            oob = WithField(oob, "S", 3, bound(ItemBounds::Quality));
+            oob = WithField(oob, "S", 4, bound(ItemBounds::Picture));
+            oob = WithField(oob, "S", 5, bound(ItemBounds::Armor));
+            oob = WithField(oob, "L", 2, bound(ItemBounds::Quality));
+            oob = WithField(oob, "L", 3, bound(ItemBounds::Picture));
+            oob = WithField(oob, "L", 4, bound(ItemBounds::Armor));
+            oob = WithField(oob, "V", 2, bound(ItemBounds::Quality));
             std::ofstream(m_root / "Loads.dat", std::ios::binary)
-                << WithLargestNumbers(FileText(kDemo + "/Loads.dat"), LoadType::NumberBounds(), 11);
+                << WithBoundNumbers(FileText(kDemo + "/Loads.dat"), LoadType::NumberBounds(), 11, smallest);
             std::ofstream(m_root / "Weapons.dat", std::ios::binary)
-                << WithLargestNumbers(FileText(kDemo + "/Weapons.dat"), WeaponType::NumberBounds(), 6, crew);
+                << WithBoundNumbers(FileText(kDemo + "/Weapons.dat"), WeaponType::NumberBounds(), 6, smallest, "crew");
             std::ofstream(m_root / "Vehicles.dat", std::ios::binary)
-                << WithLargestNumbers(FileText(kDemo + "/Vehicles.dat"), VehicleType::NumberBounds(), 10);
-            std::ofstream(m_root / "demo.par", std::ios::binary) << LargestParameterFile();
+                << WithBoundNumbers(FileText(kDemo + "/Vehicles.dat"), VehicleType::NumberBounds(), 10, smallest);
+            std::ofstream(m_root / "demo.par", std::ios::binary) << BoundParameterFile(smallest);
         }
         std::ofstream(m_root / "demo.oob", std::ios::binary) << oob;
         scenario = WithLargestHeader(WithField(FileText(kDemo + "/demo.scn"), "1", 6, Counter::kMaxStrength));
@@ -317,7 +331,7 @@ TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
 TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysByItsPhaseStartsToTheEnd)
 {
     DemoSetting setting(0x5eed0003u, 20261219u);
-    LargestValuesFolder folder(true);
+    LargestValuesFolder folder(LargestValuesFolder::EveryLargest);
     Column e;
     std::istringstream in(folder.scenario);
     ASSERT_TRUE(e.StartScenario(in, 0)) << e.ReadError().c_str();
@@ -358,7 +372,7 @@ TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysByItsPhaseStartsToTheE
 TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysWithBothSidesAutomatic)
 {
     DemoSetting setting(0x5eed0004u, 20261220u);
-    LargestValuesFolder folder(true);
+    LargestValuesFolder folder(LargestValuesFolder::EveryLargest);
     auto engine = std::make_unique<Control>();
     std::istringstream in(folder.scenario);
     ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
@@ -377,6 +391,38 @@ TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysWithBothSidesAutomatic
     ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
     // Its units moved (with every protection at its largest it holds its fire).
     EXPECT_GT(sink.moves, 0);
+    std::ostringstream out;
+    ASSERT_TRUE(engine->WriteBattleFile(out));
+    Control again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
+// Every number of every file at its smallest (qualities 0, pictures and
+// sounds none, every hexside closed, turns of one minute), played with both
+// sides automatic.
+TEST(LargestValuesBattle, EveryFileAtItsSmallestValuesPlaysWithBothSidesAutomatic)
+{
+    DemoSetting setting(0x5eed0005u, 20261221u);
+    LargestValuesFolder folder(LargestValuesFolder::EverySmallest);
+    auto engine = std::make_unique<Control>();
+    std::istringstream in(folder.scenario);
+    ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
+    EXPECT_EQ(engine->Parameter(Parameters::TurnDelta), 1);
+    EXPECT_EQ(engine->Parameter(Parameters::InfantryFeatureCost), -1);
+    EXPECT_EQ(engine->Order().Vehicles().First()->value.picture, -1);
+
+    aiturn_test::RecordingSink sink;
+    PhaseFlow flow(*engine, sink);
+    AiTurnDriver driver(flow);
+    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
+    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
+    {
+        result = driver.Step();
+        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
+                    result == AiTurnDriver::StepResult::BattleOver);
+    }
+    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
     std::ostringstream out;
     ASSERT_TRUE(engine->WriteBattleFile(out));
     Control again;
