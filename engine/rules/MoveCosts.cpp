@@ -26,6 +26,16 @@ bool IsTerrainIndex(int terrain)
     return terrain >= 0 && terrain < TerrainTypeCount;
 }
 
+// The cost of a climb: the elevation cost per 10 metres. A map's levels may
+// lie any height apart, so the product is taken in 64 bits and held below
+// the largest allowance a counter can spend, where every such climb is out
+// of reach anyway.
+int ClimbCost(int elevationCost, int climb)
+{
+    const long long cost = static_cast<long long>(elevationCost) * climb / 10;
+    return static_cast<int>(std::clamp<long long>(cost, 0, Counter::kMaxSpent));
+}
+
 } // namespace
 
 int Move::CheckMoveInto(const Counter& counter, HexPos from, HexPos to, int count, int stackValue, double factor,
@@ -111,7 +121,7 @@ int Move::CheckTerrainEntry(const Counter& counter, HexPos from, HexPos to, int 
 
     const int climb = Elevation(to.x, to.y) - Elevation(from.x, from.y);
     if (climb > 0 && !IsBridgedByVehicle(from.x, from.y, to.x, to.y))
-        cost += Parameter(Parameters::ElevationCost) * climb / 10;
+        cost += ClimbCost(Parameter(Parameters::ElevationCost), climb);
 
     cost = static_cast<int>(cost * factor);
     if (counter.HasStatus(Counter::Disrupted))
@@ -251,7 +261,7 @@ int Move::TrainCost(const Counter&, HexPos from, HexPos to, double factor)
     if (HasHexFlags(to.x, to.y, HexDestroyedTerrain))
         return Refuse("Train cannot move through Destroyed rail"), 0;
     const int climb = Elevation(to.x, to.y) - Elevation(from.x, from.y);
-    const int b = climb >= 1 ? Parameter(Parameters::ElevationCost) * climb / 10 + 1 : 1;
+    const int b = climb >= 1 ? ClimbCost(Parameter(Parameters::ElevationCost), climb) + 1 : 1;
     return std::max(1, static_cast<int>(b * factor));
 }
 

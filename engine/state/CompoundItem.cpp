@@ -16,11 +16,11 @@ CompoundItem::~CompoundItem()
         delete n->value;
 }
 
-bool CompoundItem::Read(std::istream& in, int, const List<WeaponType>&, const List<VehicleType>&)
+bool CompoundItem::Read(std::istream& in, int, const List<WeaponType>&, const List<VehicleType>&, std::string* error)
 {
     String name;
     String word;
-    if (!ReadId(in) || !RecordText::ReadName(in, name) || !word.ReadWord(in) || word != "Begin")
+    if (!ReadId(in, error) || !RecordText::ReadName(in, name) || !word.ReadWord(in) || word != "Begin")
         return false;
     SetName(name);
     return true;

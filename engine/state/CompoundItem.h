@@ -15,7 +15,7 @@ public:
     int Level() const override { return m_level; }
     // The formation's id and name, then the word "Begin".
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-              const List<VehicleType>& vehicles) override;
+              const List<VehicleType>& vehicles, std::string* error = nullptr) override;
     // The formation line, "Begin", its items one level deeper, "End".
     bool Write(std::ostream& out, int indent) const override;
 

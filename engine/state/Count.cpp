@@ -31,11 +31,13 @@ bool Count::Load()
     // and the program-wide capture factor as they were.
     const int captureFactor = ProgramCaptureFactor();
     Parameters fresh;
-    if (!fresh.Read(file))
+    std::string reason;
+    if (!fresh.Read(file, &reason))
     {
         SetProgramCaptureFactor(captureFactor);
         if (ReadError().Length() == 0)
-            SetReadError(std::string("parameter file \"") + name.c_str() + "\": a malformed or missing value");
+            SetReadError(std::string("parameter file \"") + name.c_str() + "\": " + reason + ", at or before line " +
+                         std::to_string(OrderOfBattle::LineReached(file)));
         return false;
     }
     m_parameters = fresh;

@@ -38,10 +38,21 @@ void Item::WriteLineStart(std::ostream& out, int indent) const
         out << NationalityNameOrX(m_nationality) << ' ';
 }
 
-bool Item::ReadId(std::istream& in)
+bool Item::ReadBounded(std::istream& in, const char* record, const FieldBound& bound, int& value, std::string* error)
+{
+    int read = 0;
+    if (!(in >> read))
+        return false;
+    if (!CheckFieldBound(bound, read, error, record))
+        return false;
+    value = read;
+    return true;
+}
+
+bool Item::ReadId(std::istream& in, std::string* error)
 {
     int id = -1;
-    if (!(in >> id) || id < 0 || id >= kIdLimit)
+    if (!ReadBounded(in, "item", ItemBounds::Id, id, error))
         return false;
     m_id = id;
     return true;

@@ -4,6 +4,9 @@
 #include "String.h"
 
 #include <iosfwd>
+#include <string>
+
+#include "FieldBound.h"
 
 class CompoundItem;
 class VehicleType;
@@ -39,9 +42,10 @@ public:
     // numbers, then the name as the rest of the line (for a formation also
     // the word "Begin"; its items follow and are read by the order of battle).
     // False when the stream failed, a name matched no data record or the
-    // record is malformed.
+    // record is malformed; a number outside its bound (ItemBounds) is
+    // refused before the name is read, with the reason in error when given.
     virtual bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-                      const List<VehicleType>& vehicles) = 0;
+                      const List<VehicleType>& vehicles, std::string* error = nullptr) = 0;
     // The item's lines in the order-of-battle file layout, indent levels of
     // four blanks deep. False when the stream failed.
     virtual bool Write(std::ostream& out, int indent) const = 0;
@@ -79,13 +83,34 @@ protected:
     // 0 .. kIdLimit - 1. Ids are set only by reading (and for a vehicle's
     // weapons from the vehicle's id), so that the order of battle's id index
     // stays true.
-    bool ReadId(std::istream& in);
+    bool ReadId(std::istream& in, std::string* error);
+    // Reads one number of the record: false on a stream failure or a value
+    // outside the bound (the reason, naming the record, goes to error).
+    static bool ReadBounded(std::istream& in, const char* record, const FieldBound& bound, int& value,
+                            std::string* error);
 
 private:
     String m_name;
     int m_nationality;
     CompoundItem* m_parent;
     int m_id = -1;
+};
+
+// The bounds of the numbers of an order-of-battle record, as read and as the
+// rules use them. Quality is the 0-7 scale. The rules multiply men and pieces
+// (by a weapon's crew, exit, capture and assault values) and add them over
+// stacks and sides in int, add armour to protections and multiply qualities
+// by strengths: bounds far above any real unit keep every such product and
+// sum inside int. A picture is a cell of the unit picture sheets.
+struct ItemBounds
+{
+    static constexpr FieldBound Id{"id", 0, Item::kIdLimit - 1};
+    static constexpr FieldBound NextId{"next id", 0, Item::kIdLimit};
+    static constexpr FieldBound Men{"men", 0, 999};
+    static constexpr FieldBound Pieces{"pieces", 0, 999};
+    static constexpr FieldBound Quality{"quality", 0, 7};
+    static constexpr FieldBound Picture{"picture", 0, 9999};
+    static constexpr FieldBound Armor{"armor", 0, 999};
 };
 
 // The quality scale of leaders, teams and vehicles: 0 "X", 1 "F" .. 6 "A",

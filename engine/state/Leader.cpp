@@ -5,15 +5,17 @@
 #include <istream>
 #include <ostream>
 
-bool Leader::Read(std::istream& in, int version, const List<WeaponType>&, const List<VehicleType>&)
+bool Leader::Read(std::istream& in, int version, const List<WeaponType>&, const List<VehicleType>&,
+                  std::string* error)
 {
     int quality = 4;
     int picture = 0;
     int armor = 0;
     String name;
-    if (!ReadId(in) || !(in >> quality >> picture))
+    if (!ReadId(in, error) || !ReadBounded(in, "leader", ItemBounds::Quality, quality, error) ||
+        !ReadBounded(in, "leader", ItemBounds::Picture, picture, error))
         return false;
-    if (version > 1 && !(in >> armor))
+    if (version > 1 && !ReadBounded(in, "leader", ItemBounds::Armor, armor, error))
         return false;
     if (!RecordText::ReadName(in, name))
         return false;

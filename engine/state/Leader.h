@@ -10,7 +10,7 @@ public:
 
     // Id, quality, picture, armour (from version 2), name.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-              const List<VehicleType>& vehicles) override;
+              const List<VehicleType>& vehicles, std::string* error = nullptr) override;
     bool Write(std::ostream& out, int indent) const override;
 
     int Kind() const override { return KindLeader; }

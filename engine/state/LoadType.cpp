@@ -5,19 +5,53 @@
 
 #include <istream>
 
-bool LoadType::Read(std::istream& in)
+namespace
+{
+struct LoadNumber
+{
+    NumberBound bound;
+    int LoadType::*field;
+};
+
+const LoadNumber kLoadNumbers[] = {
+    {{0, {"lethality", 0, 99999}}, &LoadType::lethality},
+    {{1, {"penetration", 0, 9999}}, &LoadType::penetration},
+    {{2, {"effective range", 0, 999}}, &LoadType::effectiveRange},
+    {{3, {"minimum range", 0, 999}}, &LoadType::minimumRange},
+    {{4, {"reliability", 0, 7}}, &LoadType::reliability},
+    {{6, {"weapon sound", -1, 999}}, &LoadType::weaponSound},
+    {{7, {"explosion sound", -1, 999}}, &LoadType::explosionSound},
+    {{8, {"explosion picture", -1, 9999}}, &LoadType::explosionPicture},
+    {{9, {"explosion radius", 0, 99}}, &LoadType::explosionRadius},
+    {{10, {"explosion length", 0, 99}}, &LoadType::explosionLength},
+};
+}  // namespace
+
+const std::vector<NumberBound>& LoadType::NumberBounds()
+{
+    static const std::vector<NumberBound> bounds = [] {
+        std::vector<NumberBound> all;
+        for (const LoadNumber& n : kLoadNumbers)
+            all.push_back(n.bound);
+        return all;
+    }();
+    return bounds;
+}
+
+bool LoadType::Read(std::istream& in, std::string* error)
 {
     LoadType load;
     in >> load.lethality >> load.penetration >> load.effectiveRange >> load.minimumRange >> load.reliability >>
         UnsignedField(load.flags) >> load.weaponSound >> load.explosionSound >> load.explosionPicture >>
         load.explosionRadius >> load.explosionLength;
-    if (!in || !RecordText::ReadName(in, load.name))
+    if (!in)
         return false;
-    // Values, ranges and sizes are never negative; a sound or picture is -1
-    // for none.
-    if (load.lethality < 0 || load.penetration < 0 || load.effectiveRange < 0 || load.minimumRange < 0 ||
-        load.reliability < 0 || load.explosionRadius < 0 || load.explosionLength < 0 || load.weaponSound < -1 ||
-        load.explosionSound < -1 || load.explosionPicture < -1)
+    // Checked before the name is read: a refused record leaves the stream on
+    // the line of its numbers.
+    for (const LoadNumber& n : kLoadNumbers)
+        if (!CheckFieldBound(n.bound.bound, load.*n.field, error))
+            return false;
+    if (!RecordText::ReadName(in, load.name))
         return false;
     *this = std::move(load);
     return true;
@@ -41,10 +75,10 @@ const LoadType* FindLoadType(const char* name, const List<LoadType>& loads)
     return nullptr;
 }
 
-int ReadLoadTypes(std::istream& in, List<LoadType>& loads)
+int ReadLoadTypes(std::istream& in, List<LoadType>& loads, std::string* error)
 {
     int count = 0;
-    for (LoadType load; load.Read(in); load = LoadType())
+    for (LoadType load; load.Read(in, error); load = LoadType())
     {
         loads.Append(std::move(load));
         ++count;

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "FieldBound.h"
 
 // An ammunition or effect type, read from "Loads.dat". Weapons hold copies of
 // the loads they can fire.
@@ -35,8 +39,17 @@ public:
     static constexpr std::uint32_t DetectionLoads = Light | NeedsVisibleTarget | Infrared;
 
     // One record: eleven numbers, one skipped character, the name as the rest
-    // of that line. False when the stream failed.
-    bool Read(std::istream& in);
+    // of that line. False when the stream failed or a number lies outside its
+    // bound (NumberBounds; the reason goes to error when given).
+    bool Read(std::istream& in, std::string* error = nullptr);
+
+    // The bounds of the record's numbers, by their place in the record (the
+    // flags, an unsigned word, have none): a grade is 0-7, a sound or
+    // picture -1 for none. Ranges and sizes are in hexes: the rules multiply
+    // them by distances and loop over them, lethality and penetration are
+    // multiplied by strengths in double; each bound lies far above any
+    // sensible value.
+    static const std::vector<NumberBound>& NumberBounds();
 
     bool HasFlag(std::uint32_t flag) const { return (flags & flag) != 0; }
     // Clearing and ground targets only, with no lethality.
@@ -63,7 +76,8 @@ const LoadType* FindLoadType(const char* name, const List<LoadType>& loads);
 
 // Reads load records until one fails; the failing record and the rest of the
 // stream are dropped, the records before it stay. Returns the number appended.
-int ReadLoadTypes(std::istream& in, List<LoadType>& loads);
+// The reason the failing record was refused goes to error when given and known.
+int ReadLoadTypes(std::istream& in, List<LoadType>& loads, std::string* error = nullptr);
 
 // The letters of the set load flags, in the order of the data report; the
 // detection (O) and own-sound (U) flags only with all.

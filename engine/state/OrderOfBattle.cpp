@@ -80,8 +80,9 @@ void OrderOfBattle::ReadDataFiles(const GameFiles& folder)
 namespace
 {
 // Empty when the reader of a data file stopped at the file's end; else the
-// file, the record that could not be read and the line it stopped on.
-std::string StoppedEarly(std::istream& in, const char* name, int records)
+// file, the record that could not be read, why when known, and the line it
+// stopped on.
+std::string StoppedEarly(std::istream& in, const char* name, int records, const std::string& reason)
 {
     if (in.bad())
         return std::string("data file \"") + name + "\" cannot be read";
@@ -92,8 +93,9 @@ std::string StoppedEarly(std::istream& in, const char* name, int records)
         return {};
     in.clear();
     in.seekg(stop);
-    return std::string("data file \"") + name + "\": record " + std::to_string(records + 1) +
-           " cannot be read (at or before line " + std::to_string(OrderOfBattle::LineReached(in)) + ")";
+    return std::string("data file \"") + name + "\": record " + std::to_string(records + 1) + " cannot be read" +
+           (reason.empty() ? std::string() : ": " + reason) + " (at or before line " +
+           std::to_string(OrderOfBattle::LineReached(in)) + ")";
 }
 } // namespace
 
@@ -123,9 +125,15 @@ void OrderOfBattle::ReadDataFiles(std::istream& loads, std::istream& weapons, st
         if (m_dataFileError.empty())
             m_dataFileError = std::move(error);
     };
-    note(StoppedEarly(loads, "Loads.dat", ReadLoadTypes(loads, m_loads)));
-    note(StoppedEarly(weapons, "Weapons.dat", ReadWeaponTypes(weapons, m_loads, m_weapons)));
-    note(StoppedEarly(vehicles, "Vehicles.dat", ReadVehicleTypes(vehicles, m_weapons, m_vehicles)));
+    std::string reason;
+    const int loadCount = ReadLoadTypes(loads, m_loads, &reason);
+    note(StoppedEarly(loads, "Loads.dat", loadCount, reason));
+    reason.clear();
+    const int weaponCount = ReadWeaponTypes(weapons, m_loads, m_weapons, &reason);
+    note(StoppedEarly(weapons, "Weapons.dat", weaponCount, reason));
+    reason.clear();
+    const int vehicleCount = ReadVehicleTypes(vehicles, m_weapons, m_vehicles, &reason);
+    note(StoppedEarly(vehicles, "Vehicles.dat", vehicleCount, reason));
 }
 
 void OrderOfBattle::DeleteTree()
@@ -143,12 +151,26 @@ void OrderOfBattle::Clear()
     m_nextId = 0;
 }
 
-bool OrderOfBattle::Read(std::istream& in)
+bool OrderOfBattle::Read(std::istream& in, std::string* error)
 {
     Clear();
+    std::string reason;
+    const bool ok = ReadTree(in, reason);
+    if (!ok && error)
+        *error = reason.empty() ? "a malformed item" : reason;
+    return ok;
+}
+
+bool OrderOfBattle::ReadTree(std::istream& in, std::string& reason)
+{
     int version = 0;
     int nextId = 0;
     if (!(in >> version >> nextId))
+    {
+        reason = "the header (version and next id) is missing";
+        return false;
+    }
+    if (!CheckFieldBound(ItemBounds::NextId, nextId, &reason))
         return false;
     in.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
     m_version = version;
@@ -185,17 +207,33 @@ bool OrderOfBattle::Read(std::istream& in)
         else
         {
             nationality = NationalityFromName(word);
-            if (nationality < 0 || !word.ReadWord(in))
+            if (nationality < 0)
+            {
+                reason = std::string("a top-level item starts with \"") + word.c_str() + "\", not a nationality";
+                return false;
+            }
+            if (!word.ReadWord(in))
                 return false;
         }
-        if (word.Length() != 1)
+        std::unique_ptr<Item> item = word.Length() == 1 ? CreateItem(nationality, word.c_str()[0], parent) : nullptr;
+        if (!item)
+        {
+            reason = std::string("\"") + word.c_str() + "\" is no item letter";
             return false;
-        std::unique_ptr<Item> item = CreateItem(nationality, word.c_str()[0], parent);
-        if (!item || !item->Read(in, m_version, m_weapons, m_vehicles))
+        }
+        if (!item->Read(in, m_version, m_weapons, m_vehicles, &reason))
             return false;
         const bool formation = !item->IsUnit();
-        if (m_byId.count(item->Id()) || (formation && open.size() >= static_cast<std::size_t>(kMaxDepth)))
+        if (m_byId.count(item->Id()))
+        {
+            reason = "id " + std::to_string(item->Id()) + " is used twice";
             return false;
+        }
+        if (formation && open.size() >= static_cast<std::size_t>(kMaxDepth))
+        {
+            reason = "blocks nest deeper than " + std::to_string(kMaxDepth);
+            return false;
+        }
         Item* added = item.get();
         m_byId.emplace(added->Id(), added);
         if (parent)

@@ -52,9 +52,11 @@ public:
     // "Begin", a word that is no item letter, an unknown vehicle or weapon
     // name, an id outside 0 .. 2^26 - 1 or one already used, a team's men
     // outside 0 .. Team::kMaxMen or a weapon's pieces outside 0 ..
-    // WeaponUnit::kMaxPieces, or blocks nested deeper than kMaxDepth. The
-    // items read before the failure stay.
-    bool Read(std::istream& in);
+    // WeaponUnit::kMaxPieces, any other number outside its bound (ItemBounds),
+    // or blocks nested deeper than kMaxDepth. The items read before the
+    // failure stay. The reason goes to error when given (the stream is left
+    // on the line that failed: see LineReached).
+    bool Read(std::istream& in, std::string* error = nullptr);
     // The line (from 1) a reader of the stream has reached: where a read that
     // failed stopped. The stream is left at its start.
     static int LineReached(std::istream& in);
@@ -79,6 +81,8 @@ public:
 
 private:
     class Reader;
+
+    bool ReadTree(std::istream& in, std::string& reason);
 
     void DeleteTree();
 

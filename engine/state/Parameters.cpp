@@ -43,12 +43,100 @@ constexpr Span CommonSpans[] = {
     {Parameters::InfantryAssaultValue, 3},
 };
 
-bool ReadSpan(std::istream& in, std::array<int, Parameters::ValueCount>& values, int first, int count)
+// The bounds of the file's values, one row per run of indexes.
+struct BoundSpan
+{
+    int first;
+    int count;
+    FieldBound bound;
+};
+
+constexpr int MaxCost = 999;
+constexpr int MaxProtection = 999;
+constexpr int MaxHeight = 9999;
+// Shares, factors and chances in per cent, up to ten times the whole.
+constexpr int MaxPercent = 1000;
+
+constexpr BoundSpan ValueBounds[] = {
+    {Parameters::Version, 1, {"version", 0, 9999}},
+    {Parameters::MaximumStacking, 1, {"Maximum stacking", 0, 99999}},
+    {Parameters::RoadStacking, 1, {"Road stacking", 0, 99999}},
+    {Parameters::InfantryAllowance, 1, {"Infantry Allowance", 0, MaxCost}},
+    {Parameters::ElevationCost, 1, {"Elevation Cost", 0, MaxCost}},
+    {Parameters::FromGroundCost, 1, {"From Ground Cost", 0, MaxCost}},
+    {Parameters::FlyingMoveCost, 1, {"Flying Move Cost", 0, MaxCost}},
+    {Parameters::NavalMoveCost, 1, {"Naval Move Cost", 0, MaxCost}},
+    {Parameters::TurnDelta, 1, {"Turn Delta", 1, 1440}},
+    {Parameters::FireLowLoss, 1, {"Fire Low Loss Value", 0, 99999}},
+    {Parameters::FireHighLoss, 1, {"Fire High Loss Value", 0, 99999}},
+    {Parameters::AttackLowLoss, 1, {"Attack Low Loss Value", 0, 99999}},
+    {Parameters::AttackHighLoss, 1, {"Attack High Loss Value", 0, 99999}},
+    {Parameters::DefendLowLoss, 1, {"Defend Low Loss Value", 0, 99999}},
+    {Parameters::DefendHighLoss, 1, {"Defend High Loss Value", 0, 99999}},
+    {Parameters::TerrainElevations, TerrainTypeCount, {"Terrain Elevation", 0, MaxHeight}},
+    {Parameters::InfantryTerrainCost, TerrainTypeCount, {"Infantry terrain cost", 0, MaxCost}},
+    {Parameters::WheeledTerrainCost, TerrainTypeCount, {"Wheeled Vehicles terrain cost", 0, MaxCost}},
+    {Parameters::TrackedTerrainCost, TerrainTypeCount, {"Tracked Vehicles terrain cost", 0, MaxCost}},
+    {Parameters::InfantryFeatureCost, HexsideFeatureCount, {"Infantry hexside cost", -1, MaxCost}},
+    {Parameters::WheeledFeatureCost, HexsideFeatureCount, {"Wheeled Vehicles hexside cost", -1, MaxCost}},
+    {Parameters::TrackedFeatureCost, HexsideFeatureCount, {"Tracked Vehicles hexside cost", -1, MaxCost}},
+    {Parameters::InfantryMoveModifier, GroundConditionCount, {"Infantry Movement Modifier", 0, MaxPercent}},
+    {Parameters::TrackedMoveModifier, GroundConditionCount, {"Tracked Vehicles Movement Modifier", 0, MaxPercent}},
+    {Parameters::WheeledMoveModifier, GroundConditionCount, {"Wheeled Vehicles Movement Modifier", 0, MaxPercent}},
+    {Parameters::InfantryProtection, 1, {"Infantry Protection", 0, MaxProtection}},
+    {Parameters::TerrainProtection, TerrainTypeCount, {"Terrain Protection Value", 0, MaxProtection}},
+    {Parameters::FeatureProtection, HexsideFeatureCount, {"hexside protection value", 0, MaxProtection}},
+    {Parameters::ElevationProtection, 1, {"Elevation Protection", 0, MaxProtection}},
+    {Parameters::InfantryAssaultValue, 1, {"Infantry Assault Value", 0, MaxProtection}},
+    {Parameters::HardVehicleArmorValue, 1, {"Hard Vehicle Armor Value", 0, 9999}},
+    {Parameters::VehicleInfantryValue, 1, {"Vehicle Infantry Value", 0, MaxProtection}},
+    {Parameters::CrateredProtection, 1, {"Cratered Protection", 0, MaxProtection}},
+    {Parameters::ImprovedProtection, 1, {"Improved Protection", 0, MaxProtection}},
+    {Parameters::TrenchProtection, 1, {"Trench Protection", 0, MaxProtection}},
+    {Parameters::BunkerProtection, 1, {"Bunker Protection", 0, MaxProtection}},
+    {Parameters::PillboxProtection, 1, {"Pillbox Protection", 0, MaxProtection}},
+    {Parameters::ImmobileProbability, 1, {"Immobile Probability", 0, MaxPercent}},
+    {Parameters::MoveImmobileFactor, 1, {"Move Immobile Factor", 1, 99999}},
+    {Parameters::FlyingHeight, 1, {"Flying Height", 0, MaxHeight}},
+    {Parameters::VehicleFireFactor, 1, {"Vehicle Fire Factor", 0, MaxPercent}},
+    {Parameters::SmokeHeight, 1, {"Smoke Height", 0, MaxHeight}},
+    {Parameters::TunnelMoveCost, 1, {"Tunnel Move Cost", 0, MaxCost}},
+    {Parameters::CrateredMoveCost, 1, {"Cratered Move Cost", 0, MaxCost}},
+    {Parameters::JungleIndirectFire, 1, {"Jungle Indirect Fire", INT_MIN, INT_MAX}},
+    {Parameters::BreastworkProtection, 1, {"Breastwork Protection", 0, MaxProtection}},
+    {Parameters::Rest, SideCount, {"Rest", 0, MaxPercent}},
+    {Parameters::GasSpread, 1, {"Gas Spread", 0, MaxPercent}},
+    {Parameters::GasClear, 1, {"Gas Clear", 0, MaxPercent}},
+    {Parameters::CaptureFactor, 1, {"Capture Factor", 0, 1000}},
+};
+
+// Reads the values of a run of indexes, each checked against its bound as
+// soon as it is read, so that a refused value leaves the stream on its line.
+bool ReadSpan(std::istream& in, std::array<int, Parameters::ValueCount>& values, int first, int count,
+              std::string* error)
 {
     for (int i = first; i < first + count; ++i)
     {
         if (!(in >> values[i]))
+        {
+            if (error && error->empty())
+                *error = "a value is missing or malformed";
             return false;
+        }
+        const FieldBound bound = Parameters::Bound(i);
+        if (!bound.Holds(values[i]))
+        {
+            if (error && error->empty())
+            {
+                std::string field = bound.field;
+                // Tables name the entry by its place in the table.
+                for (const BoundSpan& span : ValueBounds)
+                    if (i >= span.first && i < span.first + span.count && span.count > 1)
+                        field += ' ' + std::to_string(i - span.first);
+                *error = OutOfBoundText(field, values[i], bound.low, bound.high);
+            }
+            return false;
+        }
     }
     return true;
 }
@@ -127,54 +215,48 @@ void Parameters::FillDefaults(std::array<int, ValueCount>& v)
     v[CaptureFactor] = DefaultCaptureFactor;
 }
 
-bool Parameters::Read(std::istream& in)
+FieldBound Parameters::Bound(int index)
+{
+    for (const BoundSpan& span : ValueBounds)
+        if (index >= span.first && index < span.first + span.count)
+            return span.bound;
+    return {"value", 0, 0};
+}
+
+bool Parameters::Read(std::istream& in, std::string* error)
 {
     // Read into a fresh block, so that a failure leaves this one as it was.
     std::array<int, ValueCount> v;
     FillDefaults(v);
     for (const Span& span : CommonSpans)
     {
-        if (!ReadSpan(in, v, span.first, span.count))
+        if (!ReadSpan(in, v, span.first, span.count, error))
             return false;
     }
     const int version = v[Version];
-    if (version < 0)
+    if (version > 7 && !ReadSpan(in, v, CrateredProtection, 1, error))
         return false;
-    if (version > 7 && !ReadSpan(in, v, CrateredProtection, 1))
-        return false;
-    if (!ReadSpan(in, v, ImprovedProtection, 4) || !ReadSpan(in, v, ImmobileProbability, 4))
+    if (!ReadSpan(in, v, ImprovedProtection, 4, error) || !ReadSpan(in, v, ImmobileProbability, 4, error))
         return false;
     if (version > 1)
     {
-        if (!ReadSpan(in, v, SmokeHeight, 1) || !ReadSpan(in, v, JungleIndirectFire, 1))
+        if (!ReadSpan(in, v, SmokeHeight, 1, error) || !ReadSpan(in, v, JungleIndirectFire, 1, error))
             return false;
         v[JungleIndirectFire] = v[JungleIndirectFire] != 0 ? 1 : 0;
     }
-    if (version > 7 && !ReadSpan(in, v, CrateredMoveCost, 1))
+    if (version > 7 && !ReadSpan(in, v, CrateredMoveCost, 1, error))
         return false;
-    if (version > 2 && !ReadSpan(in, v, TunnelMoveCost, 1))
+    if (version > 2 && !ReadSpan(in, v, TunnelMoveCost, 1, error))
         return false;
-    if (version > 3 && !ReadSpan(in, v, BreastworkProtection, 1))
+    if (version > 3 && !ReadSpan(in, v, BreastworkProtection, 1, error))
         return false;
-    if (version > 4 && !ReadSpan(in, v, Rest, SideCount))
+    if (version > 4 && !ReadSpan(in, v, Rest, SideCount, error))
         return false;
-    if (version > 5 && !ReadSpan(in, v, GasSpread, 2))
+    if (version > 5 && !ReadSpan(in, v, GasSpread, 2, error))
         return false;
-    if (version > 6 && !ReadSpan(in, v, CaptureFactor, 1))
+    if (version > 6 && !ReadSpan(in, v, CaptureFactor, 1, error))
         return false;
     v[Version] = CurrentVersion;
-
-    // The rules divide by these (the turn length also drives the clock).
-    if (v[TurnDelta] < 1 || v[MoveImmobileFactor] < 1)
-        return false;
-    // Limits, costs, heights, protections and shares are never below 0; a
-    // hexside cost of -1 closes the side.
-    for (int i = 0; i < ValueCount; ++i)
-    {
-        const bool hexsideCost = i >= InfantryFeatureCost && i < TrackedFeatureCost + HexsideFeatureCount;
-        if (v[i] < (hexsideCost ? -1 : 0))
-            return false;
-    }
 
     m_values = v;
     g_captureFactor = version > 6 ? v[CaptureFactor] : DefaultCaptureFactor;

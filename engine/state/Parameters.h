@@ -2,6 +2,9 @@
 
 #include <array>
 #include <iosfwd>
+#include <string>
+
+#include "FieldBound.h"
 
 // The block of integers that tunes the rules of one scenario: stacking limits,
 // movement allowances and costs, protection values, loss ranges and a few
@@ -74,10 +77,21 @@ public:
     // The defaults, then the parameter file of any version: values an older
     // version lacks keep their defaults, and the version becomes the current
     // one. From version 7 the capture factor also sets the program-wide one.
-    // Fails when the stream fails before the version's last value, or when a
-    // divisor of the rules (Turn Delta, Move Immobile Factor) is below 1; a
-    // failed read changes neither this block nor the program-wide factor.
-    bool Read(std::istream& in);
+    // Fails when the stream fails before the version's last value, or at the
+    // first value outside its bound (Bound below), the stream left on the
+    // line that holds it; the reason goes to error when given. A failed read
+    // changes neither this block nor the program-wide factor.
+    bool Read(std::istream& in, std::string* error = nullptr);
+
+    // The range a file's value at the index must lie in, with its caption.
+    // The rules add these values (protections, costs over a path) and
+    // multiply them (costs by ground modifiers and climbs, protections by
+    // levels, strengths by the capture factor) in int: each bound lies far
+    // above any sensible value and keeps every such result inside int. The
+    // divisors (Turn Delta, Move Immobile Factor) are at least 1, a hexside
+    // cost may be -1 (the side is closed), and Jungle Indirect Fire takes
+    // any value (it is stored as 0 or 1).
+    static FieldBound Bound(int index);
 
     // The value at an index; 0 outside 0..ValueCount - 1.
     int Value(int index) const;

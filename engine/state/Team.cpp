@@ -5,16 +5,18 @@
 #include <istream>
 #include <ostream>
 
-bool Team::Read(std::istream& in, int version, const List<WeaponType>&, const List<VehicleType>&)
+bool Team::Read(std::istream& in, int version, const List<WeaponType>&, const List<VehicleType>&, std::string* error)
 {
     int men = 1;
     int quality = 4;
     int picture = 0;
     int armor = 0;
     String name;
-    if (!ReadId(in) || !(in >> men >> quality >> picture) || men < 0 || men > kMaxMen)
+    if (!ReadId(in, error) || !ReadBounded(in, "team", ItemBounds::Men, men, error) ||
+        !ReadBounded(in, "team", ItemBounds::Quality, quality, error) ||
+        !ReadBounded(in, "team", ItemBounds::Picture, picture, error))
         return false;
-    if (version > 1 && !(in >> armor))
+    if (version > 1 && !ReadBounded(in, "team", ItemBounds::Armor, armor, error))
         return false;
     if (!RecordText::ReadName(in, name))
         return false;

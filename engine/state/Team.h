@@ -12,11 +12,11 @@ public:
     // (by a weapon's crew, exit and capture values, assault values) and add
     // them over stacks and sides in int: a bound far above any real team
     // keeps every such product and sum inside it.
-    static constexpr int kMaxMen = 999;
+    static constexpr int kMaxMen = ItemBounds::Men.high;
 
     // Id, men, quality, picture, armour (from version 2), name.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-              const List<VehicleType>& vehicles) override;
+              const List<VehicleType>& vehicles, std::string* error = nullptr) override;
     bool Write(std::ostream& out, int indent) const override;
 
     int Kind() const override { return KindTeam; }

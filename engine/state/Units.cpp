@@ -79,7 +79,7 @@ bool Units::Load()
         {
             ok = false;
         }
-        else if (!m_order.Read(file))
+        else if (std::string reason; !m_order.Read(file, &reason))
         {
             ok = false;
             // An item the order of battle names may be missing because a
@@ -87,9 +87,8 @@ bool Units::Load()
             const std::string& dataError = m_order.DataFileError();
             if (m_readError.Length() == 0)
                 SetReadError((dataError.empty() ? std::string() : dataError + "; ") + "order of battle file \"" +
-                             m_orderFile.c_str() + "\": a malformed or unknown item (men 0 to " +
-                             std::to_string(Team::kMaxMen) + ", pieces 0 to " + std::to_string(WeaponUnit::kMaxPieces) +
-                             "), at or before line " + std::to_string(OrderOfBattle::LineReached(file)));
+                             m_orderFile.c_str() + "\": " + reason + ", at or before line " +
+                             std::to_string(OrderOfBattle::LineReached(file)));
         }
     }
     ResetGrids();

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "FieldBound.h"
 #include "GameNames.h"
 #include "HexStack.h"
 #include "NamedFile.h"
@@ -94,7 +95,7 @@ bool Units::CheckBound(const std::string& field, int value, int low, int high)
 {
     if (value >= low && value <= high)
         return true;
-    return Fail(field + ' ' + std::to_string(value) + " is not " + std::to_string(low) + " to " + std::to_string(high));
+    return Fail(OutOfBoundText(field, value, low, high));
 }
 
 bool Units::CheckHex(int number, int x, int y)

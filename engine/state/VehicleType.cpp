@@ -5,17 +5,54 @@
 
 #include <istream>
 
-bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList)
+namespace
+{
+// The weapon count is read into a member of no record: it has no field.
+struct VehicleNumber
+{
+    NumberBound bound;
+    int VehicleType::*field;
+};
+
+const VehicleNumber kVehicleNumbers[] = {
+    {{0, {"armor", 0, 9999}}, &VehicleType::armor},
+    {{1, {"crew", 0, 99}}, &VehicleType::crew},
+    {{2, {"speed", 0, 9999}}, &VehicleType::speed},
+    {{3, {"capacity", 0, 99999}}, &VehicleType::capacity},
+    {{4, {"stacking", 0, 9999}}, &VehicleType::stacking},
+    {{5, {"reliability", 0, 7}}, &VehicleType::reliability},
+    {{7, {"sound class", 0, 999}}, &VehicleType::soundClass},
+    {{8, {"picture", -1, 9999}}, &VehicleType::picture},
+};
+constexpr NumberBound kWeaponCount{9, {"weapon count", 0, VehicleType::kMaxWeapons}};
+}  // namespace
+
+const std::vector<NumberBound>& VehicleType::NumberBounds()
+{
+    static const std::vector<NumberBound> bounds = [] {
+        std::vector<NumberBound> all;
+        for (const VehicleNumber& n : kVehicleNumbers)
+            all.push_back(n.bound);
+        all.push_back(kWeaponCount);
+        return all;
+    }();
+    return bounds;
+}
+
+bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList, std::string* error)
 {
     VehicleType vehicle;
     int count = 0;
     in >> vehicle.armor >> vehicle.crew >> vehicle.speed >> vehicle.capacity >> vehicle.stacking >>
         vehicle.reliability >> UnsignedField(vehicle.flags) >> vehicle.soundClass >> vehicle.picture >> count;
-    if (!in || count < 0 || count > kMaxWeapons || !RecordText::ReadName(in, vehicle.name))
+    if (!in)
         return false;
-    // Values are never negative; a picture is -1 for none.
-    if (vehicle.armor < 0 || vehicle.crew < 0 || vehicle.speed < 0 || vehicle.capacity < 0 || vehicle.stacking < 0 ||
-        vehicle.reliability < 0 || vehicle.soundClass < 0 || vehicle.picture < -1)
+    // Checked before the name is read: a refused record leaves the stream on
+    // the line of its numbers.
+    for (const VehicleNumber& n : kVehicleNumbers)
+        if (!CheckFieldBound(n.bound.bound, vehicle.*n.field, error))
+            return false;
+    if (!CheckFieldBound(kWeaponCount.bound, count, error) || !RecordText::ReadName(in, vehicle.name))
         return false;
     for (int i = 0; i < count; ++i)
     {
@@ -24,7 +61,11 @@ bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList)
             return false;
         const WeaponType* weapon = FindWeaponType(weaponName, weaponList);
         if (!weapon)
+        {
+            if (error && error->empty())
+                *error = std::string("no weapon is named \"") + weaponName.c_str() + '"';
             return false;
+        }
         vehicle.weapons.Append(*weapon);
     }
     *this = std::move(vehicle);
@@ -39,10 +80,11 @@ const VehicleType* FindVehicleType(const char* name, const List<VehicleType>& ve
     return nullptr;
 }
 
-int ReadVehicleTypes(std::istream& in, const List<WeaponType>& weaponList, List<VehicleType>& vehicles)
+int ReadVehicleTypes(std::istream& in, const List<WeaponType>& weaponList, List<VehicleType>& vehicles,
+                     std::string* error)
 {
     int count = 0;
-    for (VehicleType vehicle; vehicle.Read(in, weaponList); vehicle = VehicleType())
+    for (VehicleType vehicle; vehicle.Read(in, weaponList, error); vehicle = VehicleType())
     {
         vehicles.Append(std::move(vehicle));
         ++count;

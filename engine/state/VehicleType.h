@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "FieldBound.h"
 
 // A vehicle with copies of its weapons (each with its loads), read from
 // "Vehicles.dat".
@@ -41,9 +45,18 @@ public:
     static constexpr int kMaxWeapons = 16;
 
     // One record: nine numbers, the weapon count, the name, then one line per
-    // weapon naming a weapon of the list. False when the stream failed, the
-    // count is below 0 or above kMaxWeapons, or a weapon name is not in the list.
-    bool Read(std::istream& in, const List<WeaponType>& weaponList);
+    // weapon naming a weapon of the list. False when the stream failed, a
+    // number lies outside its bound (NumberBounds), or a weapon name is not in
+    // the list; the reason goes to error when given.
+    bool Read(std::istream& in, const List<WeaponType>& weaponList, std::string* error = nullptr);
+
+    // The bounds of the record's numbers, by their place in the record (the
+    // flags, an unsigned word, have none): a grade is 0-7, a picture -1 for
+    // none, at most kMaxWeapons weapons. The rules multiply armour (facing,
+    // assault values), crew (exit and loss points) and speed (the ground's
+    // allowance) and add stacking and capacity over stacks in int: the
+    // bounds keep those inside it.
+    static const std::vector<NumberBound>& NumberBounds();
 
     bool HasFlag(std::uint32_t flag) const { return (flags & flag) != 0; }
 
@@ -65,7 +78,9 @@ const VehicleType* FindVehicleType(const char* name, const List<VehicleType>& ve
 
 // Reads vehicle records until one fails; the failing record and the rest of
 // the stream are dropped. Returns the number appended.
-int ReadVehicleTypes(std::istream& in, const List<WeaponType>& weaponList, List<VehicleType>& vehicles);
+// The reason the failing record was refused goes to error when given and known.
+int ReadVehicleTypes(std::istream& in, const List<WeaponType>& weaponList, List<VehicleType>& vehicles,
+                     std::string* error = nullptr);
 
 // The letters of the set vehicle flags, in the order of the data report.
 String VehicleFlagLetters(const VehicleType& vehicle);

@@ -12,15 +12,21 @@ VehicleUnit::~VehicleUnit()
     ClearContents();
 }
 
-bool VehicleUnit::Read(std::istream& in, int, const List<WeaponType>&, const List<VehicleType>& vehicles)
+bool VehicleUnit::Read(std::istream& in, int, const List<WeaponType>&, const List<VehicleType>& vehicles,
+                       std::string* error)
 {
     int quality = 0;
     String name;
-    if (!ReadId(in) || !(in >> quality) || !RecordText::ReadName(in, name))
+    if (!ReadId(in, error) || !ReadBounded(in, "vehicle", ItemBounds::Quality, quality, error) ||
+        !RecordText::ReadName(in, name))
         return false;
     const VehicleType* type = FindVehicleType(name, vehicles);
     if (!type)
+    {
+        if (error && error->empty())
+            *error = std::string("no vehicle type is named \"") + name.c_str() + '"';
         return false;
+    }
     m_quality = quality;
     SetVehicleType(type);
     return true;

@@ -12,7 +12,7 @@ public:
 
     // Id, quality, the name of a vehicle type of the list.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-              const List<VehicleType>& vehicles) override;
+              const List<VehicleType>& vehicles, std::string* error = nullptr) override;
     bool Write(std::ostream& out, int indent) const override;
 
     int Kind() const override { return KindVehicle; }

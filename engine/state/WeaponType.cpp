@@ -5,16 +5,47 @@
 
 #include <istream>
 
-bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList)
+namespace
+{
+struct WeaponNumber
+{
+    NumberBound bound;
+    int WeaponType::*field;
+};
+
+const WeaponNumber kWeaponNumbers[] = {
+    {{0, {"assault", 0, 9999}}, &WeaponType::assault},
+    {{1, {"reliability", 0, 7}}, &WeaponType::reliability},
+    {{2, {"crew", 0, 99}}, &WeaponType::crew},
+    {{4, {"picture", -1, 9999}}, &WeaponType::picture},
+};
+}  // namespace
+
+const std::vector<NumberBound>& WeaponType::NumberBounds()
+{
+    static const std::vector<NumberBound> bounds = [] {
+        std::vector<NumberBound> all;
+        for (const WeaponNumber& n : kWeaponNumbers)
+            all.push_back(n.bound);
+        return all;
+    }();
+    return bounds;
+}
+
+bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList, std::string* error)
 {
     WeaponType weapon;
     int count = 0;
     in >> weapon.assault >> weapon.reliability >> weapon.crew >> UnsignedField(weapon.flags) >> weapon.picture >>
         count;
-    if (!in || !RecordText::ReadName(in, weapon.name))
+    if (!in)
         return false;
-    // Values are never negative; a picture is -1 for none.
-    if (weapon.assault < 0 || weapon.reliability < 0 || weapon.crew < 0 || weapon.picture < -1)
+    // Checked before the name is read: a refused record leaves the stream on
+    // the line of its numbers.
+    for (const WeaponNumber& n : kWeaponNumbers)
+        if (!CheckFieldBound(n.bound.bound, weapon.*n.field, error))
+            return false;
+    if (!RecordText::ReadName(in, weapon.name))
         return false;
     // The count only bounds the loop: a false count runs into a failing line.
     for (int i = 0; i < count; ++i)
@@ -24,7 +55,11 @@ bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList)
             return false;
         const LoadType* load = FindLoadType(loadName, loadList);
         if (!load)
+        {
+            if (error && error->empty())
+                *error = std::string("no load is named \"") + loadName.c_str() + '"';
             return false;
+        }
         weapon.loads.Append(*load);
     }
     *this = std::move(weapon);
@@ -67,10 +102,10 @@ const WeaponType* FindWeaponType(const char* name, const List<WeaponType>& weapo
     return nullptr;
 }
 
-int ReadWeaponTypes(std::istream& in, const List<LoadType>& loadList, List<WeaponType>& weapons)
+int ReadWeaponTypes(std::istream& in, const List<LoadType>& loadList, List<WeaponType>& weapons, std::string* error)
 {
     int count = 0;
-    for (WeaponType weapon; weapon.Read(in, loadList); weapon = WeaponType())
+    for (WeaponType weapon; weapon.Read(in, loadList, error); weapon = WeaponType())
     {
         weapons.Append(std::move(weapon));
         ++count;

@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "FieldBound.h"
 
 // A weapon with copies of the loads it can fire (the first is its default
 // load), read from "Weapons.dat".
@@ -39,9 +43,17 @@ public:
     };
 
     // One record: five numbers, the load count, the name, then one line per
-    // load naming a load of the list. False when the stream failed or a load
-    // name is not in the list.
-    bool Read(std::istream& in, const List<LoadType>& loadList);
+    // load naming a load of the list. False when the stream failed, a number
+    // lies outside its bound (NumberBounds) or a load name is not in the
+    // list; the reason goes to error when given.
+    bool Read(std::istream& in, const List<LoadType>& loadList, std::string* error = nullptr);
+
+    // The bounds of the record's numbers, by their place in the record (the
+    // flags, an unsigned word, have none; the load count only bounds the
+    // lines read): a grade is 0-7, a picture -1 for none. The rules multiply
+    // the crew by strengths and exit values and add assault values over
+    // stacks in int: the bounds keep those inside it.
+    static const std::vector<NumberBound>& NumberBounds();
 
     bool HasFlag(std::uint32_t flag) const { return (flags & flag) != 0; }
     // A detection weapon with at least one infrared load.
@@ -66,7 +78,9 @@ const WeaponType* FindWeaponType(const char* name, const List<WeaponType>& weapo
 
 // Reads weapon records until one fails; the failing record and the rest of
 // the stream are dropped. Returns the number appended.
-int ReadWeaponTypes(std::istream& in, const List<LoadType>& loadList, List<WeaponType>& weapons);
+// The reason the failing record was refused goes to error when given and known.
+int ReadWeaponTypes(std::istream& in, const List<LoadType>& loadList, List<WeaponType>& weapons,
+                    std::string* error = nullptr);
 
 // The letters of the set weapon flags, in the order of the data report; the
 // naval-picture (O), heavy (H) and never-divided (N) flags only with all.

@@ -6,15 +6,21 @@
 #include <istream>
 #include <ostream>
 
-bool WeaponUnit::Read(std::istream& in, int, const List<WeaponType>& weapons, const List<VehicleType>&)
+bool WeaponUnit::Read(std::istream& in, int, const List<WeaponType>& weapons, const List<VehicleType>&,
+                      std::string* error)
 {
     int count = 1;
     String name;
-    if (!ReadId(in) || !(in >> count) || count < 0 || count > kMaxPieces || !RecordText::ReadName(in, name))
+    if (!ReadId(in, error) || !ReadBounded(in, "weapon", ItemBounds::Pieces, count, error) ||
+        !RecordText::ReadName(in, name))
         return false;
     const WeaponType* type = FindWeaponType(name, weapons);
     if (!type)
+    {
+        if (error && error->empty())
+            *error = std::string("no weapon type is named \"") + name.c_str() + '"';
         return false;
+    }
     m_count = count;
     SetWeaponType(type);
     return true;

@@ -11,11 +11,11 @@ public:
     // The most pieces a weapon record may hold. The rules multiply pieces by
     // the weapon's crew and exit values and add them over stacks in int: a
     // bound far above any real unit keeps every such product and sum inside it.
-    static constexpr int kMaxPieces = 999;
+    static constexpr int kMaxPieces = ItemBounds::Pieces.high;
 
     // Id, count, the name of a weapon type of the list.
     bool Read(std::istream& in, int version, const List<WeaponType>& weapons,
-              const List<VehicleType>& vehicles) override;
+              const List<VehicleType>& vehicles, std::string* error = nullptr) override;
     bool Write(std::ostream& out, int indent) const override;
 
     int Kind() const override { return KindWeapon; }

@@ -1,6 +1,7 @@
 // The three data files read from arbitrary bytes (split at NUL bytes into
 // loads, weapons and vehicles): no read beyond a buffer, every kept vehicle
-// within the weapon limit, every kept record's letters and grade printable.
+// within the weapon limit and every kept number within its bound, every kept
+// record's letters and grade printable.
 #include "LoadType.h"
 #include "VehicleType.h"
 #include "WeaponType.h"
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -34,14 +36,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (nl != loads.Count() || nw != weapons.Count() || nv != vehicles.Count())
         std::abort();
 
+    // The bounded numbers of a record, by their place in the record.
+    auto within = [](const std::vector<NumberBound>& bounds, const std::vector<int>& numbers) {
+        for (const NumberBound& b : bounds)
+            if (static_cast<std::size_t>(b.position) < numbers.size() && !b.bound.Holds(numbers[b.position]))
+                std::abort();
+    };
     for (auto* n = loads.First(); n; n = n->next)
     {
+        const LoadType& t = n->value;
+        within(LoadType::NumberBounds(), {t.lethality, t.penetration, t.effectiveRange, t.minimumRange, t.reliability,
+                                          0, t.weaponSound, t.explosionSound, t.explosionPicture, t.explosionRadius,
+                                          t.explosionLength});
         LoadFlagLetters(n->value, true);
         if (GradeLetter(n->value.reliability).Length() != 1)
             std::abort();
     }
     for (auto* n = weapons.First(); n; n = n->next)
     {
+        const WeaponType& t = n->value;
+        within(WeaponType::NumberBounds(), {t.assault, t.reliability, t.crew, 0, t.picture});
         WeaponFlagLetters(n->value, true);
         n->value.DetectsWithInfrared();
         n->value.IsPlainSingleUse();
@@ -52,6 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (auto* n = vehicles.First(); n; n = n->next)
     {
+        const VehicleType& t = n->value;
+        within(VehicleType::NumberBounds(), {t.armor, t.crew, t.speed, t.capacity, t.stacking, t.reliability, 0,
+                                             t.soundClass, t.picture, t.weapons.Count()});
         VehicleFlagLetters(n->value);
         const int count = n->value.weapons.Count();
         if (count > VehicleType::kMaxWeapons)

@@ -1,10 +1,12 @@
 // The order-of-battle reader on arbitrary bytes, with a small fixed set of
 // data records: no read beyond a buffer, no deep recursion, every kept id
-// unique and in range, and a successful read survives a write and a re-read
-// (the second write giving the first one's bytes).
+// unique and in range, every kept unit's numbers within their bounds, a
+// refused read says why, and a successful read survives a write and a
+// re-read (the second write giving the first one's bytes).
 #include "CompoundItem.h"
 #include "GameFiles.h"
 #include "OrderOfBattle.h"
+#include "UnitItem.h"
 #include "VehicleUnit.h"
 
 #include <cstdint>
@@ -39,6 +41,18 @@ void Check(const Item& item, int depth, std::set<int>& ids)
         std::abort();
     if (item.Id() < 0 || item.Id() >= Item::kIdLimit || !ids.insert(item.Id()).second)
         std::abort();
+    if (item.IsUnit())
+    {
+        const auto& unit = static_cast<const UnitItem&>(item);
+        const bool men = unit.Kind() == KindTeam || unit.Kind() == KindLeader;
+        if (unit.Kind() != KindWeapon && !ItemBounds::Quality.Holds(unit.Quality()))
+            std::abort();
+        if (men && (!ItemBounds::Picture.Holds(unit.Picture()) || !ItemBounds::Armor.Holds(unit.Armor())))
+            std::abort();
+        if ((unit.Kind() == KindTeam && !ItemBounds::Men.Holds(unit.Strength())) ||
+            (unit.Kind() == KindWeapon && !ItemBounds::Pieces.Holds(unit.Strength())))
+            std::abort();
+    }
     if (!item.IsUnit())
         for (auto* n = static_cast<const CompoundItem&>(item).Children().First(); n; n = n->next)
         {
@@ -54,7 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static OrderOfBattle order = MakeOrder();
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
-    const bool ok = order.Read(in);
+    std::string error;
+    const bool ok = order.Read(in, &error);
+    if (!ok && error.empty())
+        std::abort();
 
     std::set<int> ids;
     g_writable = true;

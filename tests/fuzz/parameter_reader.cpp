@@ -1,6 +1,7 @@
 // The parameter file reader on arbitrary bytes: no read beyond the block, a
 // failed read changes neither the block nor the program's capture factor, and
-// an accepted block never holds a divisor below 1.
+// an accepted block holds every value within its bound (so never a divisor
+// below 1), and a refused one says why.
 #include "Parameters.h"
 
 #include <cstdint>
@@ -16,8 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SetProgramCaptureFactor(-123);
     const Parameters before = block;
     std::istringstream in(input);
-    if (block.Read(in))
+    std::string error;
+    if (block.Read(in, &error))
     {
+        for (int i = 1; i < Parameters::ValueCount; ++i)
+            if (!Parameters::Bound(i).Holds(block[i]))
+                std::abort();
         if (block[Parameters::Version] != Parameters::CurrentVersion || block[Parameters::TurnDelta] < 1 ||
             block[Parameters::MoveImmobileFactor] < 1)
             std::abort();
@@ -35,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             block.DefendLoss(x);
         }
     }
-    else if (!(block == before) || ProgramCaptureFactor() != -123)
+    else if (!(block == before) || ProgramCaptureFactor() != -123 || error.empty())
     {
         std::abort();
     }

@@ -45,7 +45,7 @@ inline const char* const WeaponsText =
     "3 6 2 32 2 1 Mortar\nBall\n"     // H alone
     "3 6 2 40 0 1 Howitzer\nBall\n"   // H and towed
     "1 6 0 0 -1 1 Nameless\nBall\n"   // a picture number off every sheet
-    "1 6 0 0 1000000 1 Lost\nBall\n"
+    "1 6 0 0 9999 1 Lost\nBall\n"
     "1 6 1 64 0 1 Radio\nBall\n";
 // Vehicles: armor crew speed capacity stacking reliability flags sound
 // picture weapons, name, weapon names.
@@ -53,7 +53,7 @@ inline const char* const VehiclesText =
     "0 2 20 10 4 6 0 0 3 0 Truck\n"
     "20 2 12 0 5 6 4096 0 1 0 Bridger\n"
     "0 2 20 10 4 6 0 0 -1 0 Phantom\n"     // picture numbers off every sheet
-    "0 2 20 10 4 6 0 0 1000000 0 Ghost\n";
+    "0 2 20 10 4 6 0 0 9999 0 Ghost\n";
 // Side 0 (Republican) and side 1 (Nationalist).
 inline const char* const OrderText =
     "2 100\n"

@@ -57,7 +57,7 @@ inline const char* const WeaponsText = "1 6 0 0 0 1 Rifle\nBall\n"
                                        "5 6 0 16 4 1 Satchel\nCharge\n"        // single use
                                        "2 6 0 4 5 1 CarMG\nBall\n"             // on vehicle
                                        "0 6 0 65536 6 2 Launcher\nRocket\nBall\n" // never divided, two loads
-                                       "0 6 0 0 1000000 1 Oddity\nBall\n"      // a picture off every sheet
+                                       "0 6 0 0 9999 1 Oddity\nBall\n"         // a picture off every sheet
                                        "0 5 0 131104 7 0 Horn\n";               // motivator with its own picture
 
 // Vehicles: armor crew speed capacity stacking reliability flags sound

@@ -6,6 +6,10 @@
 // starts (their barrages and the losses they take) and by the automatic
 // opponent on both sides; the sanitizer build checks that no computation
 // overflows on the way. The battle it ends as is written and read back.
+//
+// The same battle is played with every number of the order of battle, the
+// data files and the parameter file at the largest its reader takes as well,
+// and at the smallest.
 
 #include "AiTurnDriver.h"
 #include "Column.h"
@@ -16,6 +20,11 @@
 
 #include "Counter.h"
 #include "GameFiles.h"
+#include "Item.h"
+#include "LoadType.h"
+#include "Parameters.h"
+#include "VehicleType.h"
+#include "WeaponType.h"
 #include "Team.h"
 #include "Turn.h"
 #include "Units.h"
@@ -24,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include <filesystem>
@@ -104,12 +114,94 @@ std::string WithLargestHeader(std::string text)
     return WithLine(text, 7, line7.str());
 }
 
+// The data file with every bounded number of each record at its largest (or
+// smallest):
+// record lines are those that begin with a number (the name lines of weapon
+// and vehicle records are indented names). Flags and counts stay, and so do
+// minimum ranges, at whose largest nothing could fire, and the field kept.
+std::string WithBoundNumbers(const std::string& text, const std::vector<NumberBound>& bounds, int numbers,
+                             bool smallest, const std::string& kept = "")
+{
+    std::istringstream in(text);
+    std::string out;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (!line.empty() && (std::isdigit(static_cast<unsigned char>(line[0])) || line[0] == '-'))
+        {
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (int i = 0; i < numbers; ++i)
+            {
+                std::string word;
+                words >> word;
+                w.push_back(word);
+            }
+            std::string name;
+            std::getline(words, name);
+            for (const NumberBound& b : bounds)
+                if (std::string(b.bound.field) != "weapon count" && std::string(b.bound.field) != "minimum range" &&
+                    b.bound.field != kept)
+                    w[static_cast<std::size_t>(b.position)] = std::to_string(smallest ? b.bound.low : b.bound.high);
+            line.clear();
+            for (const std::string& word : w)
+                line += word + ' ';
+            line.pop_back();
+            line += name;
+        }
+        out += line + '\n';
+    }
+    return out;
+}
+
+// A version 8 parameter file with every value at the largest (or smallest)
+// its bound takes.
+std::string BoundParameterFile(bool smallest)
+{
+    std::vector<int> order;
+    auto span = [&](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            order.push_back(i);
+    };
+    span(1, 10);
+    span(13, 14);
+    span(11, 12);
+    span(15, 167);
+    span(173, 177);
+    span(168, 172);
+    span(178, 178);
+    span(221, 221);
+    span(179, 220);
+    span(222, 233);
+    for (int i : {234, 237, 236, 235, 238, 239, 240, 241, 242, 243})
+        order.push_back(i);
+    std::ostringstream out;
+    out << Parameters::CurrentVersion << '\n';
+    for (int index : order)
+        out << (smallest ? Parameters::Bound(index).low : Parameters::Bound(index).high) << '\n';
+    return out.str();
+}
+
 class LargestValuesFolder
 {
 public:
-    LargestValuesFolder()
+    // What the other files hold: the demo's own order of battle with its
+    // teams' men at their largest, or besides, every number of the order of
+    // battle, the data files and the parameter file at its largest or at its
+    // smallest. A weapon's crew stays as it is: at its largest no team mans
+    // its weapons, and nothing fires.
+    enum Files
+    {
+        LargestMen,
+        EveryLargest,
+        EverySmallest,
+    };
+
+    explicit LargestValuesFolder(Files files = LargestMen)
         : m_previous(GameFiles::Game().Root())
     {
+        const bool everyFile = files != LargestMen;
+        const bool smallest = files == EverySmallest;
         std::string name = (std::filesystem::temp_directory_path() / "torvale-largest-XXXXXX").string();
         if (!::mkdtemp(name.data()))
             ADD_FAILURE() << "no temporary folder";
@@ -117,7 +209,26 @@ public:
         std::filesystem::copy(kDemo, m_root, std::filesystem::copy_options::recursive);
         std::string oob = FileText(kDemo + "/demo.oob");
         oob = WithField(oob, "S", 2, Team::kMaxMen);
-        oob = WithField(oob, "W", 2, WeaponUnit::kMaxPieces);
+        if (!everyFile)
+            oob = WithField(oob, "W", 2, WeaponUnit::kMaxPieces);
+        if (everyFile)
+        {
+            auto bound = [smallest](const FieldBound& b) { return smallest ? b.low : b.high; };
+            oob = WithField(oob, "S", 3, bound(ItemBounds::Quality));
+            oob = WithField(oob, "S", 4, bound(ItemBounds::Picture));
+            oob = WithField(oob, "S", 5, bound(ItemBounds::Armor));
+            oob = WithField(oob, "L", 2, bound(ItemBounds::Quality));
+            oob = WithField(oob, "L", 3, bound(ItemBounds::Picture));
+            oob = WithField(oob, "L", 4, bound(ItemBounds::Armor));
+            oob = WithField(oob, "V", 2, bound(ItemBounds::Quality));
+            std::ofstream(m_root / "Loads.dat", std::ios::binary)
+                << WithBoundNumbers(FileText(kDemo + "/Loads.dat"), LoadType::NumberBounds(), 11, smallest);
+            std::ofstream(m_root / "Weapons.dat", std::ios::binary)
+                << WithBoundNumbers(FileText(kDemo + "/Weapons.dat"), WeaponType::NumberBounds(), 6, smallest, "crew");
+            std::ofstream(m_root / "Vehicles.dat", std::ios::binary)
+                << WithBoundNumbers(FileText(kDemo + "/Vehicles.dat"), VehicleType::NumberBounds(), 10, smallest);
+            std::ofstream(m_root / "demo.par", std::ios::binary) << BoundParameterFile(smallest);
+        }
         std::ofstream(m_root / "demo.oob", std::ios::binary) << oob;
         scenario = WithLargestHeader(WithField(FileText(kDemo + "/demo.scn"), "1", 6, Counter::kMaxStrength));
         GameFiles::SetGameFolder(m_root);
@@ -142,8 +253,10 @@ private:
 
 TEST(LargestValuesBattle, EveryUnitAtItsLargestStrengthPlaysToTheEndAndReadsBack)
 {
-    LargestValuesFolder folder;
+    // The setting first: it makes the demo folder the game folder, which the
+    // rewritten folder then replaces.
     DemoSetting setting(0x5eed0001u, 20261217u);
+    LargestValuesFolder folder;
     Column e;
     std::istringstream in(folder.scenario);
     ASSERT_TRUE(e.StartScenario(in, 0)) << e.ReadError().c_str();
@@ -175,8 +288,8 @@ TEST(LargestValuesBattle, EveryUnitAtItsLargestStrengthPlaysToTheEndAndReadsBack
 
 TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
 {
-    LargestValuesFolder folder;
     DemoSetting setting(0x5eed0002u, 20261218u);
+    LargestValuesFolder folder;
     auto engine = std::make_unique<Control>();
     std::istringstream in(folder.scenario);
     ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
@@ -211,4 +324,108 @@ TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
     std::istringstream back(out.str());
     EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
     EXPECT_EQ(again.ScoredPoints(), Units::MaxPoints);
+}
+
+// Every number of every file the battle reads at its largest, played by its
+// phase starts to the end.
+TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysByItsPhaseStartsToTheEnd)
+{
+    DemoSetting setting(0x5eed0003u, 20261219u);
+    LargestValuesFolder folder(LargestValuesFolder::EveryLargest);
+    Column e;
+    std::istringstream in(folder.scenario);
+    ASSERT_TRUE(e.StartScenario(in, 0)) << e.ReadError().c_str();
+    // The files read are the rewritten ones.
+    EXPECT_EQ(e.Parameter(Parameters::InfantryProtection), Parameters::Bound(Parameters::InfantryProtection).high);
+    EXPECT_EQ(e.Order().Vehicles().First()->value.armor, 9999);
+    int quality = 0;
+    int armor = 0;
+    for (int x = 0; x < e.Width(); ++x)
+        for (int y = 0; y < e.Height(); ++y)
+            for (const ListNode<Counter>* n = e.StackAt(x, y).First(); n; n = n->next)
+            {
+                quality = std::max(quality, n->value.GetItem()->Quality());
+                armor = std::max(armor, n->value.GetItem()->Armor());
+            }
+    EXPECT_EQ(quality, ItemBounds::Quality.high);
+    EXPECT_EQ(armor, ItemBounds::Armor.high);
+
+    int phases = 0;
+    for (; phases < 200; ++phases)
+    {
+        List<ArrivalNotice> arrivals;
+        List<int> releases, withdrawals;
+        List<HexPos> hexes;
+        e.BeginPhase(arrivals, releases, withdrawals, hexes);
+        if (!e.AdvancePhase())
+            break;
+    }
+    EXPECT_LT(phases, 200);
+    std::ostringstream out;
+    ASSERT_TRUE(e.WriteBattleFile(out));
+    Column again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
+// The same, with the automatic opponent playing both sides.
+TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysWithBothSidesAutomatic)
+{
+    DemoSetting setting(0x5eed0004u, 20261220u);
+    LargestValuesFolder folder(LargestValuesFolder::EveryLargest);
+    auto engine = std::make_unique<Control>();
+    std::istringstream in(folder.scenario);
+    ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
+    EXPECT_EQ(engine->Parameter(Parameters::CaptureFactor), Parameters::Bound(Parameters::CaptureFactor).high);
+
+    aiturn_test::RecordingSink sink;
+    PhaseFlow flow(*engine, sink);
+    AiTurnDriver driver(flow);
+    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
+    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
+    {
+        result = driver.Step();
+        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
+                    result == AiTurnDriver::StepResult::BattleOver);
+    }
+    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
+    // Its units moved (with every protection at its largest it holds its fire).
+    EXPECT_GT(sink.moves, 0);
+    std::ostringstream out;
+    ASSERT_TRUE(engine->WriteBattleFile(out));
+    Control again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
+// Every number of every file at its smallest (qualities 0, pictures and
+// sounds none, every hexside closed, turns of one minute), played with both
+// sides automatic.
+TEST(LargestValuesBattle, EveryFileAtItsSmallestValuesPlaysWithBothSidesAutomatic)
+{
+    DemoSetting setting(0x5eed0005u, 20261221u);
+    LargestValuesFolder folder(LargestValuesFolder::EverySmallest);
+    auto engine = std::make_unique<Control>();
+    std::istringstream in(folder.scenario);
+    ASSERT_TRUE(engine->StartScenario(in, 0, {1, 1}, {false, false})) << engine->ReadError().c_str();
+    EXPECT_EQ(engine->Parameter(Parameters::TurnDelta), 1);
+    EXPECT_EQ(engine->Parameter(Parameters::InfantryFeatureCost), -1);
+    EXPECT_EQ(engine->Order().Vehicles().First()->value.picture, -1);
+
+    aiturn_test::RecordingSink sink;
+    PhaseFlow flow(*engine, sink);
+    AiTurnDriver driver(flow);
+    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
+    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
+    {
+        result = driver.Step();
+        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
+                    result == AiTurnDriver::StepResult::BattleOver);
+    }
+    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
+    std::ostringstream out;
+    ASSERT_TRUE(engine->WriteBattleFile(out));
+    Control again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
 }

@@ -179,6 +179,23 @@ TEST(MoveCost, ClimbingIsChargedAndUncapped)
     EXPECT_EQ(e.CheckMoveInto(tank, {0, 0}, {1, 0}, 1, 6, 1.0, false), 10) << "level: capped";
 }
 
+// Map levels may lie any height apart: a climb's cost stops at the largest
+// allowance a counter can spend instead of overflowing.
+TEST(MoveCost, AClimbOfAnyHeightCostsAtMostTheLargestAllowance)
+{
+    TestEngine e;
+    ASSERT_TRUE(e.Build(MapFile({"  ", "  "}, {"30", "00"})));
+    e.SetMetresPerLevel(3, 2147483647);
+    const Counter tank = e.MakeCounter("tank");
+    EXPECT_EQ(e.CheckMoveInto(tank, {0, 1}, {0, 0}, 1, 6, 1.0, false), 2 + Counter::kMaxSpent);
+
+    const std::vector<std::string> rail = {"   ", Sides("*  ", {Direction::UpR})};
+    TestEngine t;
+    ASSERT_TRUE(t.Build(MapFile({"   ", "   "}, {"000", "010"}, {{'d', rail}})));
+    t.SetMetresPerLevel(1, 2147483647);
+    EXPECT_EQ(t.CheckMoveInto(t.MakeCounter("train"), {0, 1}, {1, 1}, 1, 8, 1.0, false), Counter::kMaxSpent + 1);
+}
+
 TEST(MoveCost, Roads)
 {
     // A road along row 1 from (0, 1) to (2, 1): (1, 1) is the UpR neighbour

@@ -679,8 +679,9 @@ TEST_F(BattleFileTest, ValuesBeyondTheirBoundsAreRefusedAtTheirLine)
     }
 }
 
-// A team's men or a weapon's pieces above the order of battle's bounds fail
-// the scenario with the file, the bounds and the item's line.
+// Every number of the order of battle at its bound is read; one past it fails
+// the scenario with the file, the field, its bounds and the item's line, and
+// leaves the battle read before it as it was.
 TEST_F(BattleFileTest, OrderOfBattleValuesBeyondTheirBoundsFailTheScenario)
 {
     std::ifstream file(folder.Root() / "test.oob", std::ios::binary);
@@ -691,34 +692,63 @@ TEST_F(BattleFileTest, OrderOfBattleValuesBeyondTheirBoundsFailTheScenario)
     {
         const char* from;
         const char* to;
-        bool read;
+        const char* error;  // empty: read
+        int line;
     };
     const Row rows[] = {
-        {"S 13 8 4 1 0 First Squad", "S 13 999 4 1 0 First Squad", true},
-        {"S 13 8 4 1 0 First Squad", "S 13 1000 4 1 0 First Squad", false},
-        {"S 13 8 4 1 0 First Squad", "S 13 2147483647 4 1 0 First Squad", false},
-        {"S 13 8 4 1 0 First Squad", "S 13 -1 4 1 0 First Squad", false},
-        {"W 15 1 Rifle", "W 15 999 Rifle", true},
-        {"W 15 1 Rifle", "W 15 1000 Rifle", false},
-        {"W 15 1 Rifle", "W 15 -1 Rifle", false},
+        {"2 100", "2 67108864", "", 0},
+        {"2 100", "2 67108865", "next id 67108865 is not 0 to 67108864", 1},
+        {"2 100", "2 -1", "next id -1 is not 0 to 67108864", 1},
+        {"B 10 1st", "B 67108863 1st", "", 0},
+        {"B 10 1st", "B 67108864 1st", "item id 67108864 is not 0 to 67108863", 2},
+        {"L 12 5 3 0 Captain", "L 12 7 9999 999 Captain", "", 0},
+        {"L 12 5 3 0 Captain", "L 12 0 0 0 Captain", "", 0},
+        {"L 12 5 3 0 Captain", "L 12 8 3 0 Captain", "leader quality 8 is not 0 to 7", 6},
+        {"L 12 5 3 0 Captain", "L 12 -2147483648 3 0 Captain", "leader quality -2147483648 is not 0 to 7", 6},
+        {"L 12 5 3 0 Captain", "L 12 5 10000 0 Captain", "leader picture 10000 is not 0 to 9999", 6},
+        {"L 12 5 3 0 Captain", "L 12 5 -1 0 Captain", "leader picture -1 is not 0 to 9999", 6},
+        {"L 12 5 3 0 Captain", "L 12 5 3 1000 Captain", "leader armor 1000 is not 0 to 999", 6},
+        {"L 12 5 3 0 Captain", "L 12 5 3 -1 Captain", "leader armor -1 is not 0 to 999", 6},
+        {"S 13 8 4 1 0 First", "S 13 999 7 9999 999 First", "", 0},
+        {"S 13 8 4 1 0 First", "S 13 1000 4 1 0 First", "team men 1000 is not 0 to 999", 7},
+        {"S 13 8 4 1 0 First", "S 13 2147483647 4 1 0 First", "team men 2147483647 is not 0 to 999", 7},
+        {"S 13 8 4 1 0 First", "S 13 -1 4 1 0 First", "team men -1 is not 0 to 999", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 8 1 0 First", "team quality 8 is not 0 to 7", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 -2147483648 1 0 First", "team quality -2147483648 is not 0 to 7", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 2147483647 1 0 First", "team quality 2147483647 is not 0 to 7", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 4 10000 0 First", "team picture 10000 is not 0 to 9999", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 4 1 1000 First", "team armor 1000 is not 0 to 999", 7},
+        {"S 13 8 4 1 0 First", "S 13 8 4 1 2147483647 First", "team armor 2147483647 is not 0 to 999", 7},
+        {"W 15 1 Rifle", "W 15 999 Rifle", "", 0},
+        {"W 15 1 Rifle", "W 15 1000 Rifle", "weapon pieces 1000 is not 0 to 999", 9},
+        {"W 15 1 Rifle", "W 15 -1 Rifle", "weapon pieces -1 is not 0 to 999", 9},
+        {"V 17 4 Truck", "V 17 7 Truck", "", 0},
+        {"V 17 4 Truck", "V 17 8 Truck", "vehicle quality 8 is not 0 to 7", 11},
+        {"V 17 4 Truck", "V 17 -1 Truck", "vehicle quality -1 is not 0 to 7", 11},
+        {"V 17 4 Truck", "V 17 4 Lorry", "no vehicle type is named \"Lorry\"", 12},
     };
     const std::string good = Fixture("full.scn");
+    Units live;
+    ASSERT_TRUE(Read(live, good)) << live.ReadError().c_str();
+    const std::string before = Written(live);
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.to);
         const std::string changed = Replaced(oob, row.from, row.to);
         ASSERT_NE(changed, oob);
         folder.Write("test.oob", changed);
+        const bool read = row.error[0] == '\0';
         Units units;
-        EXPECT_EQ(Read(units, good), row.read) << units.ReadError().c_str();
-        if (!row.read)
+        EXPECT_EQ(Read(units, good), read) << units.ReadError().c_str();
+        if (!read)
         {
-            const std::string line = row.to[0] == 'S' ? "7" : "9";
             EXPECT_NE(std::string(units.ReadError().c_str())
-                          .find("order of battle file \"test.oob\": a malformed or unknown item (men 0 to 999, "
-                                "pieces 0 to 999), at or before line " + line),
+                          .find(std::string("order of battle file \"test.oob\": ") + row.error +
+                                ", at or before line " + std::to_string(row.line)),
                       std::string::npos)
                 << units.ReadError().c_str();
+            EXPECT_FALSE(ReadIntoFreshEngine(live, [&](Units& fresh) { return Read(fresh, good); }));
+            EXPECT_EQ(Written(live), before);
         }
     }
     folder.Write("test.oob", oob);

@@ -589,3 +589,57 @@ TEST_F(CountLoad, AFailedLoadIntoAFreshEngineLeavesTheLiveOne)
     EXPECT_EQ(live.Parameter(Parameters::MaximumStacking), 33);
     EXPECT_EQ(live.StackAt(X, Y).Count(), 2);
 }
+
+// A parameter value past its bound fails the load with the file, the value's
+// caption and bounds and its line, and leaves the live engine as it was.
+TEST_F(CountLoad, ParameterValuesBeyondTheirBoundsFailTheLoadWithTheFileAndLine)
+{
+    struct Row
+    {
+        int maximumStacking;
+        int turnDelta;
+        const char* error;  // empty: read
+    };
+    const Row rows[] = {
+        {99999, 1440, ""},
+        {100000, 1, "parameter file \"bound.par\": Maximum stacking 100000 is not 0 to 99999, at or before line 2"},
+        {2147483647, 1, "parameter file \"bound.par\": Maximum stacking 2147483647 is not 0 to 99999, at or before line 2"},
+        {-1, 1, "parameter file \"bound.par\": Maximum stacking -1 is not 0 to 99999, at or before line 2"},
+        {40, 1441, "parameter file \"bound.par\": Turn Delta 1441 is not 1 to 1440, at or before line 2"},
+        {40, 0, "parameter file \"bound.par\": Turn Delta 0 is not 1 to 1440, at or before line 2"},
+    };
+    TestEngine live;
+    live.SetFileNames("test.map", "test.oob", "test.par");
+    ASSERT_TRUE(live.Load());
+    live.Put(X, Y, "team mg");
+    SetProgramCaptureFactor(7);
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.error);
+        Write("bound.par", ParameterText(row.maximumStacking, false, row.turnDelta));
+        const bool read = row.error[0] == '\0';
+        String error;
+        const bool ok = ReadIntoFreshEngine(live, [](TestEngine& fresh) {
+            fresh.SetFileNames("test.map", "test.oob", "bound.par");
+            return fresh.Load();
+        }, &error);
+        EXPECT_EQ(ok, read) << error.c_str();
+        if (read)
+        {
+            EXPECT_EQ(live.Parameter(Parameters::MaximumStacking), row.maximumStacking);
+            // Back to the live battle of the other rows.
+            ASSERT_TRUE(ReadIntoFreshEngine(live, [](TestEngine& fresh) {
+                fresh.SetFileNames("test.map", "test.oob", "test.par");
+                return fresh.Load();
+            }));
+            live.Put(X, Y, "team mg");
+            SetProgramCaptureFactor(7);
+            continue;
+        }
+        EXPECT_STREQ(error.c_str(), row.error);
+        EXPECT_EQ(live.Parameter(Parameters::MaximumStacking), 33);
+        EXPECT_EQ(live.StackAt(X, Y).Count(), 2);
+        EXPECT_EQ(ProgramCaptureFactor(), 7);
+    }
+    SetProgramCaptureFactor(10);
+}

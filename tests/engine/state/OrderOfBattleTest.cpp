@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -379,6 +380,123 @@ TEST(OrderOfBattle, ADataFileThatStopsBeforeItsEndIsNamedWithItsRecordAndLine)
         order.ReadDataFiles(loads, weapons, vehicles);
         EXPECT_EQ(order.DataFileError(), row.error);
     }
+}
+
+namespace
+{
+// A data record's numbers with the one at `position` replaced by `value`.
+std::string WithNumber(std::vector<std::string> numbers, int position, int value)
+{
+    numbers[static_cast<std::size_t>(position)] = std::to_string(value);
+    std::string text;
+    for (const std::string& n : numbers)
+        text += (text.empty() ? "" : " ") + n;
+    return text;
+}
+}  // namespace
+
+// Every number of every data record at each end of its bound is read; one
+// past either end drops the record and those after it, and the data file's
+// error names the file, the record, the field with its bounds and the line.
+TEST(OrderOfBattle, DataRecordNumbersBeyondTheirBoundsAreRefusedWithTheFileAndLine)
+{
+    const std::vector<std::string> load = {"1", "0", "0", "0", "6", "0", "-1", "-1", "-1", "0", "0"};
+    const std::vector<std::string> weapon = {"0", "6", "1", "0", "0", "1"};
+    const std::vector<std::string> vehicle = {"0", "2", "36", "12", "6", "5", "32", "1", "0", "1"};
+    const std::string ball = "1 0 0 0 6 0 -1 -1 -1 0 0 Ball\n";
+    const std::string gun = "0 6 1 0 0 1 Light Machinegun\nBall\n";
+    const std::string truck = "0 2 36 12 6 5 32 1 0 1 Truck\nLight Machinegun\n";
+    struct File
+    {
+        const char* name;
+        const std::vector<NumberBound>& bounds;
+        int line;  // of the second record
+    };
+    const File files[] = {
+        {"Loads.dat", LoadType::NumberBounds(), 2},
+        {"Weapons.dat", WeaponType::NumberBounds(), 3},
+        {"Vehicles.dat", VehicleType::NumberBounds(), 3},
+    };
+    int checked = 0;
+    for (int f = 0; f < 3; ++f)
+        for (const NumberBound& number : files[f].bounds)
+        {
+            const FieldBound& bound = number.bound;
+            for (const int value : {bound.low, bound.high, bound.low - 1, bound.high + 1})
+            {
+                SCOPED_TRACE(std::string(files[f].name) + " " + bound.field + " " + std::to_string(value));
+                // The record after a good first one, so that the line is its own.
+                std::string loads = ball, weapons = gun, vehicles = truck;
+                if (f == 0)
+                    loads += WithNumber(load, number.position, value) + " Shell\n";
+                else if (f == 1)
+                    weapons += WithNumber(weapon, number.position, value) + " Cannon\nBall\n";
+                else
+                {
+                    // The weapon count is followed by as many weapon lines.
+                    const int lines = number.position == 9 ? std::max(value, 0) : 1;
+                    vehicles += WithNumber(vehicle, number.position, value) + " Lorry\n";
+                    for (int i = 0; i < lines; ++i)
+                        vehicles += "Light Machinegun\n";
+                }
+                OrderOfBattle order(GameFiles(Fixture("data")));
+                std::istringstream l(loads), w(weapons), v(vehicles);
+                order.ReadDataFiles(l, w, v);
+                const bool inside = value >= bound.low && value <= bound.high;
+                const int counts[] = {order.Loads().Count(), order.Weapons().Count(), order.Vehicles().Count()};
+                EXPECT_EQ(counts[f], inside ? 2 : 1);
+                if (inside)
+                {
+                    EXPECT_EQ(order.DataFileError(), "");
+                }
+                else
+                {
+                    EXPECT_EQ(order.DataFileError(), std::string("data file \"") + files[f].name +
+                                                         "\": record 2 cannot be read: " + bound.field + ' ' +
+                                                         std::to_string(value) + " is not " + std::to_string(bound.low) +
+                                                         " to " + std::to_string(bound.high) + " (at or before line " +
+                                                         std::to_string(files[f].line) + ")");
+                }
+                ++checked;
+            }
+        }
+    EXPECT_GT(checked, 0);
+    // The grades are the 0-7 scale; pictures and sounds -1 for none.
+    struct Row
+    {
+        const std::vector<NumberBound>& bounds;
+        const char* field;
+        int low, high;
+    };
+    const Row stated[] = {
+        {LoadType::NumberBounds(), "reliability", 0, 7},  {WeaponType::NumberBounds(), "reliability", 0, 7},
+        {VehicleType::NumberBounds(), "reliability", 0, 7}, {LoadType::NumberBounds(), "weapon sound", -1, 999},
+        {VehicleType::NumberBounds(), "weapon count", 0, 16}, {WeaponType::NumberBounds(), "picture", -1, 9999},
+    };
+    for (const Row& row : stated)
+    {
+        const auto found = std::find_if(row.bounds.begin(), row.bounds.end(),
+                                        [&](const NumberBound& b) { return std::strcmp(b.bound.field, row.field) == 0; });
+        ASSERT_NE(found, row.bounds.end()) << row.field;
+        EXPECT_EQ(found->bound.low, row.low) << row.field;
+        EXPECT_EQ(found->bound.high, row.high) << row.field;
+    }
+}
+
+// The numbers the rules overflowed with: each record is refused.
+TEST(OrderOfBattle, DataRecordsAtTheLargestIntegersAreRefused)
+{
+    OrderOfBattle order(GameFiles(Fixture("data")));
+    std::istringstream loads("1 2147483647 0 0 6 0 -1 -1 -1 0 0 Ball\n");
+    std::istringstream weapons("0 6 2147483647 0 0 0 Light Machinegun\n");
+    std::istringstream vehicles("2147483647 2 36 12 6 5 32 1 0 0 Truck\n");
+    order.ReadDataFiles(loads, weapons, vehicles);
+    EXPECT_EQ(order.Loads().Count(), 0);
+    EXPECT_EQ(order.Weapons().Count(), 0);
+    EXPECT_EQ(order.Vehicles().Count(), 0);
+    EXPECT_EQ(order.DataFileError(),
+              "data file \"Loads.dat\": record 1 cannot be read: penetration 2147483647 is not 0 to 9999 (at or "
+              "before line 1)");
 }
 
 TEST(OrderOfBattle, WriteThenReadGivesTheSameTreeAndTheSameBytes)

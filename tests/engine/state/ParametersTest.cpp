@@ -1,5 +1,6 @@
 #include "Parameters.h"
 
+#include "OrderOfBattle.h"
 #include "Random.h"
 
 #include <gtest/gtest.h>
@@ -136,7 +137,7 @@ TEST_F(ParametersTest, DefaultsFileReadsBackAsTheDefaults)
     EXPECT_EQ(p, Parameters());
 }
 
-// Each fixture holds 1000 + the block index of every value its version has,
+// Each fixture holds 100 + the block index of every value its version has,
 // so one comparison per index catches any slip in the order of the file.
 TEST_F(ParametersTest, EveryVersionReadsEachValueIntoItsPlace)
 {
@@ -152,12 +153,12 @@ TEST_F(ParametersTest, EveryVersionReadsEachValueIntoItsPlace)
         EXPECT_EQ(p[Parameters::Version], 8);
         for (int i = 1; i < Parameters::ValueCount; ++i)
         {
-            int expected = VersionHolds(version, i) ? 1000 + i : defaults[i];
+            int expected = VersionHolds(version, i) ? 100 + i : defaults[i];
             if (i == Parameters::JungleIndirectFire && VersionHolds(version, i))
                 expected = 1;
             EXPECT_EQ(p[i], expected) << "index " << i;
         }
-        EXPECT_EQ(ProgramCaptureFactor(), version >= 7 ? 1243 : 10);
+        EXPECT_EQ(ProgramCaptureFactor(), version >= 7 ? 343 : 10);
         // Nothing is left behind the version's last value.
         int rest = 0;
         EXPECT_FALSE(in >> rest);
@@ -172,7 +173,7 @@ TEST_F(ParametersTest, VersionOneStopsAfterTheMovementValues)
     EXPECT_EQ(p[Parameters::SmokeHeight], 20);
     EXPECT_EQ(p[Parameters::JungleIndirectFire], 1);
     EXPECT_EQ(p[Parameters::CaptureFactor], 10);
-    EXPECT_EQ(p[Parameters::VehicleFireFactor], 1233);
+    EXPECT_EQ(p[Parameters::VehicleFireFactor], 333);
     EXPECT_EQ(p[Parameters::Version], 8);
 }
 
@@ -279,6 +280,100 @@ TEST_F(ParametersTest, MalformedFilesFailAndChangeNothing)
         EXPECT_EQ(p, before);
         EXPECT_EQ(ProgramCaptureFactor(), 31);
     }
+}
+
+// Every value of the file at each end of its bound is read; one past either
+// end fails the read with the caption and the bounds, the stream left on the
+// value's line, and changes neither the block nor the program's capture factor.
+TEST_F(ParametersTest, EveryValueIsReadUpToItsBoundAndRefusedPastIt)
+{
+    const std::vector<int> order = FileOrder();
+    int checked = 0;
+    for (std::size_t position = 0; position < order.size(); ++position)
+    {
+        const int index = order[position];
+        const FieldBound bound = Parameters::Bound(index);
+        // Every index has a bound of its own.
+        EXPECT_STRNE(bound.field, "value") << index;
+        for (const long long value : {static_cast<long long>(bound.low), static_cast<long long>(bound.high),
+                                      bound.low - 1LL, bound.high + 1LL})
+        {
+            // Past int, a value fails as a malformed number (below).
+            if (value < INT_MIN || value > INT_MAX)
+                continue;
+            SCOPED_TRACE("index " + std::to_string(index) + " value " + std::to_string(value));
+            // The version decides which values follow: it stays 8 here.
+            if (index == Parameters::Version)
+                continue;
+            Parameters p;
+            p.SetValue(Parameters::TurnDelta, 7);
+            SetProgramCaptureFactor(31);
+            const Parameters before = p;
+            std::istringstream in(WithValue(index, std::to_string(value)));
+            std::string error;
+            const bool inside = value >= bound.low && value <= bound.high;
+            ASSERT_EQ(p.Read(in, &error), inside) << error;
+            if (inside)
+            {
+                if (index != Parameters::JungleIndirectFire)
+                {
+                    EXPECT_EQ(p[index], value);
+                }
+                continue;
+            }
+            EXPECT_NE(error.find(std::string(bound.field)), std::string::npos) << error;
+            EXPECT_NE(error.find(std::to_string(value) + " is not " + std::to_string(bound.low) + " to " +
+                                 std::to_string(bound.high)),
+                      std::string::npos)
+                << error;
+            // One value a line: the line is the value's place in the file.
+            EXPECT_EQ(OrderOfBattle::LineReached(in), static_cast<int>(position) + 1);
+            EXPECT_EQ(p, before);
+            EXPECT_EQ(ProgramCaptureFactor(), 31);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+}
+
+// The values the rules overflowed with, and the bounds the rules rely on.
+TEST_F(ParametersTest, ValuesTheRulesCannotComputeWithAreRefused)
+{
+    struct Row
+    {
+        int index;
+        const char* value;
+        const char* error;
+    };
+    const Row rows[] = {
+        {Parameters::InfantryProtection, "2147483647", "Infantry Protection 2147483647 is not 0 to 999"},
+        {Parameters::TerrainProtection + 3, "2147483647", "Terrain Protection Value 3 2147483647 is not 0 to 999"},
+        {Parameters::TurnDelta, "0", "Turn Delta 0 is not 1 to 1440"},
+        {Parameters::MoveImmobileFactor, "0", "Move Immobile Factor 0 is not 1 to 99999"},
+        {Parameters::ElevationCost, "1000", "Elevation Cost 1000 is not 0 to 999"},
+        {Parameters::InfantryMoveModifier + 2, "1001", "Infantry Movement Modifier 2 1001 is not 0 to 1000"},
+        {Parameters::CaptureFactor, "1001", "Capture Factor 1001 is not 0 to 1000"},
+        {Parameters::InfantryFeatureCost, "-2", "Infantry hexside cost 0 -2 is not -1 to 999"},
+        {Parameters::TerrainProtection, "Trees", "a value is missing or malformed"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.error);
+        std::istringstream in(WithValue(row.index, row.value));
+        Parameters p;
+        std::string error;
+        EXPECT_FALSE(p.Read(in, &error));
+        EXPECT_EQ(error, row.error);
+    }
+    // Every number of the file at the largest integer.
+    std::vector<std::string> words = Words(Fixture("indexed-v8.par"));
+    for (std::size_t i = 1; i < words.size(); ++i)
+        words[i] = "2147483647";
+    std::istringstream in(Join(words));
+    Parameters p;
+    std::string error;
+    EXPECT_FALSE(p.Read(in, &error));
+    EXPECT_EQ(error, "Maximum stacking 2147483647 is not 0 to 99999");
 }
 
 TEST_F(ParametersTest, TurnLengthAndImmobileFactorOfOneAreAccepted)
