@@ -825,8 +825,14 @@ int ApplWindow::OnCreate()
         return -1;
     LoadOptions();
     // A missing or malformed resource file is logged and leaves its bar
-    // empty; the frame still opens.
-    loadMenu("MainMenu");
+    // empty; the frame still opens. Without a menu bar the player could not
+    // reach a command: that is said in a box.
+    if (std::string why; !loadMenu("MainMenu", &why))
+    {
+        const std::string text = "The main menu cannot be shown:\n" + why +
+                                 ".\n\nThe window opens without a menu bar; reinstall the program's resource files.";
+        MessageBoxX(text.c_str(), "Resource Error", MB_OK | MB_ICONEXCLAMATION);
+    }
     m_status = std::make_unique<MapStatus>(*this);
     m_status->SetSymbolSheet(m_view->SymbolSheet());
     loadToolbarLayouts("Toolbar");
