@@ -10,6 +10,7 @@
 #include "CountStack.h"
 #include "Counter.h"
 #include "GameFiles.h"
+#include "window/ResourceTables.h"
 #include "GameNames.h"
 #include "Help.h"
 #include "HexGeometry.h"
@@ -826,8 +827,10 @@ int ApplWindow::OnCreate()
     LoadOptions();
     // A missing or malformed resource file is logged and leaves its bar
     // empty; the frame still opens. Without a menu bar the player could not
-    // reach a command: that is said in a box.
-    if (std::string why; !loadMenu("MainMenu", &why))
+    // reach a command: a menu file that is there but refused is said in a
+    // box (a missing one is in the game folder's own report).
+    if (std::string why; !loadMenu("MainMenu", &why) &&
+                         GameFiles::Game().Exists(platform::ResourceTables::menuFile("MainMenu")))
     {
         const std::string text = "The main menu cannot be shown:\n" + why +
                                  ".\n\nThe window opens without a menu bar; reinstall the program's resource files.";
