@@ -19,6 +19,8 @@
 #include "system/Beep.h"
 #include "system/Profile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -37,21 +39,60 @@ std::optional<fs::path> PathOf(const char* name, std::string* error = nullptr)
     return GameFiles::Game().ResolveChosen(name ? name : "", error);
 }
 
-// The file opened; a refusal is logged with its reason.
-bool OpenForReading(const char* name, bool binary, std::ifstream& in)
+// Why a file that is there cannot be opened for reading, in words.
+std::string OpenFailure(const fs::path& path, int error)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (fs::is_directory(status))
+        return "it is a folder, not a file";
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return "it is not a regular file (a device, pipe or socket)";
+    if (error == EACCES || error == EPERM)
+        return "no permission to read it";
+    return std::string("it cannot be opened (") + (error != 0 ? std::strerror(error) : "unknown reason") + ")";
+}
+
+// The file opened; a refusal is logged with its reason, which is also given
+// in words in why.
+bool OpenForReading(const char* name, bool binary, std::ifstream& in, std::string* why = nullptr)
 {
     std::string error;
+    std::string reason;
     const auto path = PathOf(name, &error);
     if (path)
     {
+        errno = 0;
         in.open(*path, binary ? std::ios::in | std::ios::binary : std::ios::in);
         if (!in.is_open())
-            error = path->string() + " cannot be opened for reading";
+        {
+            reason = OpenFailure(*path, errno);
+            error = path->string() + " cannot be opened for reading: " + reason;
+        }
+    }
+    else
+    {
+        // The name resolver refuses what is no regular file as well as what
+        // is not there: say which.
+        std::error_code ec;
+        const fs::path given(name ? name : "");
+        reason = fs::exists(given, ec) ? OpenFailure(given, 0) : "there is no such file";
     }
     if (!in.is_open())
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "FileMenu::OpenForReading",
                    "%s cannot be opened: %s", name ? name : "", error.c_str());
+    if (why)
+        *why = reason;
     return in.is_open();
+}
+
+// A box for a file that cannot be read: the first line the player knows,
+// then the file and the reason in words.
+void RefusalBox(const char* firstLine, const char* caption, const char* name, const std::string& reason)
+{
+    const std::string text = std::string(firstLine) + "\n\nFile: " + (name ? name : "") + "\nReason: " + reason +
+                             ".\n\nNothing was loaded; the battle on the screen is unchanged.";
+    MessageBoxX(text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 // The document name of a file read: the file's own path, so that saving
@@ -75,31 +116,28 @@ String PresetBattleName(const char* scenario)
     return String(battle.string().c_str());
 }
 
-void Box(const char* text, const char* caption)
-{
-    MessageBoxX(text, caption, MB_OK | MB_ICONEXCLAMATION);
-}
-
 // Whether the reading stayed within what a battle file may hold, the limit
-// it met logged when not. A file that went beyond is refused, whatever the
-// reader made of the part it saw.
-bool WithinLimits(const LimitedStreamBuffer& limited, const char* function)
+// it met logged when not (and given in why). A file that went beyond is
+// refused, whatever the reader made of the part it saw.
+bool WithinLimits(const LimitedStreamBuffer& limited, const char* function, std::string* why = nullptr)
 {
+    std::string reason;
     switch (limited.LimitPassed())
     {
     case LimitedStreamBuffer::Passed::None:
         return true;
     case LimitedStreamBuffer::Passed::Line:
-        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
-                   "the file holds a line longer than %lld characters, which no battle writes",
-                   static_cast<long long>(FileMenu::kMaxBattleLine));
-        return false;
+        reason = "the file holds a line longer than " + std::to_string(FileMenu::kMaxBattleLine) +
+                 " characters, which no battle writes";
+        break;
     case LimitedStreamBuffer::Passed::Total:
-        LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
-                   "the file is longer than %lld characters, which no battle is",
-                   static_cast<long long>(FileMenu::kMaxBattleFile));
-        return false;
+        reason = "the file is longer than " + std::to_string(FileMenu::kMaxBattleFile) +
+                 " characters, which no battle is";
+        break;
     }
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function, "%s", reason.c_str());
+    if (why)
+        *why = reason;
     return false;
 }
 } // namespace
@@ -297,9 +335,9 @@ bool FileMenu::ReadScenario(const char* fileName)
 {
     const String name = fileName ? fileName : "";
     std::ifstream file;
-    if (!OpenForReading(name, false, file))
+    if (std::string why; !OpenForReading(name, false, file, &why))
     {
-        Box("Unable to open scenario file", "File Read Error");
+        RefusalBox("Unable to open scenario file", "File Read Error", name, why);
         return false;
     }
     LimitedStreamBuffer limited(file.rdbuf(), kMaxBattleLine, kMaxBattleFile);
@@ -323,10 +361,13 @@ bool FileMenu::ReadScenario(const char* fileName)
     if (!read)
     {
         // The battle on the screen stays, with its name and its file.
-        WithinLimits(limited, "FileMenu::ReadScenario");
+        std::string why;
+        WithinLimits(limited, "FileMenu::ReadScenario", &why);
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::ReadScenario",
                    "%s cannot be read: %s", name.c_str(), error.c_str());
-        Box("Error reading scenario file", "File Read Error");
+        if (why.empty())
+            why = error.Length() > 0 ? error.c_str() : "the scenario's data is damaged";
+        RefusalBox("Error reading scenario file", "File Read Error", name, why);
         return false;
     }
     if (Mode() == HotSeat)
@@ -376,15 +417,16 @@ bool FileMenu::OpenBattle(const char* fileName)
 {
     const String name = fileName ? fileName : "";
     std::ifstream in;
-    if (!OpenForReading(name, m_startMode == StartHost, in))
+    if (std::string why; !OpenForReading(name, m_startMode == StartHost, in, &why))
     {
-        Box("Unable to open battle file", "File Open Error");
+        RefusalBox("Unable to open battle file", "File Open Error", name, why);
         return false;
     }
     const bool completed = IsCompleted();
     SetCompleted(false);
     CountingStreamBuffer counting(in.rdbuf());
     std::istream counted(&counting);
+    ClearReadRefusal();
     if (!Read(counted))
     {
         SetCompleted(completed);
@@ -424,8 +466,12 @@ bool FileMenu::Read(std::istream& file)
                 { return fresh.ReadBattleFile(in) && limited.LimitPassed() == LimitedStreamBuffer::Passed::None; },
                 &error);
             if (!read)
+            {
                 LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::Read",
                            "the battle cannot be read: %s", error.c_str());
+                if (limited.LimitPassed() == LimitedStreamBuffer::Passed::None && error.Length() > 0)
+                    NoteReadRefusal(error.c_str());
+            }
             break;
         }
         }
@@ -434,7 +480,9 @@ bool FileMenu::Read(std::istream& file)
     {
         // An e-mail or network reader that succeeds has stopped at its own
         // end, within the limits; one that failed may have met them.
-        WithinLimits(limited, "FileMenu::Read");
+        // A limit passed is the reason, whatever the reader saw before it.
+        if (std::string why; !WithinLimits(limited, "FileMenu::Read", &why))
+            NoteReadRefusal(why, true, true);
         return false;
     }
     if (!IsPreset() && Engine().AIControl(0) != 0)
@@ -450,10 +498,15 @@ void FileMenu::OnReadError(const char* name, int line)
 {
     if (IsPbemOrHotSeat() && PbemReadCancelled())
         return;
-    // What the reader refused, and why, is in the program log already.
-    LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
-               "%s file data error, at or before line %d", name, line);
-    Box("Error reading battle file", "File Read Error");
+    // What the reader refused, and why, is in the program log already; a
+    // refusal that is no fault of the file's data blames no line.
+    if (ReadRefusalIsDataError())
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
+                   "%s file data error, at or before line %d", name, line);
+    else
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
+                   "%s is not opened: %s", name, ReadRefusal().c_str());
+    RefusalBox("Error reading battle file", "File Read Error", name, ReadRefusalReason(line));
 }
 
 bool FileMenu::Write(std::ostream& out)
@@ -699,7 +752,7 @@ void FileMenu::OnReplay()
         return;
     XCFileOpenDialog dialog("btr", "", kOpenFlags, "Replay Files (*.btr)|*.btr|", this);
     if (dialog.DoModal() == IDOK)
-        StartReplay(dialog.GetPathName());
+        StartReplay(dialog.GetPathName(), true);
 }
 
 // --- Main-window operations ------------------------------------------------------------------------

@@ -366,8 +366,9 @@ public:
     void AppendLogRecord(const String& message);
 
     // Starts replaying an action log of the game folder; false, with the box
-    // "Error opening replay file", when it cannot be opened.
-    bool StartReplay(const char* fileName);
+    // "Error opening replay file" and the reason, when it cannot be opened,
+    // or, when a recording is asked for, when the file is none.
+    bool StartReplay(const char* fileName, bool recording = false);
     // Plays the next records of the replay: each is dispatched, and the
     // records the dispatcher continues with at once follow in the same loop;
     // at the end of the log the replay ends.

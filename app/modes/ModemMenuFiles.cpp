@@ -301,6 +301,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
                    "the battle file cannot be read: %s", error.c_str());
+        NoteReadRefusal(error);
         return false;
     }
     const bool encrypted = decipherHead && file.enciphered;
@@ -313,6 +314,8 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         if (!AskKey(KeyLabel(file.side), typed) || typed != storedKey)
         {
             LogWarning(function, "the battle file was not opened: the side's encryption key does not match");
+            NoteReadRefusal("the encryption key typed does not match the side's key (the file itself is not damaged)",
+                            false);
             return false;
         }
     }
@@ -327,6 +330,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
         {
             LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
                        "the battle in the file cannot be read: %s", readError.c_str());
+            NoteReadRefusal(readError.c_str());
             return false;
         }
     }
@@ -379,6 +383,7 @@ bool ModemMenu::ReadPbemBattle(std::istream& in)
     {
         LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_WRITE_ERROR, __FILE__, __LINE__, function,
                    "the action log %s cannot be written", kPbemLog);
+        NoteReadRefusal(std::string("the action log ") + kPbemLog + " cannot be written in the game folder", false);
         m_encipheredFile = wasEnciphered;
         OpenActionLog(true);
         showHeldBattle();
@@ -430,6 +435,7 @@ bool ModemMenu::LoadPbemBody(bool newTurn, bool redraw)
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "ModemMenu::LoadPbemBody",
                    "the battle cannot be read: %s", error.c_str());
+        NoteReadRefusal(error.c_str());
         return false;
     }
     if (!newTurn)
@@ -526,14 +532,20 @@ bool ModemMenu::ReadNetworkBattle(std::istream& in)
         if (text.size() > NetworkBattleText::kMaxSize)
         {
             LogWarning(function, "the network battle file is too large");
+            NoteReadRefusal("the file is larger than any network battle file");
             return false;
         }
     }
     if (in.bad())
+    {
+        NoteReadRefusal("the file cannot be read to its end", false);
         return false;
+    }
     if (!CheckNetworkText(text.data(), text.size()))
     {
         LogWarning(function, "the network battle file is not readable with the session key");
+        NoteReadRefusal("the file is not readable with this session's key (another session's file, or damaged)",
+                        false);
         return false;
     }
     int side = 0;
@@ -541,6 +553,7 @@ bool ModemMenu::ReadNetworkBattle(std::istream& in)
     if (!NetworkBattleText::Split(text, side, battle))
     {
         LogWarning(function, "the network battle file does not begin with a side");
+        NoteReadRefusal("the file does not begin with the side it was saved from");
         return false;
     }
     std::istringstream battleIn(battle);
@@ -549,6 +562,7 @@ bool ModemMenu::ReadNetworkBattle(std::istream& in)
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, function,
                    "the battle cannot be read: %s", error.c_str());
+        NoteReadRefusal(error.c_str());
         return false;
     }
     // The side the file was saved from becomes the local side; the rosters

@@ -8,6 +8,8 @@
 #include "window/WindowTypes.h"
 
 #include <array>
+#include <cerrno>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -31,7 +33,7 @@ void ModemMenu::CloseReplay()
     m_replayFromMemory = false;
 }
 
-bool ModemMenu::StartReplay(const char* fileName)
+bool ModemMenu::StartReplay(const char* fileName, bool recording)
 {
     CloseReplay();
     if (m_logInMemory && fileName && std::string(fileName) == kPbemLog)
@@ -46,19 +48,45 @@ bool ModemMenu::StartReplay(const char* fileName)
     // The recording the player chose, or the program's own action log in the
     // game folder.
     std::string error;
-    const auto path = GameFiles::Game().ResolveChosen(fileName ? fileName : "", &error);
+    std::string reason;
+    const std::string name = fileName ? fileName : "";
+    const auto path = GameFiles::Game().ResolveChosen(name, &error);
     if (path)
     {
+        errno = 0;
         m_replay.open(*path, std::ios::in | std::ios::binary);
         if (!m_replay.is_open())
-            error = path->string() + " cannot be opened for reading";
+        {
+            reason = errno == EACCES || errno == EPERM ? "no permission to read it" : "it cannot be opened";
+            error = path->string() + " cannot be opened for reading: " + reason;
+        }
+        else if (recording && !ReplayRecordReader::BeginsAsRecording(m_replay, &reason))
+            error = path->string() + " is not a recording: " + reason;
+        else
+        {
+            // Back to the start, for the first record.
+            m_replay.clear();
+            m_replay.seekg(0);
+        }
     }
-    if (!path || !m_replay.is_open())
+    else
+    {
+        if (error.empty())
+            error = name + " not found";
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(name, ec);
+        reason = std::filesystem::is_directory(status) ? "it is a folder, not a file"
+                 : std::filesystem::exists(status)     ? "it is not a regular file (a device, pipe or socket)"
+                                                       : "there is no such file";
+    }
+    if (!error.empty())
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::StartReplay",
-                   "the replay file %s cannot be opened: %s", fileName ? fileName : "", error.c_str());
+                   "the replay file %s cannot be opened: %s", name.c_str(), error.c_str());
         CloseReplay();
-        MessageBoxX("Error opening replay file", kReplayErrorCaption, MB_OK);
+        const std::string text = "Error opening replay file\n\nFile: " + name + "\nReason: " + reason +
+                                 ".\n\nNothing was replayed; the battle on the screen is unchanged.";
+        MessageBoxX(text.c_str(), kReplayErrorCaption, MB_OK);
         return false;
     }
     setTimer(kReplayTimer, 0);
@@ -237,7 +265,10 @@ void ModemMenu::OnReplayReadError()
     if (IsHostOrCaller())
         return;
     CloseReplay();
-    MessageBoxX("Error reading from replay file", kReplayErrorCaption, MB_OK | kIconStop);
+    const std::string text = "Error reading from replay file\n\nReason: a record is longer than " +
+                             std::to_string(ReplayRecordReader::kMaxRecord) +
+                             " characters or holds a NUL byte, which no recording does.\n\nThe replay ends here.";
+    MessageBoxX(text.c_str(), kReplayErrorCaption, MB_OK | kIconStop);
     setTimer(kReplayTimer, 0);
 }
 

@@ -27,4 +27,12 @@ public:
     };
 
     static Result Next(std::istream& in, std::string& record);
+
+    // Whether the stream, from its position, begins as a recording does: a
+    // full-state record, "s", a blank, the side (0 or 1) and a line end,
+    // followed by a battle's version line (1 to 16). Only the first line or
+    // two are read (at most kMaxHead characters), so that a large file that
+    // is no recording costs nothing; false with the reason in words.
+    static constexpr std::size_t kMaxHead = 64;
+    static bool BeginsAsRecording(std::istream& in, std::string* why);
 };

@@ -10,6 +10,7 @@
 #include "CountStack.h"
 #include "Counter.h"
 #include "GameFiles.h"
+#include "window/ResourceTables.h"
 #include "GameNames.h"
 #include "Help.h"
 #include "HexGeometry.h"
@@ -840,8 +841,16 @@ int ApplWindow::OnCreate()
         return -1;
     LoadOptions();
     // A missing or malformed resource file is logged and leaves its bar
-    // empty; the frame still opens.
-    loadMenu("MainMenu");
+    // empty; the frame still opens. Without a menu bar the player could not
+    // reach a command: a menu file that is there but refused is said in a
+    // box (a missing one is in the game folder's own report).
+    if (std::string why; !loadMenu("MainMenu", &why) &&
+                         GameFiles::Game().Exists(platform::ResourceTables::menuFile("MainMenu")))
+    {
+        const std::string text = "The main menu cannot be shown:\n" + why +
+                                 ".\n\nThe window opens without a menu bar; reinstall the program's resource files.";
+        MessageBoxX(text.c_str(), "Resource Error", MB_OK | MB_ICONEXCLAMATION);
+    }
     m_status = std::make_unique<MapStatus>(*this);
     m_status->SetSymbolSheet(m_view->SymbolSheet());
     loadToolbarLayouts("Toolbar");

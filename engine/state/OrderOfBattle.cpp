@@ -64,17 +64,28 @@ OrderOfBattle& OrderOfBattle::operator=(OrderOfBattle&& other) noexcept
 
 void OrderOfBattle::ReadDataFiles(const GameFiles& folder)
 {
-    // A missing file reads as an empty one.
-    auto open = [&folder](const char* name) {
+    // A missing file reads as an empty one; one that is there but cannot be
+    // read (a folder, a pipe, a device, no permission) is named as such.
+    std::string openError;
+    auto open = [&folder, &openError](const char* name) {
         std::ifstream file;
-        if (auto path = folder.Resolve(name))
+        std::string why;
+        if (auto path = folder.Resolve(name, &why))
+        {
             file.open(*path, std::ios::binary);
+            if (!file.is_open() && openError.empty())
+                openError = std::string("data file \"") + name + "\" cannot be opened (no permission to read it?)";
+        }
+        else if (why.find("not a regular file") != std::string::npos && openError.empty())
+            openError = std::string("data file \"") + name + "\" is not a regular file";
         return file;
     };
     std::ifstream loads = open("Loads.dat");
     std::ifstream weapons = open("Weapons.dat");
     std::ifstream vehicles = open("Vehicles.dat");
     ReadDataFiles(loads, weapons, vehicles);
+    if (!openError.empty())
+        m_dataFileError = openError;
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace platform
 {
@@ -28,6 +29,8 @@ bool fail(std::string* error, const char* reason)
         *error = reason;
     return false;
 }
+
+bool fail(std::string* error, const std::string& reason) { return fail(error, reason.c_str()); }
 
 // The colour (0xFFRRGGBB) of table entry i, black beyond the table.
 inline std::uint32_t tableColor(const std::uint8_t* table, int count, unsigned index)
@@ -153,6 +156,19 @@ std::uint64_t dibRowSize(std::int64_t width, int bitCount)
     if (width <= 0 || bitCount <= 0)
         return 0;
     return ((static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitCount) + 31) / 32) * 4;
+}
+
+bool pictureWithinBounds(std::int64_t width, std::int64_t height, std::string* error)
+{
+    const std::int64_t w = width < 0 ? -width : width;
+    const std::int64_t h = height < 0 ? -height : height;
+    if (w <= kPictureMaxSide && h <= kPictureMaxSide &&
+        static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h) <= kPictureMaxPixels)
+        return true;
+    return fail(error, "the picture is " + std::to_string(w) + " x " + std::to_string(h) +
+                           " pixels, larger than any picture of the game may be (at most " +
+                           std::to_string(kPictureMaxSide) + " pixels a side and " +
+                           std::to_string(kPictureMaxPixels) + " pixels in all)");
 }
 
 bool inspectPackedDib(const std::uint8_t* block, std::size_t size, PackedDibLayout* layout, std::string* error)

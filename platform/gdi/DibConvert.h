@@ -31,6 +31,16 @@ struct PackedDibLayout
 constexpr int kDibHeaderSize = 40;
 constexpr int kDibMaxSide = 32767;
 constexpr std::uint64_t kDibMaxImageSize = 256ull * 1024 * 1024;
+// The largest picture a picture file of the game may hold: a side of at most
+// 8192 pixels and at most 16 Mi pixels in all (64 MiB once converted), many
+// times the largest sheet the game draws. Readers of picture files refuse
+// larger ones before they allocate anything for them.
+constexpr int kPictureMaxSide = 8192;
+constexpr std::uint64_t kPictureMaxPixels = 16ull * 1024 * 1024;
+
+// Whether a picture of that size is within the bounds above; false with the
+// reason otherwise.
+bool pictureWithinBounds(std::int64_t width, std::int64_t height, std::string* error);
 
 // The colour-table size of a depth: 2, 16, 256, 0 for 24 bits, -1 otherwise.
 int dibDepthColorCount(int bitCount);

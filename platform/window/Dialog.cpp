@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -29,6 +30,7 @@
 #include <QTreeWidget>
 #include <QUiLoader>
 #include <QWidget>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cctype>
@@ -116,6 +118,32 @@ void logTemplateError(const std::string& name, const std::string& why)
                "dialog template %s: %s", name.c_str(), why.c_str());
 }
 } // namespace
+
+bool dialogTemplateWithinBounds(std::string_view text, std::string* why)
+{
+    auto refuse = [why](std::string reason) {
+        if (why)
+            *why = std::move(reason);
+        return false;
+    };
+    if (text.size() > kMaxDialogTemplateSize)
+        return refuse("larger than " + std::to_string(kMaxDialogTemplateSize) + " bytes, which no template is");
+    QXmlStreamReader xml(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())));
+    int depth = 0;
+    while (!xml.atEnd())
+    {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && ++depth > kMaxDialogTemplateDepth)
+            return refuse("elements nested deeper than " + std::to_string(kMaxDialogTemplateDepth) +
+                          " levels, which no template is (at line " + std::to_string(xml.lineNumber()) + ")");
+        if (token == QXmlStreamReader::EndElement)
+            --depth;
+    }
+    if (xml.hasError())
+        return refuse("not well-formed at line " + std::to_string(xml.lineNumber()) + ": " +
+                      xml.errorString().toStdString());
+    return true;
+}
 
 DialogBaseUnits dialogBaseUnits()
 {
@@ -380,9 +408,27 @@ bool Dialog::loadTemplate()
         logTemplateError(name, "cannot read " + path->string());
         return false;
     }
+    // The size before the text, the text's nesting before any widget: a
+    // template nested past all bounds would make widgets whose painting
+    // runs out of stack.
+    if (file.size() > static_cast<qint64>(kMaxDialogTemplateSize))
+    {
+        logTemplateError(name, "template " + path->string() + " is larger than " +
+                                   std::to_string(kMaxDialogTemplateSize) + " bytes, which no template is");
+        return false;
+    }
+    const QByteArray text = file.read(static_cast<qint64>(kMaxDialogTemplateSize) + 1);
+    if (std::string bounds; !dialogTemplateWithinBounds(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), &bounds))
+    {
+        logTemplateError(name, "malformed template " + path->string() + ": " + bounds);
+        return false;
+    }
+    QBuffer buffer;
+    buffer.setData(text);
+    buffer.open(QIODevice::ReadOnly);
     QWidget* dialogWidget = widgetOf(*this);
     QUiLoader loader;
-    QWidget* form = loader.load(&file, dialogWidget);
+    QWidget* form = loader.load(&buffer, dialogWidget);
     if (!form)
     {
         logTemplateError(name, "malformed template " + path->string() + ": " + loader.errorString().toStdString());

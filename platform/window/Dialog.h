@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QWidget;
@@ -27,6 +28,17 @@ DialogBaseUnits dialogBaseUnits();
 // base.x / 4, y and heights by base.y / 8, each edge rounded to the nearest
 // pixel (halves away from zero).
 Rect dialogUnitsToPixels(const Rect& dialogUnits, DialogBaseUnits base = dialogBaseUnits());
+
+// The largest dialog template file read, and the deepest nesting of its
+// elements (a widget inside a layout inside a widget is three levels); the
+// program's own templates stay far below both.
+constexpr std::size_t kMaxDialogTemplateSize = 1024 * 1024;
+constexpr int kMaxDialogTemplateDepth = 64;
+
+// Whether a dialog template's text is well-formed XML within the bounds
+// above; false with the reason otherwise. A template is checked so before
+// any widget is made from it.
+bool dialogTemplateWithinBounds(std::string_view text, std::string* why);
 
 // What a control tells its dialog, besides a button's click (OnCommand).
 enum class ControlEvent

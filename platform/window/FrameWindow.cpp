@@ -45,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -282,8 +283,50 @@ Bitmap readBmpFile(const std::string& name, std::string* error)
         *error = name + " not found" + (why.empty() ? "" : " (" + why + ")");
         return {};
     }
+    // The headers are looked at before the rest is read: a picture larger
+    // than any picture of the game, or a file shorter than its header
+    // promises, is refused without reading or allocating for its pixels.
+    std::error_code ec;
+    const std::uintmax_t fileSize = std::filesystem::file_size(*path, ec);
     std::ifstream in(*path, std::ios::binary);
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (ec || !in)
+    {
+        *error = name + " cannot be opened";
+        return {};
+    }
+    constexpr std::size_t kHeaders = 14 + kDibHeaderSize;
+    std::vector<std::uint8_t> file(kHeaders);
+    in.read(reinterpret_cast<char*>(file.data()), static_cast<std::streamsize>(kHeaders));
+    file.resize(static_cast<std::size_t>(in.gcount()));
+    if (file.size() == kHeaders && file[0] == 'B' && file[1] == 'M')
+    {
+        const auto s32 = [&](std::size_t at) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(file[at]) | (static_cast<std::uint32_t>(file[at + 1]) << 8) |
+                                             (static_cast<std::uint32_t>(file[at + 2]) << 16) |
+                                             (static_cast<std::uint32_t>(file[at + 3]) << 24));
+        };
+        const std::int32_t width = s32(18), height = s32(22);
+        if (!pictureWithinBounds(width, height, &why))
+        {
+            *error = name + ": " + why;
+            return {};
+        }
+        const int bits = file[28] | (file[29] << 8);
+        const std::uint64_t image = dibRowSize(width, bits) * static_cast<std::uint64_t>(height < 0 ? -static_cast<std::int64_t>(height) : height);
+        if (image > 0 && fileSize < kHeaders + image)
+        {
+            *error = name + " holds " + std::to_string(fileSize) + " bytes, fewer than its header promises";
+            return {};
+        }
+        if (fileSize > kHeaders + 4 * 256 + kDibMaxImageSize)
+        {
+            *error = name + " is larger than any picture file";
+            return {};
+        }
+        file.resize(static_cast<std::size_t>(fileSize));
+        in.read(reinterpret_cast<char*>(file.data() + kHeaders), static_cast<std::streamsize>(fileSize - kHeaders));
+        file.resize(kHeaders + static_cast<std::size_t>(in.gcount()));
+    }
     auto u16 = [&](std::size_t at) { return static_cast<unsigned>(file[at] | (file[at + 1] << 8)); };
     auto u32 = [&](std::size_t at) { return static_cast<std::uint64_t>(u16(at)) | (std::uint64_t(u16(at + 2)) << 16); };
     if (!in.eof() && in.fail())
@@ -379,7 +422,7 @@ struct FrameWindow::FrameImpl
     void applicationStateChanged(Qt::ApplicationState state);
 
     void buildMenu(const MenuResource& menu);
-    void fillMenu(QMenu* into, const std::vector<MenuEntry>& entries);
+    void fillMenu(QMenu* into, const std::vector<MenuEntry>& entries, int depth);
     void updateMenu(QMenu* menu);
     void buildToolbar();
     void layoutToolbar();
@@ -533,8 +576,13 @@ QList<QAction*> FrameWindow::FrameImpl::actionsOf(unsigned id) const
     return found;
 }
 
-void FrameWindow::FrameImpl::fillMenu(QMenu* into, const std::vector<MenuEntry>& list)
+void FrameWindow::FrameImpl::fillMenu(QMenu* into, const std::vector<MenuEntry>& list, int depth)
 {
+    // depth: the nesting level of into (a popup of the bar is 1). A menu
+    // built by the program is held to the depth a menu file may have, as the
+    // file reader holds it.
+    if (depth > ResourceTables::kMaxMenuDepth)
+        return;
     for (const MenuEntry& e : list)
     {
         switch (e.kind)
@@ -547,7 +595,7 @@ void FrameWindow::FrameImpl::fillMenu(QMenu* into, const std::vector<MenuEntry>&
             QMenu* sub = into->addMenu(menuText(e.text));
             QObject::connect(sub, &QMenu::aboutToShow, sub, [this, sub] { updateMenu(sub); });
             QObject::connect(sub, &QMenu::hovered, sub, [this](QAction* a) { beginFlyBy(commandOf(a)); });
-            fillMenu(sub, e.entries);
+            fillMenu(sub, e.entries, depth + 1);
             break;
         }
         case MenuEntry::Kind::Item:
@@ -575,7 +623,7 @@ void FrameWindow::FrameImpl::buildMenu(const MenuResource& menu)
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] { updateMenu(popup); });
         QObject::connect(popup, &QMenu::hovered, popup, [this](QAction* a) { beginFlyBy(commandOf(a)); });
         QObject::connect(popup, &QMenu::aboutToHide, popup, [this] { endFlyBy(); });
-        fillMenu(popup, top.entries);
+        fillMenu(popup, top.entries, 1);
     }
     // setMenuBar deletes the bar it replaces.
     frame->setMenuBar(bar);
@@ -917,12 +965,17 @@ void FrameWindow::updateCommandUI()
     f->updating = false;
 }
 
-bool FrameWindow::loadMenu(const std::string& name)
+bool FrameWindow::loadMenu(const std::string& name, std::string* why)
 {
     ResourceReport report;
     const MenuResource menu = ResourceTables::loadMenu(name, &report);
     setMenu(menu);
-    return report.ok();
+    std::string error = report.error;
+    if (error.empty() && menu.empty())
+        error = "resource file " + ResourceTables::menuFile(name) + " holds no menu";
+    if (why)
+        *why = error;
+    return error.empty();
 }
 
 void FrameWindow::setMenu(const MenuResource& menu) { f->buildMenu(menu); }

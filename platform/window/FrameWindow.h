@@ -100,8 +100,8 @@ public:
 
     // Reads the menu resource (ResourceTables::loadMenu) and makes it the
     // menu bar, replacing any menu; false (and no menu bar) when the file
-    // cannot be read.
-    bool loadMenu(const std::string& name);
+    // cannot be read or holds no menu, with the reason in why.
+    bool loadMenu(const std::string& name, std::string* why = nullptr);
     // Makes the menu bar from a menu given as data.
     void setMenu(const MenuResource& menu);
     // The menu bar as it stands now (after texts set and items removed).

@@ -5,6 +5,7 @@
 #include "window/WindowTypes.h"
 
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -58,7 +59,7 @@ std::size_t ToolbarLayout::buttonCount() const
 
 namespace
 {
-constexpr std::size_t kMaxResourceFileSize = 1024 * 1024;
+constexpr std::size_t kMaxResourceFileSize = ResourceTables::kMaxFileSize;
 
 struct Token
 {
@@ -206,23 +207,39 @@ public:
 
     void warn(int line, const std::string& why)
     {
-        const std::string text = m_source + ", line " + std::to_string(line) + ": " + why + "; line dropped";
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, __func__, "%s", text.c_str());
-        if (m_report)
-            m_report->lines.push_back(text);
+        say(m_source + ", line " + std::to_string(line) + ": " + why + "; line dropped");
     }
 
-    void note(const std::string& why)
-    {
-        const std::string text = m_source + ", line " + std::to_string(m_line) + ": " + why;
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, __func__, "%s", text.c_str());
-        if (m_report)
-            m_report->lines.push_back(text);
-    }
+    void note(const std::string& why) { say(m_source + ", line " + std::to_string(m_line) + ": " + why); }
 
     int line() const { return m_line; }
 
+    // Bad lines past this many are counted, not listed one by one: a file
+    // of nothing but bad lines costs no more than a good one.
+    static constexpr int kMaxListed = 100;
+
+    ~LineReader()
+    {
+        if (m_said <= kMaxListed)
+            return;
+        const std::string text = m_source + ": " + std::to_string(m_said - kMaxListed) +
+                                 " more bad lines not listed";
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "LineReader", "%s", text.c_str());
+        if (m_report)
+            m_report->lines.push_back(text);
+    }
+
 private:
+    void say(const std::string& text)
+    {
+        if (++m_said > kMaxListed)
+            return;
+        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "LineReader", "%s", text.c_str());
+        if (m_report)
+            m_report->lines.push_back(text);
+    }
+
+    int m_said = 0;
     std::string_view m_text;
     std::string m_source;
     ResourceReport* m_report;
@@ -231,8 +248,14 @@ private:
     int m_line = 0;
 };
 
+std::string tooLarge(const std::string& file)
+{
+    return "resource file " + file + " is larger than " + std::to_string(kMaxResourceFileSize) +
+           " bytes, which no resource file is";
+}
+
 // Reads a resource file from the game folder; false (reported and logged)
-// when it cannot be read.
+// when it cannot be read or holds nothing.
 bool readResourceFile(const std::string& file, std::string& text, ResourceReport* report)
 {
     std::string why;
@@ -242,16 +265,28 @@ bool readResourceFile(const std::string& file, std::string& text, ResourceReport
         error = "resource file " + file + " not found" + (why.empty() ? "" : " (" + why + ")");
     else
     {
-        std::ifstream in(*path, std::ios::binary);
-        if (!in)
+        // The size is checked before anything is read, and no more than the
+        // largest size allowed is read (the file may grow meanwhile).
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(*path, ec);
+        std::ifstream in;
+        if (!ec && size <= kMaxResourceFileSize)
+            in.open(*path, std::ios::binary);
+        if (!ec && size > kMaxResourceFileSize)
+            error = tooLarge(file);
+        else if (ec || !in)
             error = "resource file " + file + " cannot be opened";
         else
         {
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            text.resize(kMaxResourceFileSize + 1);
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(in.gcount()));
             if (in.bad())
                 error = "resource file " + file + " cannot be read";
             else if (text.size() > kMaxResourceFileSize)
-                error = "resource file " + file + " is larger than " + std::to_string(kMaxResourceFileSize) + " bytes";
+                error = tooLarge(file);
+            else if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+                error = "resource file " + file + " is empty";
         }
     }
     if (error.empty())
@@ -349,21 +384,22 @@ MenuResource ResourceTables::parseMenu(std::string_view text, const std::string&
             return nullptr;
         return open.back().popup ? &open.back().popup->entries : nullptr;
     };
-    auto dropped = [&] {
-        for (const Open& o : open)
-            if (!o.popup)
-                return true;
-        return false;
-    };
+    // Everything inside a dropped popup is dropped: the dropped ones are
+    // always the innermost.
+    auto dropped = [&] { return !open.empty() && !open.back().popup; };
     while (reader.next(t))
     {
         const std::string& word = t[0].quoted ? std::string() : t[0].text;
         if (word == "popup")
         {
             const bool good = t.size() == 2 && t[1].quoted && !t[1].text.empty();
+            const bool tooDeep = open.size() >= static_cast<std::size_t>(ResourceTables::kMaxMenuDepth);
             if (!good)
                 reader.bad("a popup needs one text in quotes");
-            if (!good || dropped())
+            else if (tooDeep && !dropped())
+                reader.bad("popups nested deeper than " + std::to_string(ResourceTables::kMaxMenuDepth) +
+                           " levels (the popup is dropped with all it holds)");
+            if (!good || tooDeep || dropped())
             {
                 open.push_back({nullptr, reader.line()});
                 continue;

@@ -84,10 +84,17 @@ struct ResourceReport
 // "resources" folder, each named after its resource ("MainMenu" is
 // "resources/MainMenu.menu"). The grammars are in ResourceTables.cpp. Every
 // problem is logged (one WARNING line per dropped line, one ERROR line for a
-// file that cannot be read) and also returned in the report.
+// file that cannot be read, is empty or too large) and also returned in
+// the report; past 100 bad lines in a file the rest are only counted.
 class ResourceTables
 {
 public:
+    // The largest resource file read (larger ones are refused unread), and
+    // the deepest nesting of popups in a menu (a deeper popup is dropped
+    // with all it holds).
+    static constexpr std::size_t kMaxFileSize = 1024 * 1024;
+    static constexpr int kMaxMenuDepth = 16;
+
     // The resource file name of a menu, accelerator table, toolbar table or
     // string table of that name, relative to the game folder.
     static std::string menuFile(const std::string& name);

@@ -20,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    // An accepted picture is within the game's bound and was all there.
+    if (!platform::pictureWithinBounds(dib.Width(), dib.Height(), nullptr) || dib.PackedSize() > size)
+        std::abort();
     const platform::Bitmap picture = platform::bitmapFromDib(dib.PackedDib(), dib.PackedSize());
     if (picture.isNull() || picture.width() != dib.Width() || picture.height() != dib.Height())
         std::abort();

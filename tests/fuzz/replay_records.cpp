@@ -1,5 +1,6 @@
 // Action logs from arbitrary bytes: every record read is within the limit
-// and holds no NUL, and the reader always comes to an end.
+// and holds no NUL, the reader always comes to an end, and the recording
+// check looks at the head alone.
 #include "ReplayRecordReader.h"
 
 #include <cstdint>
@@ -30,5 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (++records > size / 2)
             std::abort();
     }
+
+    // The recording check reads no more than its head, and what it accepts
+    // begins with a full-state record.
+    std::istringstream head(input);
+    std::string why;
+    const bool recording = ReplayRecordReader::BeginsAsRecording(head, &why);
+    const std::streamoff taken = head.eof() ? static_cast<std::streamoff>(size) : static_cast<std::streamoff>(head.tellg());
+    if (taken > static_cast<std::streamoff>(ReplayRecordReader::kMaxHead) || recording != why.empty() ||
+        (recording && input.compare(0, 2, "s ") != 0))
+        std::abort();
     return 0;
 }

@@ -216,6 +216,59 @@ TEST_F(DialogTemplateTest, AMissingOrMalformedTemplateFailsTheCreationWithAnErro
     EXPECT_TRUE(good.createModeless());
 }
 
+namespace
+{
+// A form holding widgets nested the given number of levels deep.
+std::string nestedWidgets(const std::string& name, int levels)
+{
+    std::string open, close;
+    for (int i = 0; i < levels; ++i)
+    {
+        open += "<widget class=\"QWidget\" name=\"w" + std::to_string(i) + "\">";
+        close += "</widget>";
+    }
+    return uiForm(name, "0,0,100,50", open + close + "\n");
+}
+} // namespace
+
+// A template is held to a size and a nesting depth before any widget is
+// made from it: deeper nesting would make widgets whose painting runs out of
+// stack.
+TEST_F(DialogTemplateTest, AnOversizedOrTooDeeplyNestedTemplateIsRefusedBeforeAnyWidgetIsMade)
+{
+    writeTemplate("DeepNest", nestedWidgets("DeepNest", 20000));
+    writeTemplate("JustDeep", nestedWidgets("JustDeep", kMaxDialogTemplateDepth - 3));
+    writeTemplate("Huge", uiForm("Huge", "0,0,100,50", ""));
+    const auto huge = m_root / "resources" / "dialogs" / "Huge.ui";
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);
+    struct Case
+    {
+        const char* name;
+        const char* why; // empty: accepted
+    };
+    const Case cases[] = {
+        {"DeepNest", "nested deeper than 64 levels"},
+        {"Huge", "is larger than 1048576 bytes"},
+        {"JustDeep", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CommandDialog dialog(c.name);
+        const bool made = dialog.createModeless();
+        EXPECT_EQ(made, *c.why == 0);
+        if (made)
+            continue;
+        EXPECT_NE(log().find(std::string("dialog template ") + c.name + ": "), std::string::npos) << log();
+        EXPECT_NE(log().find(c.why), std::string::npos) << log();
+    }
+
+    std::string why;
+    EXPECT_TRUE(dialogTemplateWithinBounds("<a><b/></a>", &why)) << why;
+    EXPECT_FALSE(dialogTemplateWithinBounds("<a><b></a>", &why));
+    EXPECT_NE(why.find("not well-formed"), std::string::npos) << why;
+}
+
 TEST_F(DialogTemplateTest, BareDialogsNeedNoTemplate)
 {
     std::filesystem::remove_all(m_root / "resources");

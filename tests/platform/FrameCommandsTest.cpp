@@ -3,11 +3,14 @@
 #include "window/Application.h"
 #include "window/FrameWindow.h"
 #include "window/InputSimulator.h"
+#include "window/ResourceTables.h"
 #include "window/StringTable.h"
 
 #include "GameFiles.h"
 #include "Logging.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -615,6 +618,110 @@ TEST_F(FrameCommandsTest, MissingOrMalformedResourcesAreLoggedAndTheFrameGoesOn)
     EXPECT_EQ(frame.keys, std::vector<unsigned>{'A'}) << "without accelerators keys go to the window";
     EXPECT_TRUE(frame.command(201));
     EXPECT_EQ(frame.commands, std::vector<unsigned>{201});
+}
+
+namespace
+{
+// The deepest popup nesting of a menu.
+int menuDepth(const std::vector<MenuEntry>& entries)
+{
+    int deepest = 0;
+    for (const MenuEntry& e : entries)
+        if (e.kind == MenuEntry::Kind::Popup)
+            deepest = std::max(deepest, 1 + menuDepth(e.entries));
+    return deepest;
+}
+
+std::string nestedPopups(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "popup \"P\"\n";
+    text += "item 101 \"Deep\"\n";
+    for (int i = 0; i < levels; ++i)
+        text += "end\n";
+    return text;
+}
+} // namespace
+
+// Resource files are held to their size before they are read and menus to
+// a nesting depth; what is refused leaves no menu bar and says why.
+TEST_F(FrameCommandsTest, OversizedEmptyOrTooDeeplyNestedResourceFilesAreRefused)
+{
+    GameFiles::SetGameFolder(m_root);
+    const auto menuPath = m_root / "resources" / "MainMenu.menu";
+    const auto stringsPath = m_root / "resources" / "Strings.strings";
+    struct Row
+    {
+        const char* name;
+        std::function<void()> make;
+        bool menuShown;
+        int depth;         // of the menu shown
+        const char* reason; // in the menu's refusal, or in the log
+    };
+    const std::vector<Row> rows = {
+        {"1 GiB menu file (sparse)",
+         [&] {
+             std::ofstream(menuPath) << "popup \"File\"\n";
+             std::filesystem::resize_file(menuPath, std::uintmax_t{1} << 30);
+         },
+         false, 0, "is larger than 1048576 bytes"},
+        {"one byte over the bound",
+         [&] {
+             std::ofstream(menuPath) << "popup \"File\"\nitem 101 \"New\"\nend\n";
+             std::filesystem::resize_file(menuPath, ResourceTables::kMaxFileSize + 1);
+         },
+         false, 0, "is larger than 1048576 bytes"},
+        {"empty menu file", [&] { std::ofstream(menuPath) << ""; }, false, 0, "is empty"},
+        {"comments only", [&] { std::ofstream(menuPath) << "# nothing\n\n"; }, false, 0, "holds no menu"},
+        {"60,000 nested popups", [&] { std::ofstream(menuPath) << nestedPopups(60000); }, true,
+         ResourceTables::kMaxMenuDepth, "popups nested deeper than 16 levels"},
+        {"popups nested to the bound", [&] { std::ofstream(menuPath) << nestedPopups(ResourceTables::kMaxMenuDepth); },
+         true, ResourceTables::kMaxMenuDepth, ""},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(m_root / "torvale.log");
+        std::filesystem::remove(m_root / "error.log");
+        row.make();
+        CommandFrame frame;
+        ASSERT_TRUE(frame.createFrame("Torvale", {0, 0, 600, 400}, true));
+        std::string why;
+        EXPECT_EQ(frame.loadMenu("MainMenu", &why), row.menuShown) << why;
+        EXPECT_EQ(menuDepth(frame.menu()), row.depth);
+        if (!row.menuShown)
+        {
+            EXPECT_NE(why.find(row.reason), std::string::npos) << why;
+        }
+        else
+        {
+            EXPECT_NE(log().find(row.reason), std::string::npos) << log();
+        }
+        EXPECT_EQ(frame.hasMenuItem(101), std::string(row.name) == "popups nested to the bound");
+    }
+
+    // The string table: too large is refused unread and the program goes on
+    // without its strings.
+    std::ofstream(stringsPath) << "101 \"Start new scenario\"\n";
+    std::filesystem::resize_file(stringsPath, std::uintmax_t{1} << 30);
+    ResourceReport report;
+    EXPECT_FALSE(StringTable::reload(&report));
+    EXPECT_NE(report.error.find("Strings.strings is larger than 1048576 bytes"), std::string::npos) << report.error;
+    EXPECT_EQ(StringTable::loadString(101), "");
+}
+
+TEST_F(FrameCommandsTest, AFileOfBadLinesListsTheFirstHundredAndCountsTheRest)
+{
+    std::string text = "popup \"File\"\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "bogus\n";
+    text += "end\n";
+    ResourceReport report;
+    const MenuResource menu = ResourceTables::parseMenu(text, "many.menu", &report);
+    EXPECT_EQ(menu.size(), 1u);
+    ASSERT_EQ(report.lines.size(), 101u);
+    EXPECT_EQ(report.lines.back(), "many.menu: 4900 more bad lines not listed");
 }
 
 TEST_F(FrameCommandsTest, TheStatusPictureIsDrawnOverTheBar)

@@ -2,6 +2,7 @@
 
 #include "Dib.h"
 #include "GameFiles.h"
+#include "Logging.h"
 
 #include "gdi/DibConvert.h"
 
@@ -322,4 +323,124 @@ TEST(DibTest, FilesByNameAndAFailedWriteLeavesTheOldFile)
     EXPECT_FALSE(Dib().WriteFile(copy.string().c_str())) << "an empty picture is not written";
     EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(path));
     EXPECT_FALSE(dib.WriteFile((folder / "no-such-folder" / "x.bmp").string().c_str()));
+}
+
+namespace
+{
+// A 1-bit picture of the given size whose pixel rows are all there (zeros).
+std::vector<std::uint8_t> wholeOneBit(std::int32_t width, std::int32_t height)
+{
+    BmpFields f;
+    f.width = width;
+    f.height = height;
+    f.bits = 1;
+    f.colorsUsed = 2;
+    f.table = {0x000000, 0xFFFFFF};
+    f.pixels.assign(static_cast<std::size_t>(rowBytes(width, 1)) * static_cast<std::size_t>(height), 0);
+    return buildBmp(f);
+}
+
+// A header that claims a large picture, with only a few pixel bytes.
+std::vector<std::uint8_t> claimsMore(std::int32_t width, std::int32_t height, int bits)
+{
+    BmpFields f;
+    f.width = width;
+    f.height = height;
+    f.bits = static_cast<std::uint16_t>(bits);
+    f.pixels.assign(64, 0);
+    if (bits == 1)
+        f.table = {0x000000, 0xFFFFFF};
+    f.colorsUsed = static_cast<std::uint32_t>(f.table.size());
+    return buildBmp(f);
+}
+
+// A stream buffer that cannot seek, as a pipe: the reader cannot know the
+// length before it reads.
+class UnseekableBuffer : public std::stringbuf
+{
+public:
+    explicit UnseekableBuffer(const std::string& s) : std::stringbuf(s) {}
+
+protected:
+    pos_type seekoff(off_type, std::ios::seekdir, std::ios::openmode) override { return pos_type(-1); }
+    pos_type seekpos(pos_type, std::ios::openmode) override { return pos_type(-1); }
+};
+} // namespace
+
+TEST(DibTest, PicturesBeyondTheGamesBoundOrShorterThanTheirHeaderAreRefused)
+{
+    struct Row
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool accepted;
+    };
+    const std::vector<Row> rows = {
+        {"1-bit 8192 x 1, whole", wholeOneBit(8192, 1), true},
+        {"1-bit 4096 x 4096 (16 Mi pixels), whole", wholeOneBit(4096, 4096), true},
+        {"1-bit 8193 x 1, whole", wholeOneBit(8193, 1), false},
+        {"1-bit 1 x 8193, whole", wholeOneBit(1, 8193), false},
+        {"1-bit 4096 x 4097 (over 16 Mi pixels), whole", wholeOneBit(4096, 4097), false},
+        {"1-bit 32767 x 32767 header, 64 pixel bytes", claimsMore(32767, 32767, 1), false},
+        {"24-bit 8000 x 2000 header, 64 pixel bytes", claimsMore(8000, 2000, 24), false},
+        {"24-bit 100 x 100 header, 64 pixel bytes", claimsMore(100, 100, 24), false},
+    };
+    for (const Row& row : rows)
+    {
+        Dib dib = readDib(buildBmp(oneBit()));
+        const auto before = written(dib);
+        std::istringstream in(asString(row.bytes));
+        EXPECT_EQ(dib.Read(in), row.accepted) << row.name << ": " << dib.Error();
+        if (row.accepted)
+            continue;
+        EXPECT_FALSE(dib.Error().empty()) << row.name;
+        EXPECT_EQ(written(dib), before) << row.name << ": the picture held before is unchanged";
+    }
+}
+
+TEST(DibTest, AShortFileIsRefusedBeforeItsPixelsAreReadWhenTheStreamKnowsItsLength)
+{
+    const auto bytes = claimsMore(4000, 4000, 24);
+    Dib seekable;
+    std::istringstream in(asString(bytes));
+    EXPECT_FALSE(seekable.Read(in));
+    EXPECT_NE(seekable.Error().find("promises"), std::string::npos) << seekable.Error();
+    EXPECT_EQ(in.tellg(), std::streampos(54)) << "nothing beyond the header was read";
+
+    // A pipe cannot say its length: the pixels are read as they come, and
+    // the file is still refused where it ends.
+    UnseekableBuffer buffer(asString(bytes));
+    std::istream pipe(&buffer);
+    Dib piped;
+    EXPECT_FALSE(piped.Read(pipe));
+    EXPECT_TRUE(piped.IsEmpty());
+    EXPECT_NE(piped.Error().find("cut short"), std::string::npos) << piped.Error();
+}
+
+TEST(DibTest, ARefusedPictureFileIsLoggedByNameAndDrawsAsAMissingOne)
+{
+    const auto folder = std::filesystem::path(TORVALE_BINARY_DIR) / "test-dib-refused";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    {
+        std::ofstream out(folder / "TurnBox.bmp", std::ios::binary);
+        const auto bytes = claimsMore(32767, 32767, 1);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::filesystem::path before = GameFiles::Game().Root();
+    GameFiles::SetGameFolder(folder);
+    SetLogPaths((folder / "program.log").string(), (folder / "error.log").string(), "");
+    const Dib refused("TurnBox.bmp");
+    const Dib missing("Missing.bmp");
+    SetLogPaths("", "", "");
+    GameFiles::SetGameFolder(before);
+
+    EXPECT_TRUE(refused.IsEmpty());
+    EXPECT_TRUE(pictureOf(refused).isNull()) << "drawn as a missing picture";
+    std::ifstream log(folder / "program.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("TurnBox.bmp"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("32767 x 32767"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("Missing.bmp"), std::string::npos) << "a missing picture is not a refusal";
 }

@@ -309,7 +309,8 @@ TEST_F(XCWindowTest, AMissingOrUnopenableFileIsReportedAndNothingIsRead)
     // A folder is no file.
     fs::create_directories(m_root / "folder.btl");
     document.SetFileName(Path("folder.btl").c_str());
-    prompts.expectMessageBox("folder.btl not found", IDOK, "ERROR");
+    prompts.expectMessageBox("folder.btl file open error\n\nFile: " + Path("folder.btl") +
+                                 "\nReason: it is a folder, not a file", IDOK, "ERROR");
     EXPECT_FALSE(document.ReadFile());
     EXPECT_FALSE(readCalled);
 }

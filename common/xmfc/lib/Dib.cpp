@@ -3,6 +3,7 @@
 #include "gdi/DibConvert.h"
 
 #include "GameFiles.h"
+#include "Logging.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +50,28 @@ bool readExactly(std::istream& in, std::vector<std::uint8_t>& into, std::size_t 
         done += part;
     }
     return true;
+}
+
+// The bytes left in a stream from its position, or -1 when it cannot tell.
+std::int64_t bytesLeft(std::istream& in)
+{
+    const std::istream::pos_type here = in.tellg();
+    if (here == std::istream::pos_type(-1))
+    {
+        in.clear(in.rdstate() & ~std::ios::failbit);
+        return -1;
+    }
+    in.seekg(0, std::ios::end);
+    const std::istream::pos_type end = in.tellg();
+    in.clear();
+    in.seekg(here);
+    if (end == std::istream::pos_type(-1) || !in)
+    {
+        in.clear();
+        in.seekg(here);
+        return -1;
+    }
+    return static_cast<std::int64_t>(end - here);
 }
 
 // The path a name stands for: a game-folder name through GameFiles, an
@@ -104,11 +127,13 @@ Dib::Dib(const char* fileName)
         return;
     std::ifstream in(*path, std::ios::binary);
     if (!in)
-    {
         m_error = std::string(fileName) + " cannot be opened";
+    else if (Read(in))
         return;
-    }
-    Read(in);
+    // A picture that is there but cannot be read is drawn as a missing one;
+    // the log says which file and why.
+    LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "Dib::Dib",
+               "picture %s is refused: %s", fileName, m_error.c_str());
 }
 
 Dib::Dib(int width, int height, int colorCount)
@@ -189,7 +214,21 @@ bool Dib::Read(std::istream& in)
     platform::PackedDibLayout layout;
     if (!platform::inspectPackedDib(block.data(), std::numeric_limits<std::size_t>::max(), &layout, &reason))
         return refuse(reason.c_str());
+    if (!platform::pictureWithinBounds(layout.width, layout.height, &reason))
+        return refuse(reason.c_str());
     const std::size_t tableSize = 4 * static_cast<std::size_t>(layout.colorCount);
+    // A file that holds less than its header promises is refused before
+    // the colour table and the pixels are read (when the stream can tell
+    // its length).
+    const std::int64_t promised = std::max<std::int64_t>(gap, kHeaderSize + static_cast<std::int64_t>(tableSize)) -
+                                  kHeaderSize + static_cast<std::int64_t>(layout.imageSize);
+    if (const std::int64_t left = bytesLeft(in); left >= 0 && left < promised)
+    {
+        const std::string text = "the file holds " + std::to_string(left) + " bytes after its header where its header promises " +
+                                 std::to_string(promised) + " (" + std::to_string(layout.width) + " x " +
+                                 std::to_string(layout.height) + " pixels)";
+        return refuse(text.c_str());
+    }
     if (!readExactly(in, block, tableSize))
         return refuse("the picture's colour table is cut short");
     const std::int64_t beforePixels = kHeaderSize + static_cast<std::int64_t>(tableSize);

@@ -153,9 +153,59 @@ void RemoveQuietly(const fs::path& path)
     fs::remove(path, ec);
 }
 
-void LogFileError(int id, const char* function, const char* format, const char* name)
+// A file that could not be read: the log line of its kind with the reason
+// after it; the box is the caller's, in words.
+void LogFileError(int id, const char* function, const char* format, const char* name, const std::string& reason)
 {
-    LogMessage(LOG_TO_ERROR, true, LOG_ERROR, id, __FILE__, __LINE__, function, format, name);
+    const std::string line = std::string(format) + ": %s";
+    LogMessage(LOG_TO_ERROR, false, LOG_ERROR, id, __FILE__, __LINE__, function, line.c_str(), name, reason.c_str());
+}
+
+// The file a chosen name stands for, when it is a regular file that is
+// there; else nothing, and why in words.
+std::optional<fs::path> PathOfReadable(const char* name, std::string* why, bool* missing)
+{
+    *missing = true;
+    if (!name || !*name)
+    {
+        *why = "no file name was given";
+        return std::nullopt;
+    }
+    std::error_code ec;
+    const fs::path given(name);
+    const fs::file_status status = fs::status(given, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+    {
+        *missing = false;
+        *why = fs::is_directory(status) ? "it is a folder, not a file" : "it is not a regular file (a device, pipe or socket)";
+        return std::nullopt;
+    }
+    if (!GameFileExists(name))
+    {
+        *why = fs::is_symlink(fs::symlink_status(given, ec)) ? "it is a link to nothing" : "there is no such file";
+        return std::nullopt;
+    }
+    auto path = PathForReading(name);
+    if (!path)
+        *why = "there is no such file in the game folder";
+    return path;
+}
+
+// A log line's format with the file name put in, for a box's first line.
+std::string Formatted(const char* format, const char* name)
+{
+    std::string text(format);
+    const std::size_t at = text.find("%s");
+    if (at != std::string::npos)
+        text.replace(at, 2, name ? name : "");
+    return text;
+}
+
+std::string OpenFailure(int error)
+{
+    if (error == EACCES || error == EPERM)
+        return "no permission to read it";
+    return std::string("it cannot be opened (") + (error != 0 ? std::strerror(error) : "unknown reason") + ")";
 }
 
 // A save that failed: the log gets the whole detail, the player a box that
@@ -313,22 +363,32 @@ bool XCWindow::ReadNamedFile(const char* name)
     static const char* const function = "XCWindow::ReadFile";
     TraceScope trace(function, __FILE__, __LINE__);
     TraceDetail(function, __FILE__, __LINE__, "in %s(), _filename is %s", function, name);
-    const auto path = GameFileExists(name) ? PathForReading(name) : std::nullopt;
+    std::string why;
+    bool missing = true;
+    const auto path = PathOfReadable(name, &why, &missing);
     if (!path)
     {
-        LogFileError(ID_NOT_FOUND, function, "%s not found", name);
+        // Something that is there but is no file to read is an open error,
+        // not a missing file.
+        const char* format = missing ? "%s not found" : "%s file open error";
+        LogFileError(missing ? ID_NOT_FOUND : ID_OPEN_ERROR, function, format, name, why);
+        ShowReadRefusal(Formatted(format, name).c_str(), "ERROR", name, why);
         return false;
     }
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
                "in %s(), opening %s for reading", function, name);
     std::filebuf file;
+    errno = 0;
     if (!file.open(*path, m_binary ? std::ios::in | std::ios::binary : std::ios::in))
     {
-        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name);
+        const std::string reason = OpenFailure(errno);
+        LogFileError(ID_OPEN_ERROR, function, "%s file open error", name, reason);
+        ShowReadRefusal(Formatted("%s file open error", name).c_str(), "ERROR", name, reason);
         return false;
     }
     CountingStreamBuffer counting(&file);
     std::istream in(&counting);
+    ClearReadRefusal();
     const bool ok = Read(in);
     file.close();
     if (!ok)
@@ -408,8 +468,44 @@ void XCWindow::OnFileWritten() {}
 
 void XCWindow::OnReadError(const char* name, int line)
 {
-    LogMessage(LOG_TO_ERROR, true, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
-               "%s file data error, at or before line %d", name, line);
+    if (m_readRefusalIsData)
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
+                   "%s file data error, at or before line %d", name, line);
+    else
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
+                   "%s is not read: %s", name, m_readRefusal.c_str());
+    const std::string first = m_readRefusalIsData ? "%s file data error, at or before line " + std::to_string(line)
+                                                  : std::string("%s cannot be read");
+    ShowReadRefusal(Formatted(first.c_str(), name).c_str(), "ERROR", name, ReadRefusalReason(line));
+}
+
+void XCWindow::ClearReadRefusal()
+{
+    m_readRefusal.clear();
+    m_readRefusalIsData = true;
+}
+
+void XCWindow::NoteReadRefusal(const std::string& reason, bool dataError, bool replace)
+{
+    // The first reason noted is the one that stopped the read.
+    if (!m_readRefusal.empty() && !replace)
+        return;
+    m_readRefusal = reason;
+    m_readRefusalIsData = dataError;
+}
+
+std::string XCWindow::ReadRefusalReason(int line) const
+{
+    if (!m_readRefusal.empty())
+        return m_readRefusal;
+    return "the file's data is damaged at or before line " + std::to_string(line);
+}
+
+void XCWindow::ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason)
+{
+    const std::string text = std::string(firstLine) + "\n\nFile: " + (name ? name : "") + "\nReason: " + reason +
+                             ".\n\nNothing was read; what is on the screen is unchanged.";
+    MessageBoxX(text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void XCWindow::SetFileName(const char* name)

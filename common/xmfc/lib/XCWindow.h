@@ -6,6 +6,7 @@
 #include "window/FrameWindow.h"
 
 #include <iosfwd>
+#include <string>
 
 // The document frame: a frame window that knows one current file and
 // whether it has unsaved changes, and runs New, Open, Save, Save As and Exit
@@ -67,8 +68,24 @@ protected:
     // Runs when a save has put the whole new file in place: nothing here.
     virtual void OnFileWritten();
     // Reports a file whose data Read refused, with the line it reached: an
-    // ERROR line in the error and program logs, shown in a box.
+    // ERROR line in the error and program logs, and a box that says in words
+    // which file and why (the reason Read noted, else the line).
     virtual void OnReadError(const char* name, int line);
+
+    // Why the file being read is refused, in words, noted by Read (or what
+    // it calls) for the box; cleared before each read. A refusal that is
+    // not about the file's data (a key that does not match) says so, and
+    // then no line is blamed.
+    // A later note replaces an earlier one only when told to.
+    void NoteReadRefusal(const std::string& reason, bool dataError = true, bool replace = false);
+    void ClearReadRefusal();
+    const std::string& ReadRefusal() const { return m_readRefusal; }
+    bool ReadRefusalIsDataError() const { return m_readRefusalIsData; }
+    // The reason a refused read gives: the noted one, else the line reached.
+    std::string ReadRefusalReason(int line) const;
+    // A box for a file that cannot be read: the first line, then the file
+    // and the reason in words.
+    static void ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason);
 
 private:
     // Reads the named file; on success it becomes the current file.
@@ -78,4 +95,6 @@ private:
     String _filename;
     String m_defaultDirectory;
     bool m_binary = false;
+    std::string m_readRefusal;
+    bool m_readRefusalIsData = true;
 };

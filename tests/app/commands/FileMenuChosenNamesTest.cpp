@@ -168,7 +168,7 @@ TEST_F(FileMenuChosenNamesTest, OpenReadsABattleOutsideTheGameFolderByItsFullPat
     const fs::path pipe = m_outside / "pipe.btl";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     prompts->expectOpenFile(pipe.string());
-    prompts->expectMessageBox("pipe.btl not found", IDOK);
+    prompts->expectMessageBox("pipe.btl file open error", IDOK, "ERROR");
     window->command(102);
     EXPECT_EQ(prompts->unanswered(), 0);
     EXPECT_EQ(BattleText(), battle);
@@ -217,5 +217,55 @@ TEST_F(FileMenuChosenNamesTest, ReplayPlaysARecordingChosenByItsFullPathAndRefus
         EXPECT_FALSE(window->IsReplaying());
         EXPECT_NE(ProgramLog().substr(logged).find(refused.filename().string()), std::string::npos);
     }
+}
+
+// File > Replay of what is not a recording: refused as one, in a box that
+// says why, before anything is replayed; the battle on the screen stays.
+TEST_F(FileMenuChosenNamesTest, ReplayRefusesAFileThatIsNoRecordingBeforeReplayingAnything)
+{
+    const std::string battle = DemoBattle();
+    std::ofstream(m_outside / "empty.btr", std::ios::binary);
+    std::ofstream(m_outside / "text.btr", std::ios::binary) << "Notes on the river crossing|\nmore notes|\n";
+    std::ofstream(m_outside / "battle.btr", std::ios::binary) << battle;
+    std::ofstream(m_outside / "nuls.btr", std::ios::binary) << std::string(1 << 20, '\0');
+    std::ofstream(m_outside / "gigabyte.btr", std::ios::binary);
+    fs::resize_file(m_outside / "gigabyte.btr", std::uintmax_t{1} << 30);
+    std::ofstream(m_outside / "noversion.btr", std::ios::binary) << "s 0\nnot a battle|\n";
+    std::ofstream(m_outside / "badside.btr", std::ios::binary) << "s 7\n16\n|\n";
+    struct Row
+    {
+        const char* file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"empty.btr", "Reason: the file is empty"},
+        {"text.btr", "Reason: the file does not begin with the battle's full state"},
+        {"battle.btr", "Reason: the file does not begin with the battle's full state"},
+        {"nuls.btr", "Reason: the file holds NUL bytes"},
+        {"gigabyte.btr", "Reason: the file holds NUL bytes"},
+        {"noversion.btr", "Reason: the battle in the recording's first record has no version line"},
+        {"badside.btr", "Reason: the recording's first record names no side"},
+    };
+    Make();
+    StartDemo();
+    const std::string before = BattleText();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        window->SetModified(false);
+        const int loads = window->loads;
+        prompts->expectOpenFile((m_outside / row.file).string());
+        prompts->expectMessageBox(std::string("Error opening replay file\n\nFile: ") + (m_outside / row.file).string() +
+                                      "\n" + row.reason,
+                                  IDOK, "Replay Error");
+        ASSERT_TRUE(window->command(107));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_FALSE(window->IsReplaying());
+        for (int i = 0; i < 10; ++i)
+            clock->advance(ModemMenu::kReplayPause);
+        EXPECT_EQ(window->loads, loads) << "nothing was replayed";
+        EXPECT_EQ(BattleText(), before);
+    }
+    EXPECT_EQ(fs::file_size(m_outside / "gigabyte.btr"), std::uintmax_t{1} << 30);
 }
 } // namespace

@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -315,11 +317,14 @@ TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandL
         const char* file;
         int startMode;
         int mode;
-        const char* why; // in the program log
+        const char* why;    // in the program log
+        const char* reason; // in the box, after the box's first line
+        bool dataError;     // the error log blames a line of the file
     };
     const Row rows[] = {
-        {"damaged battle", "damaged.btl", StartNormal, 0, "the battle cannot be read"},
-        {"wrong side key", "keyed.bte", StartPbem, 3, "encryption key does not match"},
+        {"damaged battle", "damaged.btl", StartNormal, 0, "the battle cannot be read", "Reason: ", true},
+        {"wrong side key", "keyed.bte", StartPbem, 3, "encryption key does not match",
+         "Reason: the encryption key typed does not match the side's key", false},
     };
     for (const Row& row : rows)
     {
@@ -328,16 +333,23 @@ TEST_F(FileMenuFailureTest, TheSameRefusedBattleFileGivesTheSameBoxByTheCommandL
             SCOPED_TRACE(std::string(row.name) + (commandLine ? " by the command line" : " by Open"));
             const std::size_t boxes = prompts->seen().size();
             OpenRefused(row.file, row.startMode, row.mode, row.mode == 3 ? "river8" : nullptr, commandLine);
-            // The box is the one box of the read, with the text alone.
+            // The box is the one box of the read: its first line, the file
+            // and the reason in words, no log line.
+            int shown = 0;
             for (std::size_t i = boxes; i < prompts->seen().size(); ++i)
             {
-                if (prompts->seen()[i].kind == "messageBox")
-                {
-                    EXPECT_EQ(prompts->seen()[i].text, "Error reading battle file");
-                }
+                if (prompts->seen()[i].kind != "messageBox")
+                    continue;
+                ++shown;
+                const std::string& text = prompts->seen()[i].text;
+                EXPECT_EQ(text.rfind("Error reading battle file\n\nFile: ", 0), 0u) << text;
+                EXPECT_NE(text.find(row.file), std::string::npos) << text;
+                EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+                EXPECT_EQ(text.find("ERROR ID"), std::string::npos) << text;
             }
+            EXPECT_EQ(shown, 1);
             const std::string where = std::string(row.file) + " file data error, at or before line ";
-            EXPECT_NE(ErrorLog().find(where), std::string::npos) << ErrorLog();
+            EXPECT_EQ(ErrorLog().find(where) != std::string::npos, row.dataError) << ErrorLog();
             EXPECT_NE(ProgramLog().find(row.why), std::string::npos) << ProgramLog();
             window->SetMode(0);
             window.reset();
@@ -439,6 +451,131 @@ TEST_F(FileMenuFailureTest, ADamagedDataFileIsNamedInTheLogWhenTheScenarioCannot
         WriteText(row.file, good);
     }
     // Whole again, the scenario reads.
+    prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+    EXPECT_TRUE(window->ReadScenario("demo.scn"));
+}
+
+namespace
+{
+// The text of the last message box shown.
+std::string LastBox(const platform::ScriptedPrompts& prompts)
+{
+    for (auto it = prompts.seen().rbegin(); it != prompts.seen().rend(); ++it)
+        if (it->kind == "messageBox")
+            return it->text;
+    return {};
+}
+} // namespace
+
+// What is there but is no battle file to read, chosen by Open or named on
+// the command line: the box says which file and why, in words, and names it
+// neither missing nor damaged.
+TEST_F(FileMenuFailureTest, AFileThatIsNoRegularFileIsRefusedInABoxThatSaysWhy)
+{
+    ASSERT_EQ(::mkfifo(Path("pipe.btl").c_str(), 0600), 0);
+    fs::create_directories(Path("folder.btl"));
+    fs::create_symlink("/dev/zero", Path("zero.btl"));
+    struct Row
+    {
+        const char* file;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"pipe.btl", "Reason: it is not a regular file"},
+        {"folder.btl", "Reason: it is a folder, not a file"},
+        {"zero.btl", "Reason: it is not a regular file"},
+        {"missing.btl", "Reason: there is no such file"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.file);
+        // By Open: the window library's open error, its first line kept.
+        Make();
+        StartDemo();
+        window->SetModified(false);
+        const std::string before = BattleText();
+        prompts->expectOpenFile(Path(row.file).string());
+        const bool missing = std::string(row.file) == "missing.btl";
+        prompts->expectMessageBox(Path(row.file).string() + (missing ? " not found" : " file open error"), IDOK,
+                                  "ERROR");
+        window->command(102);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        std::string box = LastBox(*prompts);
+        EXPECT_NE(box.find(row.reason), std::string::npos) << box;
+        EXPECT_EQ(box.find("ID 10"), std::string::npos) << "no log line in the box: " << box;
+        EXPECT_EQ(BattleText(), before);
+        window.reset();
+
+        // By the command line: the battle file's own first line.
+        StartValues start;
+        start.openAsBattle = true;
+        start.scenarioName = Path(row.file).string().c_str();
+        prompts->expectMessageBox("Unable to open battle file", IDOK, "File Open Error");
+        Make(start);
+        EXPECT_EQ(prompts->unanswered(), 0);
+        box = LastBox(*prompts);
+        EXPECT_NE(box.find(row.file), std::string::npos) << box;
+        EXPECT_NE(box.find(row.reason), std::string::npos) << box;
+        window.reset();
+    }
+}
+
+// A data file that is damaged or no regular file: the scenario's box says
+// which data file and why, and no other data file is blamed.
+TEST_F(FileMenuFailureTest, ADamagedOrUnreadableDataFileIsNamedInTheScenariosBox)
+{
+    struct Row
+    {
+        const char* name;
+        const char* file;
+        std::function<void(const fs::path&)> damage;
+        const char* reason;
+    };
+    const std::string loads = ReadText("Loads.dat");
+    const std::size_t second = loads.find('\n', loads.find('\n') + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::vector<Row> rows = {
+        {"a NUL in a load's name", "Loads.dat",
+         [&](const fs::path& p) {
+             std::string text = loads;
+             text.insert(second - 2, 1, '\0');
+             std::ofstream(p, std::ios::binary) << text;
+         },
+         "data file \"Loads.dat\": record"},
+        {"a FIFO", "Loads.dat", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "data file \"Loads.dat\" is not a regular file"},
+        {"a folder", "Weapons.dat", [](const fs::path& p) { fs::create_directories(p); },
+         "data file \"Weapons.dat\" is not a regular file"},
+        {"a link to /dev/zero", "Vehicles.dat", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); },
+         "data file \"Vehicles.dat\" is not a regular file"},
+    };
+    Make();
+    StartDemo();
+    window->SetModified(false);
+    const std::string before = BattleText();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::string good = ReadText(row.file);
+        fs::remove(Path(row.file));
+        row.damage(Path(row.file));
+        prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
+        prompts->expectMessageBox("Error reading scenario file", IDOK, "File Read Error");
+        EXPECT_FALSE(window->ReadScenario("demo.scn"));
+        EXPECT_EQ(prompts->unanswered(), 0);
+        EXPECT_EQ(BattleText(), before);
+        const std::string box = LastBox(*prompts);
+        EXPECT_NE(box.find(row.reason), std::string::npos) << box;
+        for (const char* other : {"Loads.dat", "Weapons.dat", "Vehicles.dat"})
+        {
+            if (std::string(other) != row.file)
+            {
+                EXPECT_EQ(box.find(std::string("\"") + other + "\""), std::string::npos) << box;
+            }
+        }
+        fs::remove_all(Path(row.file));
+        WriteText(row.file, good);
+    }
     prompts->expectDialog("ChooseDialog", platform::DialogScript().ok());
     EXPECT_TRUE(window->ReadScenario("demo.scn"));
 }

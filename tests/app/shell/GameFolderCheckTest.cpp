@@ -13,9 +13,11 @@
 #include "gdi/Bitmap.h"
 #include "system/Clock.h"
 #include "window/InputSimulator.h"
+#include "window/ResourceTables.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -221,6 +223,42 @@ TEST_F(GameFolderCheckTest, AFolderWithoutResourcesSaysSoOnceAndGoesOn)
     EXPECT_EQ(MissingFileBoxes(), 1);
     EXPECT_EQ(window.text(), std::string(window.Engine().Title().c_str()));
     window.StopAI();
+}
+
+// A menu file that is there but cannot be used leaves the window without a
+// menu bar: that is said in a box with the reason, and the start-up goes on.
+TEST_F(GameFolderCheckTest, AMenuFileThatIsThereButRefusedIsSaidInABox)
+{
+    struct Row
+    {
+        const char* name;
+        std::string text;
+        const char* reason;
+    };
+    const Row rows[] = {
+        {"empty", "", "resources/MainMenu.menu is empty"},
+        {"comments only", "# no menu here\n", "resources/MainMenu.menu holds no menu"},
+        {"over the size bound", std::string(platform::ResourceTables::kMaxFileSize + 1, '#'),
+         "resources/MainMenu.menu is larger than"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        const std::filesystem::path folder = FolderWithout(CurrentTestName() + std::string("-") + row.name, {},
+                                                           {"resources"}, {"MainMenu.menu"});
+        std::ofstream(folder / "resources" / "MainMenu.menu", std::ios::binary) << row.text;
+        GameFiles::SetGameFolder(folder);
+        StartValues start;
+        MainWindow window(start, "demo.scn");
+        prompts->expectMessageBox(std::string("The main menu cannot be shown:\nresource file ") + row.reason, IDOK,
+                                  "Resource Error");
+        ExpectTheDemosStartUp();
+        StartUntilAnswered(window);
+        EXPECT_EQ(MissingFileBoxes(), 0) << "the file is there";
+        EXPECT_TRUE(window.menu().empty());
+        window.StopAI();
+        GameFiles::SetGameFolder(GameFolder());
+    }
 }
 
 TEST_F(GameFolderCheckTest, ACompleteFolderShowsNoBox)
