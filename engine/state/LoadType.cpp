@@ -7,13 +7,7 @@
 
 namespace
 {
-struct LoadNumber
-{
-    NumberBound bound;
-    int LoadType::*field;
-};
-
-const LoadNumber kLoadNumbers[] = {
+const RecordNumber<LoadType> kLoadNumbers[] = {
     {{0, {"lethality", 0, 99999}}, &LoadType::lethality},
     {{1, {"penetration", 0, 9999}}, &LoadType::penetration},
     {{2, {"effective range", 0, 999}}, &LoadType::effectiveRange},
@@ -29,12 +23,7 @@ const LoadNumber kLoadNumbers[] = {
 
 const std::vector<NumberBound>& LoadType::NumberBounds()
 {
-    static const std::vector<NumberBound> bounds = [] {
-        std::vector<NumberBound> all;
-        for (const LoadNumber& n : kLoadNumbers)
-            all.push_back(n.bound);
-        return all;
-    }();
+    static const std::vector<NumberBound> bounds = BoundsOf(kLoadNumbers);
     return bounds;
 }
 
@@ -48,9 +37,8 @@ bool LoadType::Read(std::istream& in, std::string* error)
         return false;
     // Checked before the name is read: a refused record leaves the stream on
     // the line of its numbers.
-    for (const LoadNumber& n : kLoadNumbers)
-        if (!CheckFieldBound(n.bound.bound, load.*n.field, error))
-            return false;
+    if (!CheckRecordNumbers(load, kLoadNumbers, error))
+        return false;
     if (!RecordText::ReadName(in, load.name))
         return false;
     *this = std::move(load);

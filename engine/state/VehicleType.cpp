@@ -8,13 +8,7 @@
 namespace
 {
 // The weapon count is read into a member of no record: it has no field.
-struct VehicleNumber
-{
-    NumberBound bound;
-    int VehicleType::*field;
-};
-
-const VehicleNumber kVehicleNumbers[] = {
+const RecordNumber<VehicleType> kVehicleNumbers[] = {
     {{0, {"armor", 0, 9999}}, &VehicleType::armor},
     {{1, {"crew", 0, 99}}, &VehicleType::crew},
     {{2, {"speed", 0, 9999}}, &VehicleType::speed},
@@ -30,9 +24,7 @@ constexpr NumberBound kWeaponCount{9, {"weapon count", 0, VehicleType::kMaxWeapo
 const std::vector<NumberBound>& VehicleType::NumberBounds()
 {
     static const std::vector<NumberBound> bounds = [] {
-        std::vector<NumberBound> all;
-        for (const VehicleNumber& n : kVehicleNumbers)
-            all.push_back(n.bound);
+        std::vector<NumberBound> all = BoundsOf(kVehicleNumbers);
         all.push_back(kWeaponCount);
         return all;
     }();
@@ -49,9 +41,8 @@ bool VehicleType::Read(std::istream& in, const List<WeaponType>& weaponList, std
         return false;
     // Checked before the name is read: a refused record leaves the stream on
     // the line of its numbers.
-    for (const VehicleNumber& n : kVehicleNumbers)
-        if (!CheckFieldBound(n.bound.bound, vehicle.*n.field, error))
-            return false;
+    if (!CheckRecordNumbers(vehicle, kVehicleNumbers, error))
+        return false;
     if (!CheckFieldBound(kWeaponCount.bound, count, error) || !RecordText::ReadName(in, vehicle.name))
         return false;
     for (int i = 0; i < count; ++i)

@@ -7,13 +7,7 @@
 
 namespace
 {
-struct WeaponNumber
-{
-    NumberBound bound;
-    int WeaponType::*field;
-};
-
-const WeaponNumber kWeaponNumbers[] = {
+const RecordNumber<WeaponType> kWeaponNumbers[] = {
     {{0, {"assault", 0, 9999}}, &WeaponType::assault},
     {{1, {"reliability", 0, 7}}, &WeaponType::reliability},
     {{2, {"crew", 0, 99}}, &WeaponType::crew},
@@ -23,12 +17,7 @@ const WeaponNumber kWeaponNumbers[] = {
 
 const std::vector<NumberBound>& WeaponType::NumberBounds()
 {
-    static const std::vector<NumberBound> bounds = [] {
-        std::vector<NumberBound> all;
-        for (const WeaponNumber& n : kWeaponNumbers)
-            all.push_back(n.bound);
-        return all;
-    }();
+    static const std::vector<NumberBound> bounds = BoundsOf(kWeaponNumbers);
     return bounds;
 }
 
@@ -42,9 +31,8 @@ bool WeaponType::Read(std::istream& in, const List<LoadType>& loadList, std::str
         return false;
     // Checked before the name is read: a refused record leaves the stream on
     // the line of its numbers.
-    for (const WeaponNumber& n : kWeaponNumbers)
-        if (!CheckFieldBound(n.bound.bound, weapon.*n.field, error))
-            return false;
+    if (!CheckRecordNumbers(weapon, kWeaponNumbers, error))
+        return false;
     if (!RecordText::ReadName(in, weapon.name))
         return false;
     // The count only bounds the loop: a false count runs into a failing line.

@@ -17,6 +17,7 @@
 #include "PhaseFlow.h"
 #include "AiTurnRecordingSink.h"
 #include "DemoFolder.h"
+#include "ParameterFileOrder.h"
 
 #include "Counter.h"
 #include "GameFiles.h"
@@ -158,23 +159,9 @@ std::string WithBoundNumbers(const std::string& text, const std::vector<NumberBo
 // its bound takes.
 std::string BoundParameterFile(bool smallest)
 {
-    std::vector<int> order;
-    auto span = [&](int first, int last) {
-        for (int i = first; i <= last; ++i)
-            order.push_back(i);
-    };
-    span(1, 10);
-    span(13, 14);
-    span(11, 12);
-    span(15, 167);
-    span(173, 177);
-    span(168, 172);
-    span(178, 178);
-    span(221, 221);
-    span(179, 220);
-    span(222, 233);
-    for (int i : {234, 237, 236, 235, 238, 239, 240, 241, 242, 243})
-        order.push_back(i);
+    // The version line (index 0) is written first.
+    std::vector<int> order = ParameterFileOrder();
+    order.erase(order.begin());
     std::ostringstream out;
     out << Parameters::CurrentVersion << '\n';
     for (int index : order)
@@ -249,6 +236,49 @@ private:
     std::filesystem::path m_previous;
 };
 
+// The battle played by its phase starts alone to its end, then written and
+// read back.
+void PlayPhaseStartsToTheEnd(Column& e)
+{
+    int phases = 0;
+    for (; phases < 200; ++phases)
+    {
+        List<ArrivalNotice> arrivals;
+        List<int> releases, withdrawals;
+        List<HexPos> hexes;
+        e.BeginPhase(arrivals, releases, withdrawals, hexes);
+        if (!e.AdvancePhase())
+            break;
+    }
+    EXPECT_LT(phases, 200);
+    std::ostringstream out;
+    ASSERT_TRUE(e.WriteBattleFile(out));
+    Column again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
+// The battle played with both sides automatic to its end, then written and
+// read back.
+void PlayAutomaticToTheEnd(Control& engine, aiturn_test::RecordingSink& sink)
+{
+    PhaseFlow flow(engine, sink);
+    AiTurnDriver driver(flow);
+    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
+    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
+    {
+        result = driver.Step();
+        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
+                    result == AiTurnDriver::StepResult::BattleOver);
+    }
+    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
+    std::ostringstream out;
+    ASSERT_TRUE(engine.WriteBattleFile(out));
+    Control again;
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
 }  // namespace
 
 TEST(LargestValuesBattle, EveryUnitAtItsLargestStrengthPlaysToTheEndAndReadsBack)
@@ -268,22 +298,7 @@ TEST(LargestValuesBattle, EveryUnitAtItsLargestStrengthPlaysToTheEndAndReadsBack
                 largest = std::max(largest, n->value.Strength());
     EXPECT_EQ(largest, Counter::kMaxStrength);
 
-    int phases = 0;
-    for (; phases < 200; ++phases)
-    {
-        List<ArrivalNotice> arrivals;
-        List<int> releases, withdrawals;
-        List<HexPos> hexes;
-        e.BeginPhase(arrivals, releases, withdrawals, hexes);
-        if (!e.AdvancePhase())
-            break;
-    }
-    EXPECT_LT(phases, 200);
-    std::ostringstream out;
-    ASSERT_TRUE(e.WriteBattleFile(out));
-    Column again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    ASSERT_NO_FATAL_FAILURE(PlayPhaseStartsToTheEnd(e));
 }
 
 TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
@@ -350,22 +365,7 @@ TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysByItsPhaseStartsToTheE
     EXPECT_EQ(quality, ItemBounds::Quality.high);
     EXPECT_EQ(armor, ItemBounds::Armor.high);
 
-    int phases = 0;
-    for (; phases < 200; ++phases)
-    {
-        List<ArrivalNotice> arrivals;
-        List<int> releases, withdrawals;
-        List<HexPos> hexes;
-        e.BeginPhase(arrivals, releases, withdrawals, hexes);
-        if (!e.AdvancePhase())
-            break;
-    }
-    EXPECT_LT(phases, 200);
-    std::ostringstream out;
-    ASSERT_TRUE(e.WriteBattleFile(out));
-    Column again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    ASSERT_NO_FATAL_FAILURE(PlayPhaseStartsToTheEnd(e));
 }
 
 // The same, with the automatic opponent playing both sides.
@@ -379,23 +379,9 @@ TEST(LargestValuesBattle, EveryFileAtItsLargestValuesPlaysWithBothSidesAutomatic
     EXPECT_EQ(engine->Parameter(Parameters::CaptureFactor), Parameters::Bound(Parameters::CaptureFactor).high);
 
     aiturn_test::RecordingSink sink;
-    PhaseFlow flow(*engine, sink);
-    AiTurnDriver driver(flow);
-    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
-    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
-    {
-        result = driver.Step();
-        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
-                    result == AiTurnDriver::StepResult::BattleOver);
-    }
-    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
+    ASSERT_NO_FATAL_FAILURE(PlayAutomaticToTheEnd(*engine, sink));
     // Its units moved (with every protection at its largest it holds its fire).
     EXPECT_GT(sink.moves, 0);
-    std::ostringstream out;
-    ASSERT_TRUE(engine->WriteBattleFile(out));
-    Control again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
 }
 
 // Every number of every file at its smallest (qualities 0, pictures and
@@ -413,19 +399,5 @@ TEST(LargestValuesBattle, EveryFileAtItsSmallestValuesPlaysWithBothSidesAutomati
     EXPECT_EQ(engine->Order().Vehicles().First()->value.picture, -1);
 
     aiturn_test::RecordingSink sink;
-    PhaseFlow flow(*engine, sink);
-    AiTurnDriver driver(flow);
-    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
-    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
-    {
-        result = driver.Step();
-        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
-                    result == AiTurnDriver::StepResult::BattleOver);
-    }
-    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
-    std::ostringstream out;
-    ASSERT_TRUE(engine->WriteBattleFile(out));
-    Control again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    ASSERT_NO_FATAL_FAILURE(PlayAutomaticToTheEnd(*engine, sink));
 }

@@ -1,6 +1,7 @@
 #include "Parameters.h"
 
 #include "OrderOfBattle.h"
+#include "ParameterFileOrder.h"
 #include "Random.h"
 
 #include <gtest/gtest.h>
@@ -36,34 +37,11 @@ std::string Join(const std::vector<std::string>& words)
     return text;
 }
 
-// The block index of each value of a version 8 file, in file order.
-std::vector<int> FileOrder()
-{
-    std::vector<int> order;
-    auto span = [&](int first, int last) {
-        for (int i = first; i <= last; ++i)
-            order.push_back(i);
-    };
-    span(0, 10);
-    span(13, 14);
-    span(11, 12);
-    span(15, 167);
-    span(173, 177);
-    span(168, 172);
-    span(178, 178);
-    span(221, 221);
-    span(179, 220);
-    span(222, 233);
-    for (int i : {234, 237, 236, 235, 238, 239, 240, 241, 242, 243})
-        order.push_back(i);
-    return order;
-}
-
 // The indexed version 8 file with the value of one block index replaced.
 std::string WithValue(int index, const std::string& value)
 {
     std::vector<std::string> words = Words(Fixture("indexed-v8.par"));
-    const std::vector<int> order = FileOrder();
+    const std::vector<int> order = ParameterFileOrder();
     for (size_t i = 0; i < order.size(); ++i)
         if (order[i] == index)
             words[i] = value;
@@ -287,7 +265,7 @@ TEST_F(ParametersTest, MalformedFilesFailAndChangeNothing)
 // value's line, and changes neither the block nor the program's capture factor.
 TEST_F(ParametersTest, EveryValueIsReadUpToItsBoundAndRefusedPastIt)
 {
-    const std::vector<int> order = FileOrder();
+    const std::vector<int> order = ParameterFileOrder();
     int checked = 0;
     for (std::size_t position = 0; position < order.size(); ++position)
     {
