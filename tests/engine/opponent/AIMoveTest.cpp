@@ -447,6 +447,46 @@ TEST(AIMovePhase, APhaseStartLeavesNoPassResumeOrMarkOfAnInterruptedPhase)
     EXPECT_TRUE(engine.ChargeAllowed());
 }
 
+// --- Gas --------------------------------------------------------------------------------------------
+
+// The walk along a path, and both sides equipped with gas masks.
+class GasEngine : public Engine
+{
+public:
+    using AIMove::WalkPath;
+    void EquipBothSidesWithMasks()
+    {
+        for (int side = 0; side < SideCount; ++side)
+            m_gasMasks[SideIndex(side)] = true;
+    }
+};
+
+TEST(AIMoveGas, MasksGoOnTheCountersThatStepIntoGasAndNotOnAWeaponNobodyCrews)
+{
+    // The other side's machine-gun lies in the hex, crewed by nobody, above
+    // the team that walks into the gas next door with its own.
+    GasEngine engine;
+    Prepare(engine);
+    engine.EquipBothSidesWithMasks();
+    const HexPos from(3, 3);
+    engine.Put(from.x, from.y, "emg team mg");
+    int nx = 0, ny = 0;
+    ASSERT_TRUE(engine.Neighbour(DirectionFromIndex(0), from.x, from.y, nx, ny));
+    const HexPos gas(nx, ny);
+    engine.SetHexFlags(gas.x, gas.y, HexGas);
+    List<HexPos> path;
+    path.Append(from);
+    path.Append(gas);
+    Selection movers(from, {1, 2, 3});
+    AIMoveResult result;
+    ASSERT_TRUE(engine.WalkPath(path, movers, result));
+    ASSERT_EQ(engine.StackAt(gas.x, gas.y).Count(), 2);
+    for (const ListNode<Counter>* n = engine.StackAt(gas.x, gas.y).First(); n; n = n->next)
+        EXPECT_TRUE(n->value.HasStatus(Counter::GasMask)) << n->value.GetItem()->Name().c_str();
+    ASSERT_EQ(engine.StackAt(from.x, from.y).Count(), 1);
+    EXPECT_FALSE(engine.StackAt(from.x, from.y).First()->value.HasStatus(Counter::GasMask));
+}
+
 // --- Leaders ---------------------------------------------------------------------------------------
 
 // A leader in masks over a team demoralised in gas at (4, 4), where no rally

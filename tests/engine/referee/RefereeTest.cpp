@@ -8,6 +8,7 @@
 #include "GameNames.h"
 #include "HexContentsPayload.h"
 #include "HexGeometry.h"
+#include "HexStack.h"
 #include "Parameters.h"
 #include "Random.h"
 #include "Referee.h"
@@ -40,6 +41,11 @@ public:
     void SetParameter(int index, int value)
     {
         m_parameters.SetValue(index, value);
+        TerrainChanged();
+    }
+    void SetTerrain(HexPos hex, int terrain)
+    {
+        HexAt(hex.x, hex.y).terrain = terrain;
         TerrainChanged();
     }
 };
@@ -413,6 +419,16 @@ TEST_F(RefereeTest, TheSendersOwnCountersChangeOnlyAsTheRulesChangeThem)
         {"movement given back", 'g', spent,
          [this](Control& e) { e.StackAt(own.x, own.y).First()->value.SetSpent(0); },
          "it gives its counters back movement they have spent"},
+        {"a wreck left with its allowance spent, less than its first step took", 'g',
+         [this](Control& e) { e.StackAt(own.x, own.y).First()->value.SetSpent(40); },
+         [this](Control& e)
+         {
+             Counter& c = e.StackAt(own.x, own.y).First()->value;
+             c.SetStatus(Counter::Destroyed);
+             c.SetStrength(0);
+             c.SetSpent(4);
+         },
+         nullptr},
     };
     for (const Row& row : rows)
     {
@@ -552,6 +568,57 @@ TEST_F(RefereeTest, APathItsUnitsRoseFromTheGroundToWalkIsChargedAsItWasPlayed)
         if (n->value.IsTeamLeaderOrFlyer())
             n->value.SetSpent(1);
     EXPECT_STREQ(walk(cheap), "it spends less movement than its moves cost");
+}
+
+TEST_F(RefereeTest, APathStepNoGroundModeOfItsUnitsAsTheyLeftMayTakeIsJudgedWithThemStanding)
+{
+    // The squad lies on the ground and its leader stands when the path
+    // begins; the sender stands the squad up and wades into shallow water,
+    // which no unit on the ground may enter.
+    const HexPos bank = own;
+    const HexPos ford = StepFrom(own);
+    ASSERT_GE(ford.x, 0);
+    engine->SetTerrain(ford, TerrainShallow);
+    ListNode<Counter>* squad = nullptr;
+    bool leader = false;
+    for (ListNode<Counter>* n = engine->StackAt(bank.x, bank.y).First(); n; n = n->next)
+        if (n->value.IsTeamLeaderOrFlyer())
+        {
+            if (!squad && n->value.GetItem()->Kind() != KindLeader)
+            {
+                squad = n;
+                n->value.SetStatus(Counter::OnGround);
+            }
+            else
+            {
+                leader = leader || n->value.GetItem()->Kind() == KindLeader;
+                n->value.ClearStatus(Counter::OnGround);
+            }
+        }
+    ASSERT_NE(squad, nullptr);
+    ASSERT_TRUE(leader) << "the squad's leader stands with it";
+    const List<Counter> start = engine->StackAt(bank.x, bank.y);
+    Selection all(bank, AllOf(bank));
+    ASSERT_FALSE(engine->CanMoveUnits(ford, all)) << "the squad on the ground may not wade";
+    Selection lying(bank, {HexStack::PositionOf(engine->StackAt(bank.x, bank.y), squad)});
+    bool out = false;
+    ASSERT_EQ(std::string(engine->ToggleGround(lying, out).c_str()), "");
+    all = Selection(bank, AllOf(bank));
+    ASSERT_EQ(std::string(engine->MoveUnits(ford, all).c_str()), "");
+    const List<Counter> landed = engine->StackAt(ford.x, ford.y);
+    engine->StackAt(ford.x, ford.y).Clear();
+    engine->StackAt(bank.x, bank.y) = start;
+
+    // The path's first message takes the units off the bank; its second
+    // lands them in the ford.
+    EXPECT_EQ(Move(bank, bank, Emptied(bank)), nullptr);
+    EXPECT_EQ(Move(bank, ford,
+                   [&](Control& e)
+                   {
+                       e.StackAt(bank.x, bank.y).Clear();
+                       e.StackAt(ford.x, ford.y) = landed;
+                   }),
+              nullptr);
 }
 
 // --- The Commander's phase start --------------------------------------------------------------------------
