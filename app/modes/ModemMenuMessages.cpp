@@ -498,36 +498,29 @@ bool FirstNumber(const String& text, long long& value)
 }
 } // namespace
 
-ModemMenu::RemoteReceivers::SenderRole ModemMenu::RemoteReceivers::RoleOf(char letter)
+ModemMenu::RemoteReceivers::Sender ModemMenu::RemoteReceivers::RoleOf(char letter)
 {
-    // Who may send each letter in network play; the letters that move,
-    // load, turn or change the status of counters also change only the
-    // sender's own (the receivers check their contents).
     struct Row
     {
         const char* letters;
-        SenderRole role;
+        Sender sender;
     };
-    using C = Counters;
     static constexpr Row kRoles[] = {
-        {"duyAq", {Sender::Host, C::Any}},
-        {"e", {Sender::CallerToHost, C::Any}},
-        {"t", {Sender::HostOrCommander, C::Any}},
-        {"k", {Sender::Caller, C::Any}},
-        {"j", {Sender::Self, C::Any}},
-        {"pziwKr", {Sender::CommanderOfMoving, C::Any}},
-        {"s", {Sender::HostOrMoving, C::Any}},
-        {"ox", {Sender::Moving, C::Commanded}},
-        {"h", {Sender::Moving, C::CommandedUnlessCommander}},
-        {"g", {Sender::Moving, C::GainedOwn}},
-        {"BCDEFGJabflmv", {Sender::Moving, C::Any}},
-        {"c", {Sender::Anyone, C::Any}},
+        {"duyAq", Sender::Host},
+        {"e", Sender::CallerToHost},
+        {"t", Sender::HostOrCommander},
+        {"k", Sender::Caller},
+        {"j", Sender::Self},
+        {"pziwKr", Sender::CommanderOfMoving},
+        {"s", Sender::HostOrMoving},
+        {"oxhgBCDEFGJabflmv", Sender::Moving},
+        {"c", Sender::Anyone},
     };
     for (const Row& row : kRoles)
         for (const char* l = row.letters; *l; ++l)
             if (*l == letter)
-                return row.role;
-    return {Sender::Anyone, Counters::Any};
+                return row.sender;
+    return Sender::Anyone;
 }
 
 bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const char** reason)
@@ -542,7 +535,7 @@ bool ModemMenu::IsSenderAllowed(const String& text, std::uint32_t sender, const 
         const bool ofSideToMove = RosterSide(m_rosters, sender) == sideToMove;
         const bool commandsSideToMove = sender != 0 && CommanderOf(m_rosters, sideToMove) == sender;
         long long value = 0;
-        switch (RemoteReceivers::RoleOf(text.c_str()[0]).sender)
+        switch (RemoteReceivers::RoleOf(text.c_str()[0]))
         {
         case Sender::Host:
             if (!fromHost)

@@ -1108,8 +1108,6 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
     in.seekg(start);
     // A second half the battle's reader still refuses puts the first hex back.
     const HexSnapshot first(engine, x1, y1);
-    const List<Counter> firstBefore = engine.StackAt(x1, y1);
-    const int firstPoints = engine.ObjectiveAt(x1, y1).points;
     if (!w.ApplyHexContents(in, x1, y1, false))
         return false;
     const List<Counter> secondBefore = engine.StackAt(x2, y2);
@@ -1119,7 +1117,7 @@ bool ModemMenu::RemoteReceivers::TwoHexes(ModemMenu& w, std::istream& in)
         first.Restore(engine);
         return false;
     }
-    referee.ContentsApplied(sender, Referee::Contents::Command, HexPos(x1, y1), firstBefore, firstPoints);
+    referee.ContentsApplied(sender, Referee::Contents::Command, HexPos(x1, y1), first.stack, first.objective.points);
     referee.ContentsApplied(sender, Referee::Contents::Command, HexPos(x2, y2), secondBefore, secondPoints);
     engine.SpotHex(x2, y2, -1);
     if (w.IsActionShown(x2, y2))

@@ -32,29 +32,10 @@ struct ModemMenu::RemoteReceivers
                              // of a player of the side to move
         Moving,              // results and effects of the side to move's actions
     };
-    // What the counters a message changes must be, beside the values.
-    enum class Counters
-    {
-        Any,                   // results and effects, or no counters at all
-        Commanded,             // of the sender's side, and ones it commands
-        CommandedUnlessCommander, // as Commanded from a player who does not command the side
-        GainedOwn,             // every counter a hex gains is of the sender's side
-    };
-    struct SenderRole
-    {
-        Sender sender;
-        // Commanded: the message moves, loads, turns or changes the status
-        // of counters: each counter it changes is of its sender's side, and
-        // one the sender commands (see OwnershipViolation), beside what the
-        // engine's rules do to the counters next to them (see
-        // IsRuleSideEffect). GainedOwn: results of fire, assaults and mines
-        // change either side's counters, but the units a hex gains are the
-        // sender's side's (moved by column), or defenders that retreat out
-        // of an assault's hex.
-        Counters counters;
-    };
-    // The role of a letter; unknown letters are Anyone.
-    static SenderRole RoleOf(char letter);
+    // Who may send a letter; unknown letters are Anyone. The letters that
+    // move, load, turn or change the status of counters also change only
+    // the sender's own: the receivers check their contents.
+    static Sender RoleOf(char letter);
 
     // A message refused for what it says (not for its form): logged once,
     // with its letter and its true sender but never its payload.

@@ -178,21 +178,17 @@ private:
         bool weapon = false;
         int strength = 0;
         bool destroyed = false;
-        std::uint32_t status = 0;
-        int spent = 0;
-        // The whole counter as text, read back against the battle when the
-        // step it takes is probed.
-        std::string text;
     };
-    // A unit of the sender's side on its way: the hex it left, the last hex
-    // of the path its sender's moves walked since, and the movement that
+    // A unit of the sender's side on its way: the last hex of the path its
+    // sender's moves walked since it left its hex, and the movement that
     // path cost it.
     struct Flight
     {
         int unit = 0;
-        HexPos from;
         HexPos last;
         int spent = 0;
+        // The whole counter as text, read back against the battle when the
+        // step it takes is probed.
         std::string text;
     };
     struct Reach

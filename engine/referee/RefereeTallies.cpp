@@ -110,7 +110,7 @@ void Referee::NoteFlights(const Sender& sender, Book& book, HexPos hex, const Li
     std::erase_if(book.flights, [&](const Flight& f) { return holds(after, f.unit); });
     for (const ListNode<Counter>* n = before.First(); n; n = n->next)
         if (!n->value.IsWeapon() && SideOfUnit(n->value.GetItem()) == sender.side && !holds(after, IdOf(n->value)))
-            book.flights.push_back(Flight{IdOf(n->value), hex, hex, n->value.Spent(), CounterText(n->value)});
+            book.flights.push_back(Flight{IdOf(n->value), hex, n->value.Spent(), CounterText(n->value)});
 }
 
 void Referee::GroupRemoved(const Sender& sender, const List<Counter>& counters)
@@ -176,8 +176,7 @@ void Referee::AllowLosses(Book& book, const List<Counter>& before, const List<Co
     }
     const auto departure = [](const Counter& c)
     {
-        return Departure{IdOf(c), c.IsWeapon(), c.Strength(), c.HasStatus(Counter::Destroyed), c.StatusWord(),
-                         c.Spent(), CounterText(c)};
+        return Departure{IdOf(c), c.IsWeapon(), c.Strength(), c.HasStatus(Counter::Destroyed)};
     };
     std::vector<bool> matched(static_cast<std::size_t>(after.Count()), false);
     for (const ListNode<Counter>* o = before.First(); o; o = o->next)

@@ -248,13 +248,7 @@ bool Move::CheckStep(HexPos to, const Selection& selection, bool revealEnemy)
     {
         // Only a real move finds out what hides there; a probe learns nothing.
         if (revealEnemy && RevealHex(to.x, to.y))
-        {
-            bool listed = false;
-            for (const ListNode<HexPos>* n = m_foundHexes.First(); n && !listed; n = n->next)
-                listed = n->value == to;
-            if (!listed)
-                m_foundHexes.Append(to);
-        }
+            m_foundHexes.AddUnique(to);
         return Refuse("Cannot move into hex containing enemy units");
     }
     return true;

@@ -43,7 +43,7 @@ constexpr Span CommonSpans[] = {
     {Parameters::InfantryAssaultValue, 3},
 };
 
-// The bounds of the file's values, one row per run of indexes.
+// The bounds of the file's values, one entry per run of indexes.
 struct BoundSpan
 {
     int first;

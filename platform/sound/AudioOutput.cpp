@@ -37,7 +37,7 @@ void AudioOutput::setClientName(const std::string& name)
     qputenv("PULSE_PROP_OVERRIDE", QByteArray::fromStdString("application.name='" + quoted + "'"));
 }
 
-void AudioOutput::fadeOut() { m_mixer->fadeOut(kFadeFrames); }
+void AudioOutput::fadeOut() { beginFadeOut(); }
 
 std::shared_ptr<AudioOutput> AudioOutput::openDefault(std::string* why)
 {

@@ -30,6 +30,8 @@ public:
     // fraction of a second at most), the other outputs once it is asked.
     // The mixer's openUp makes the output heard again.
     virtual void fadeOut();
+    // Starts the fade and returns at once.
+    void beginFadeOut() { m_mixer->fadeOut(kFadeFrames); }
     static constexpr std::size_t kFadeFrames = kOutputRate / 40;
     const std::shared_ptr<Mixer>& sharedMixer() const { return m_mixer; }
 

@@ -73,7 +73,7 @@ void DeviceOutput::fadeOut()
     constexpr std::uint64_t kHeldFrames = kOutputRate / 4;
     if (mixer().framesSilent() >= kHeldFrames)
         return;
-    mixer().fadeOut(kFadeFrames);
+    beginFadeOut();
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     while (mixer().framesSilent() < kHeldFrames && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

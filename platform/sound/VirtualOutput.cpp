@@ -12,7 +12,7 @@ void VirtualOutput::advance(std::size_t frames)
 
 void VirtualOutput::fadeOut()
 {
-    mixer().fadeOut(kFadeFrames);
+    beginFadeOut();
     advance(kFadeFrames);
 }
 

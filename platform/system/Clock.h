@@ -51,15 +51,6 @@ private:
     friend class Timer;
     friend void pause(int milliseconds);
 
-// While pauses are cut short, a pause returns at once (under a manual clock
-// without moving it), and one that runs ends within a hundredth of a second:
-// a long action that paces itself with pauses then runs to its end without
-// waiting. They are cut short from the moment the flag (set by a termination
-// request, from a signal handler) is set, and between cutPausesShort(true)
-// and cutPausesShort(false) (a close request that waits for an action).
-void cutPausesShortWhen(const volatile std::sig_atomic_t* flag);
-void cutPausesShort(bool cut);
-bool arePausesCutShort();
     std::unique_ptr<Impl> d;
 };
 

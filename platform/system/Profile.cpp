@@ -81,11 +81,7 @@ int Profile::getInt(const std::string& section, const std::string& key, int defa
 
 bool Profile::writeInt(const std::string& section, const std::string& key, int value)
 {
-    std::lock_guard lock(g_mutex);
-    auto s = open();
-    s->setValue(keyOf(section, key), value);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return writeInts(section, {{key, value}});
 }
 
 bool Profile::writeInts(const std::string& section, const std::vector<std::pair<std::string, int>>& values)

@@ -222,18 +222,18 @@ public:
     {
         if (m_said <= kMaxListed)
             return;
-        const std::string text = m_source + ": " + std::to_string(m_said - kMaxListed) +
-                                 " more bad lines not listed";
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "LineReader", "%s", text.c_str());
-        if (m_report)
-            m_report->lines.push_back(text);
+        report(m_source + ": " + std::to_string(m_said - kMaxListed) + " more bad lines not listed");
     }
 
 private:
     void say(const std::string& text)
     {
-        if (++m_said > kMaxListed)
-            return;
+        if (++m_said <= kMaxListed)
+            report(text);
+    }
+
+    void report(const std::string& text)
+    {
         LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "LineReader", "%s", text.c_str());
         if (m_report)
             m_report->lines.push_back(text);

@@ -177,7 +177,7 @@ TEST(SoundMixer, OverlappingLoudSoundsAreLimitedInsteadOfClipping)
     EXPECT_LE(peak, Mixer::kLimitCeiling) << "the overlap clips";
     EXPECT_GE(peak, Mixer::kLimitCeiling * 95 / 100) << "the overlap is brought down further than it needs";
     // A step no larger than the loud tone's own (2 pi 440 / 22050 of its level), and a little.
-    const int toneStep = LargestStep(std::vector<std::int16_t>(mixed.begin() + 2 * 200, mixed.begin() + 2 * 400), 0, 200);
+    const int toneStep = LargestStep(mixed, 201, 400);
     EXPECT_LE(LargestStep(mixed, 0, second), toneStep * 12 / 10) << "the limiter jumps";
     const std::size_t back = second / 2 + Mixer::kLimitReleaseFrames;
     for (std::size_t i = back; i < second; ++i)

@@ -289,6 +289,7 @@ TEST_F(DemoPanelTextTest, ANameNarrowedToFitItsPlateKeepsItsLettersApart)
     stack = saved;
     EXPECT_TRUE(satchel) << "the demo battle has a Satchel Charge";
     EXPECT_GT(texts, 50);
+    EXPECT_GT(narrowed, 0) << "no text of the demo battle's units was drawn narrowed";
 }
 
 } // namespace

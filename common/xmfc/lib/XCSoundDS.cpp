@@ -64,7 +64,7 @@ XCSoundDS::~XCSoundDS()
 void XCSoundDS::BeginFadeOut()
 {
     if (m_output)
-        m_output->mixer().fadeOut(platform::AudioOutput::kFadeFrames);
+        m_output->beginFadeOut();
 }
 
 int XCSoundDS::OnCreate()

@@ -221,7 +221,6 @@ protected:
         host.reset();
         recorder.reset();
         PlayWindowFixture::TearDown();
-        SetSeedProvider(nullptr);
     }
 
     std::unique_ptr<NetworkPlayWindow> MakeWindow(int index)
@@ -582,8 +581,8 @@ TEST_P(NetworkAutomaticPlayTest, BothOpponentsPlayTheBattleToItsEndWithNoMessage
 
     const std::string hostBattle = SharedBattleText(BattleText(host->Engine()));
     const std::string callerBattle = SharedBattleText(BattleText(caller->Engine()));
-    EXPECT_EQ(hostBattle == callerBattle, true) << "the battles differ:\n"
-                                                << Differences(hostBattle, callerBattle, "host", "caller");
+    EXPECT_TRUE(hostBattle == callerBattle) << "the battles differ:\n"
+                                            << Differences(hostBattle, callerBattle, "host", "caller");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NetworkAutomaticPlayTest, ::testing::ValuesIn(RunCases()),

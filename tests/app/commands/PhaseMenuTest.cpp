@@ -25,9 +25,15 @@
 namespace
 {
 
+class ProbedWindow;
+
 class PhaseMenuTest : public PlayWindowFixture
 {
 protected:
+    // The demo battle started in a probed window on a machine without a
+    // sound device, which then becomes the fixture's window; first is the
+    // side that moves first.
+    void StartProbedWithoutSound(ProbedWindow*& shown, int& first);
     // The side to move may have groups waiting to be placed: Next offers
     // them first, and these tests decline.
     void DeclineWaitingArrivals()
@@ -554,20 +560,13 @@ public:
     bool nextRefused = false;
 };
 
-} // namespace
-
-// The demo's first side opens its phases of the first turns with a barrage.
-// On a machine without a sound device nothing waits for a sound: the
-// barrage takes no longer than its animations on the map, and meanwhile Next
-// is refused and the wait cursor shows.
-TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAndRefusesInput)
+void PhaseMenuTest::StartProbedWithoutSound(ProbedWindow*& shown, int& first)
 {
     platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
     auto probed = std::make_unique<ProbedWindow>(StartValues(), "demo.scn");
     SeedRandom(kSeed);
     ASSERT_TRUE(probed->ReadStartBattle()) << probed->StartError();
-    Control& engine = probed->Engine();
-    const int first = engine.Side();
+    first = probed->Engine().Side();
     // The machine has no sound device: the player is told so once, then the
     // battle starts without sound.
     prompts->expectMessageBox("Failure to create Direct Sound object", IDOK);
@@ -576,12 +575,26 @@ TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAnd
     ASSERT_TRUE(probed->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
     WaitForStart(*probed);
     ASSERT_EQ(prompts->unanswered(), 0);
-    ASSERT_EQ(probed->shots, 0);
+    shown = probed.get();
+    window = std::move(probed);
+}
+
+} // namespace
+
+// The demo's first side opens its phases of the first turns with a barrage.
+// On a machine without a sound device nothing waits for a sound: the
+// barrage takes no longer than its animations on the map, and meanwhile Next
+// is refused and the wait cursor shows.
+TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAndRefusesInput)
+{
+    ProbedWindow* shown = nullptr;
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE(StartProbedWithoutSound(shown, first));
+    Control& engine = shown->Engine();
+    ASSERT_EQ(shown->shots, 0);
 
     // Next twice: the first side's second phase begins with its barrage
     // once its report is closed.
-    window = std::move(probed);
-    auto* shown = static_cast<ProbedWindow*>(window.get());
     DeclineWaitingArrivals();
     prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");
@@ -627,25 +640,15 @@ TEST_F(PhaseMenuTest, ThePhaseStartsBarrageWithoutSoundTakesOnlyItsAnimationsAnd
 // then closes on the next look at the request, as it does when idle.
 TEST_F(PhaseMenuTest, ATerminationRequestDuringTheBarrageEndsItsWaitsAndClosesTheWindow)
 {
-    platform::AudioOutput::setShared(std::make_shared<platform::NullOutput>());
-    auto probed = std::make_unique<ProbedWindow>(StartValues(), "demo.scn");
-    SeedRandom(kSeed);
-    ASSERT_TRUE(probed->ReadStartBattle()) << probed->StartError();
-    Control& engine = probed->Engine();
-    const int first = engine.Side();
-    prompts->expectMessageBox("Failure to create Direct Sound object", IDOK);
-    prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
-    prompts->expectMessageBox("", IDOK, "Command Report");
-    ASSERT_TRUE(probed->createFrame("Torvale", platform::Rect{0, 0, 900, 700}, true));
-    WaitForStart(*probed);
-    ASSERT_EQ(prompts->unanswered(), 0);
+    ProbedWindow* shown = nullptr;
+    int first = -1;
+    ASSERT_NO_FATAL_FAILURE(StartProbedWithoutSound(shown, first));
+    Control& engine = shown->Engine();
     // The signal handler's flag outlives the window.
     static volatile std::sig_atomic_t stop;
     stop = 0;
-    probed->WatchForStopRequest(&stop);
+    shown->WatchForStopRequest(&stop);
 
-    window = std::move(probed);
-    auto* shown = static_cast<ProbedWindow*>(window.get());
     DeclineWaitingArrivals();
     prompts->expectDialog(TurnDialog::kTemplate, platform::DialogScript().ok());
     prompts->expectMessageBox("", IDOK, "Command Report");

@@ -87,26 +87,6 @@ private:
     }
 };
 
-// The first line where two battle texts differ, numbered from 1, with both
-// versions; empty when they are equal.
-std::string FirstDifference(const std::string& expected, const std::string& actual)
-{
-    std::istringstream a(expected);
-    std::istringstream b(actual);
-    std::string left;
-    std::string right;
-    for (int line = 1;; ++line)
-    {
-        const bool moreLeft = static_cast<bool>(std::getline(a, left));
-        const bool moreRight = static_cast<bool>(std::getline(b, right));
-        if (!moreLeft && !moreRight)
-            return "";
-        if (!moreLeft || !moreRight || left != right)
-            return "line " + std::to_string(line) + ": expected \"" + (moreLeft ? left : "<end>") + "\", got \"" +
-                   (moreRight ? right : "<end>") + "\"";
-    }
-}
-
 class SaveAndContinueTest : public PlayWindowFixture
 {
 protected:

@@ -26,7 +26,6 @@
 namespace
 {
 
-
 class RecordedBattleTest : public PlayWindowFixture
 {
 protected:
@@ -116,7 +115,6 @@ TEST_F(RecordedBattleTest, ABattleOfTheOpponentAgainstItselfRecordedReplaysToThe
     EXPECT_EQ(SharedBattleText(BattleText(replayed)), SharedBattleText(recorded));
 }
 
-
 // What the map draws of the battle a window holds: the hexes whose stack is
 // drawn, by the side that holds them.
 struct DrawnStacks
@@ -139,23 +137,6 @@ DrawnStacks StacksDrawn(const Control& engine)
             (engine.ShowsUnits(x, y) ? drawn.shown : drawn.hidden)[side].push_back(HexPos(x, y));
         }
     return drawn;
-}
-
-// The first line in which two battle texts differ, with its number.
-std::string FirstDifferentLine(const std::string& a, const std::string& b)
-{
-    std::istringstream x(a), y(b);
-    std::string p, q;
-    for (int n = 1;; ++n)
-    {
-        const bool more = static_cast<bool>(std::getline(x, p));
-        const bool moreToo = static_cast<bool>(std::getline(y, q));
-        if (!more && !moreToo)
-            return "";
-        if (!more || !moreToo || p != q)
-            return "line " + std::to_string(n) + ": \"" + (more ? p : "(end)") + "\" against \"" +
-                   (moreToo ? q : "(end)") + "\"";
-    }
 }
 
 // The window a recording is replayed in, after each record of the replay
@@ -272,7 +253,7 @@ TEST_F(RecordedBattleTest, ARecordingUnderFogReplaysUnderTheRecordingSidesFogToT
 
     const Control& replayed = replaying.Engine();
     const std::string ended = BattleText(replayed);
-    EXPECT_EQ(FirstDifferentLine(ended, recorded), "");
+    EXPECT_EQ(FirstDifference(ended, recorded), "");
     EXPECT_TRUE(ended == recorded) << "the replay ended in another battle";
     const DrawnStacks drawn = StacksDrawn(replayed);
     for (int side = 0; side < 2; ++side)

@@ -236,6 +236,16 @@ private:
     std::filesystem::path m_previous;
 };
 
+// The battle written and read into again, by the reader of its own kind.
+template <typename Battle>
+void ExpectReadsBack(const Battle& e, Battle& again)
+{
+    std::ostringstream out;
+    ASSERT_TRUE(e.WriteBattleFile(out));
+    std::istringstream back(out.str());
+    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+}
+
 // The battle played by its phase starts alone to its end, then written and
 // read back.
 void PlayPhaseStartsToTheEnd(Column& e)
@@ -251,16 +261,14 @@ void PlayPhaseStartsToTheEnd(Column& e)
             break;
     }
     EXPECT_LT(phases, 200);
-    std::ostringstream out;
-    ASSERT_TRUE(e.WriteBattleFile(out));
     Column again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    ExpectReadsBack(e, again);
 }
 
 // The battle played with both sides automatic to its end, then written and
-// read back.
-void PlayAutomaticToTheEnd(Control& engine, aiturn_test::RecordingSink& sink)
+// read back (into again when given); victory, when given, is its result.
+void PlayAutomaticToTheEnd(Control& engine, aiturn_test::RecordingSink& sink, Control* again = nullptr,
+                           int* victory = nullptr)
 {
     PhaseFlow flow(engine, sink);
     AiTurnDriver driver(flow);
@@ -272,11 +280,10 @@ void PlayAutomaticToTheEnd(Control& engine, aiturn_test::RecordingSink& sink)
                     result == AiTurnDriver::StepResult::BattleOver);
     }
     ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
-    std::ostringstream out;
-    ASSERT_TRUE(engine.WriteBattleFile(out));
-    Control again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
+    if (victory)
+        *victory = flow.VictoryResult();
+    Control readBack;
+    ExpectReadsBack(engine, again ? *again : readBack);
 }
 
 }  // namespace
@@ -312,18 +319,11 @@ TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
     EXPECT_EQ(engine->LossPoints(0, 1), Units::MaxPoints);
 
     aiturn_test::RecordingSink sink;
-    PhaseFlow flow(*engine, sink);
-    AiTurnDriver driver(flow);
-    AiTurnDriver::StepResult result = AiTurnDriver::StepResult::Action;
-    for (int step = 0; step < 20000 && result != AiTurnDriver::StepResult::BattleOver; ++step)
-    {
-        result = driver.Step();
-        ASSERT_TRUE(result == AiTurnDriver::StepResult::Action || result == AiTurnDriver::StepResult::PhaseEnded ||
-                    result == AiTurnDriver::StepResult::BattleOver);
-    }
-    ASSERT_EQ(result, AiTurnDriver::StepResult::BattleOver);
-    EXPECT_GE(flow.VictoryResult(), 0);
-    EXPECT_LE(flow.VictoryResult(), 4);
+    Control again;
+    int victory = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayAutomaticToTheEnd(*engine, sink, &again, &victory));
+    EXPECT_GE(victory, 0);
+    EXPECT_LE(victory, 4);
     // The tallies of the side opposite the scorer are its loss points times
     // the last turn: past int, they stop at the largest.
     int counts[10];
@@ -333,11 +333,6 @@ TEST(LargestValuesBattle, BothSidesAutomaticPlayItToTheEndAndItReadsBack)
     EXPECT_EQ(points[0], engine->LossPoints(0, 0));
 
     // Scored points and losses kept within their bounds read back.
-    std::ostringstream out;
-    ASSERT_TRUE(engine->WriteBattleFile(out));
-    Control again;
-    std::istringstream back(out.str());
-    EXPECT_TRUE(again.ReadBattleFile(back)) << again.ReadError().c_str();
     EXPECT_EQ(again.ScoredPoints(), Units::MaxPoints);
 }
 

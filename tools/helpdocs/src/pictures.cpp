@@ -254,19 +254,15 @@ HexPos SquadHex(MainWindow& window)
     for (int x = 0; x < engine.Width(); ++x)
         for (int y = 0; y < engine.Height(); ++y)
         {
-            const auto* node = engine.StackAt(x, y).First();
-            int count = 0;
-            for (const auto* n = node; n; n = n->next)
-                ++count;
-            if (node && count >= 3 && node->value.GetItem() && node->value.GetItem()->Kind() == KindTeam &&
+            const auto& stack = engine.StackAt(x, y);
+            const auto* node = stack.First();
+            if (node && stack.Count() >= 3 && node->value.GetItem() && node->value.GetItem()->Kind() == KindTeam &&
                 engine.IsCounterVisible(node, x, y))
                 return HexPos{x, y};
         }
     return window.View().HotSpot();
 }
 
-// A squad's box in the information panel, twice its size, with its
-// markings named, and the same hex on the map.
 // Makes the squad's hex the hot spot, its first counter selected.
 void ShowSquad(MainWindow& window)
 {
@@ -279,6 +275,8 @@ void ShowSquad(MainWindow& window)
         platform::processEvents();
 }
 
+// A squad's box in the information panel, twice its size, with its
+// markings named, and the same hex on the map.
 bool CounterPicture(MainWindow& window, QMainWindow* frame, const fs::path& out)
 {
     const HexPos hex = window.View().HotSpot();
