@@ -20,7 +20,6 @@
 #include "system/Profile.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -39,20 +38,6 @@ std::optional<fs::path> PathOf(const char* name, std::string* error = nullptr)
     return GameFiles::Game().ResolveChosen(name ? name : "", error);
 }
 
-// Why a file that is there cannot be opened for reading, in words.
-std::string OpenFailure(const fs::path& path, int error)
-{
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (fs::is_directory(status))
-        return "it is a folder, not a file";
-    if (fs::exists(status) && !fs::is_regular_file(status))
-        return "it is not a regular file (a device, pipe or socket)";
-    if (error == EACCES || error == EPERM)
-        return "no permission to read it";
-    return std::string("it cannot be opened (") + (error != 0 ? std::strerror(error) : "unknown reason") + ")";
-}
-
 // The file opened; a refusal is logged with its reason, which is also given
 // in words in why.
 bool OpenForReading(const char* name, bool binary, std::ifstream& in, std::string* why = nullptr)
@@ -66,7 +51,7 @@ bool OpenForReading(const char* name, bool binary, std::ifstream& in, std::strin
         in.open(*path, binary ? std::ios::in | std::ios::binary : std::ios::in);
         if (!in.is_open())
         {
-            reason = OpenFailure(*path, errno);
+            reason = XCWindow::WhyNotReadable(*path, errno);
             error = path->string() + " cannot be opened for reading: " + reason;
         }
     }
@@ -74,9 +59,7 @@ bool OpenForReading(const char* name, bool binary, std::ifstream& in, std::strin
     {
         // The name resolver refuses what is no regular file as well as what
         // is not there: say which.
-        std::error_code ec;
-        const fs::path given(name ? name : "");
-        reason = fs::exists(given, ec) ? OpenFailure(given, 0) : "there is no such file";
+        reason = XCWindow::WhyNotReadable(fs::path(name ? name : ""), 0);
     }
     if (!in.is_open())
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "FileMenu::OpenForReading",
@@ -86,14 +69,8 @@ bool OpenForReading(const char* name, bool binary, std::ifstream& in, std::strin
     return in.is_open();
 }
 
-// A box for a file that cannot be read: the first line the player knows,
-// then the file and the reason in words.
-void RefusalBox(const char* firstLine, const char* caption, const char* name, const std::string& reason)
-{
-    const std::string text = std::string(firstLine) + "\n\nFile: " + (name ? name : "") + "\nReason: " + reason +
-                             ".\n\nNothing was loaded; the battle on the screen is unchanged.";
-    MessageBoxX(text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
-}
+// The closing sentence of the boxes for a file not read.
+constexpr const char* kNothingLoaded = "Nothing was loaded; the battle on the screen is unchanged.";
 
 // The document name of a file read: the file's own path, so that saving
 // writes it in the game folder whatever the current folder is.
@@ -337,7 +314,8 @@ bool FileMenu::ReadScenario(const char* fileName)
     std::ifstream file;
     if (std::string why; !OpenForReading(name, false, file, &why))
     {
-        RefusalBox("Unable to open scenario file", "File Read Error", name, why);
+        ShowReadRefusal("Unable to open scenario file", "File Read Error", name, why, kNothingLoaded,
+                        MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     LimitedStreamBuffer limited(file.rdbuf(), kMaxBattleLine, kMaxBattleFile);
@@ -367,7 +345,8 @@ bool FileMenu::ReadScenario(const char* fileName)
                    "%s cannot be read: %s", name.c_str(), error.c_str());
         if (why.empty())
             why = error.Length() > 0 ? error.c_str() : "the scenario's data is damaged";
-        RefusalBox("Error reading scenario file", "File Read Error", name, why);
+        ShowReadRefusal("Error reading scenario file", "File Read Error", name, why, kNothingLoaded,
+                        MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (Mode() == HotSeat)
@@ -419,7 +398,8 @@ bool FileMenu::OpenBattle(const char* fileName)
     std::ifstream in;
     if (std::string why; !OpenForReading(name, m_startMode == StartHost, in, &why))
     {
-        RefusalBox("Unable to open battle file", "File Open Error", name, why);
+        ShowReadRefusal("Unable to open battle file", "File Open Error", name, why, kNothingLoaded,
+                        MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     const bool completed = IsCompleted();
@@ -500,13 +480,9 @@ void FileMenu::OnReadError(const char* name, int line)
         return;
     // What the reader refused, and why, is in the program log already; a
     // refusal that is no fault of the file's data blames no line.
-    if (ReadRefusalIsDataError())
-        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
-                   "%s file data error, at or before line %d", name, line);
-    else
-        LogMessage(LOG_TO_ERROR, false, LOG_WARNING, ID_DATA_ERROR, __FILE__, __LINE__, "FileMenu::OpenBattle",
-                   "%s is not opened: %s", name, ReadRefusal().c_str());
-    RefusalBox("Error reading battle file", "File Read Error", name, ReadRefusalReason(line));
+    LogReadRefusal(__FILE__, __LINE__, "FileMenu::OpenBattle", LOG_WARNING, "%s is not opened: %s", name, line);
+    ShowReadRefusal("Error reading battle file", "File Read Error", name, ReadRefusalReason(line), kNothingLoaded,
+                    MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool FileMenu::Write(std::ostream& out)

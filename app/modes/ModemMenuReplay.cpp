@@ -57,7 +57,7 @@ bool ModemMenu::StartReplay(const char* fileName, bool recording)
         m_replay.open(*path, std::ios::in | std::ios::binary);
         if (!m_replay.is_open())
         {
-            reason = errno == EACCES || errno == EPERM ? "no permission to read it" : "it cannot be opened";
+            reason = WhyNotReadable(*path, errno, "it cannot be opened");
             error = path->string() + " cannot be opened for reading: " + reason;
         }
         else if (recording && !ReplayRecordReader::BeginsAsRecording(m_replay, &reason))
@@ -73,20 +73,19 @@ bool ModemMenu::StartReplay(const char* fileName, bool recording)
     {
         if (error.empty())
             error = name + " not found";
+        // A regular file the resolver refused is, for a replay, worded as
+        // no regular file.
         std::error_code ec;
-        const std::filesystem::file_status status = std::filesystem::status(name, ec);
-        reason = std::filesystem::is_directory(status) ? "it is a folder, not a file"
-                 : std::filesystem::exists(status)     ? "it is not a regular file (a device, pipe or socket)"
-                                                       : "there is no such file";
+        reason = std::filesystem::is_regular_file(name, ec) ? "it is not a regular file (a device, pipe or socket)"
+                                                            : WhyNotReadable(name, 0);
     }
     if (!error.empty())
     {
         LogMessage(LOG_TO_PROGRAM, false, LOG_WARNING, ID_OPEN_ERROR, __FILE__, __LINE__, "ModemMenu::StartReplay",
                    "the replay file %s cannot be opened: %s", name.c_str(), error.c_str());
         CloseReplay();
-        const std::string text = "Error opening replay file\n\nFile: " + name + "\nReason: " + reason +
-                                 ".\n\nNothing was replayed; the battle on the screen is unchanged.";
-        MessageBoxX(text.c_str(), kReplayErrorCaption, MB_OK);
+        ShowReadRefusal("Error opening replay file", kReplayErrorCaption, name.c_str(), reason,
+                        "Nothing was replayed; the battle on the screen is unchanged.", MB_OK);
         return false;
     }
     setTimer(kReplayTimer, 0);

@@ -24,6 +24,9 @@ namespace fs = std::filesystem;
 
 namespace
 {
+// The closing sentence of this window's boxes for a file not read.
+constexpr const char* kNothingRead = "Nothing was read; what is on the screen is unchanged.";
+
 // A name the player chose, as given wherever it is, else a game-folder name.
 std::optional<fs::path> PathForReading(const char* name)
 {
@@ -177,7 +180,7 @@ std::optional<fs::path> PathOfReadable(const char* name, std::string* why, bool*
     if (fs::exists(status) && !fs::is_regular_file(status))
     {
         *missing = false;
-        *why = fs::is_directory(status) ? "it is a folder, not a file" : "it is not a regular file (a device, pipe or socket)";
+        *why = XCWindow::WhyNotReadable(given, 0);
         return std::nullopt;
     }
     if (!GameFileExists(name))
@@ -199,13 +202,6 @@ std::string Formatted(const char* format, const char* name)
     if (at != std::string::npos)
         text.replace(at, 2, name ? name : "");
     return text;
-}
-
-std::string OpenFailure(int error)
-{
-    if (error == EACCES || error == EPERM)
-        return "no permission to read it";
-    return std::string("it cannot be opened (") + (error != 0 ? std::strerror(error) : "unknown reason") + ")";
 }
 
 // A save that failed: the log gets the whole detail, the player a box that
@@ -372,7 +368,7 @@ bool XCWindow::ReadNamedFile(const char* name)
         // not a missing file.
         const char* format = missing ? "%s not found" : "%s file open error";
         LogFileError(missing ? ID_NOT_FOUND : ID_OPEN_ERROR, function, format, name, why);
-        ShowReadRefusal(Formatted(format, name).c_str(), "ERROR", name, why);
+        ShowReadRefusal(Formatted(format, name).c_str(), "ERROR", name, why, kNothingRead, MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     LogMessage(LOG_TO_PROGRAM, false, LOG_INFO, ID_INFO, __FILE__, __LINE__, function,
@@ -381,9 +377,10 @@ bool XCWindow::ReadNamedFile(const char* name)
     errno = 0;
     if (!file.open(*path, m_binary ? std::ios::in | std::ios::binary : std::ios::in))
     {
-        const std::string reason = OpenFailure(errno);
+        const std::string reason = WhyNotReadable(*path, errno);
         LogFileError(ID_OPEN_ERROR, function, "%s file open error", name, reason);
-        ShowReadRefusal(Formatted("%s file open error", name).c_str(), "ERROR", name, reason);
+        ShowReadRefusal(Formatted("%s file open error", name).c_str(), "ERROR", name, reason, kNothingRead,
+                        MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     CountingStreamBuffer counting(&file);
@@ -468,15 +465,22 @@ void XCWindow::OnFileWritten() {}
 
 void XCWindow::OnReadError(const char* name, int line)
 {
-    if (m_readRefusalIsData)
-        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
-                   "%s file data error, at or before line %d", name, line);
-    else
-        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, __FILE__, __LINE__, "XCWindow::ReadFile",
-                   "%s is not read: %s", name, m_readRefusal.c_str());
+    LogReadRefusal(__FILE__, __LINE__, "XCWindow::ReadFile", LOG_ERROR, "%s is not read: %s", name, line);
     const std::string first = m_readRefusalIsData ? "%s file data error, at or before line " + std::to_string(line)
                                                   : std::string("%s cannot be read");
-    ShowReadRefusal(Formatted(first.c_str(), name).c_str(), "ERROR", name, ReadRefusalReason(line));
+    ShowReadRefusal(Formatted(first.c_str(), name).c_str(), "ERROR", name, ReadRefusalReason(line), kNothingRead,
+                    MB_OK | MB_ICONEXCLAMATION);
+}
+
+void XCWindow::LogReadRefusal(const char* sourceFile, int sourceLine, const char* function, int refusalSeverity,
+                              const char* refusalFormat, const char* name, int line) const
+{
+    if (m_readRefusalIsData)
+        LogMessage(LOG_TO_ERROR, false, LOG_ERROR, ID_DATA_ERROR, sourceFile, sourceLine, function,
+                   "%s file data error, at or before line %d", name, line);
+    else
+        LogMessage(LOG_TO_ERROR, false, refusalSeverity, ID_DATA_ERROR, sourceFile, sourceLine, function,
+                   refusalFormat, name, m_readRefusal.c_str());
 }
 
 void XCWindow::ClearReadRefusal()
@@ -501,11 +505,30 @@ std::string XCWindow::ReadRefusalReason(int line) const
     return "the file's data is damaged at or before line " + std::to_string(line);
 }
 
-void XCWindow::ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason)
+std::string XCWindow::WhyNotReadable(const fs::path& given, int openErrno, const char* cannotOpen)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(given, ec);
+    if (fs::is_directory(status))
+        return "it is a folder, not a file";
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return "it is not a regular file (a device, pipe or socket)";
+    // Without an open's reason, a name that stands for nothing is missing.
+    if (openErrno == 0 && !fs::exists(status))
+        return "there is no such file";
+    if (openErrno == EACCES || openErrno == EPERM)
+        return "no permission to read it";
+    if (cannotOpen)
+        return cannotOpen;
+    return std::string("it cannot be opened (") + (openErrno != 0 ? std::strerror(openErrno) : "unknown reason") + ")";
+}
+
+void XCWindow::ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason,
+                               const char* closing, unsigned style)
 {
     const std::string text = std::string(firstLine) + "\n\nFile: " + (name ? name : "") + "\nReason: " + reason +
-                             ".\n\nNothing was read; what is on the screen is unchanged.";
-    MessageBoxX(text.c_str(), caption, MB_OK | MB_ICONEXCLAMATION);
+                             ".\n\n" + closing;
+    MessageBoxX(text.c_str(), caption, style);
 }
 
 void XCWindow::SetFileName(const char* name)

@@ -5,6 +5,7 @@
 #include "String.h"
 #include "window/FrameWindow.h"
 
+#include <filesystem>
 #include <iosfwd>
 #include <string>
 
@@ -61,6 +62,14 @@ public:
     // The close message: closes only when CanClose agrees.
     void OnClose() override;
 
+    // Why a file cannot be read, in words: a folder, something that is no
+    // regular file, or nothing there; else why the system refused to open it
+    // (openErrno, 0 when no open was tried). cannotOpen, when given, words a
+    // refused open that is not for want of permission instead of the
+    // system's reason.
+    static std::string WhyNotReadable(const std::filesystem::path& given, int openErrno,
+                                      const char* cannotOpen = nullptr);
+
 protected:
     // Whether the game folder (the current folder) is read-only: then no
     // change can be saved and closing never asks.
@@ -83,9 +92,16 @@ protected:
     bool ReadRefusalIsDataError() const { return m_readRefusalIsData; }
     // The reason a refused read gives: the noted one, else the line reached.
     std::string ReadRefusalReason(int line) const;
+    // The error log's line for a file Read refused: an ERROR naming the line
+    // reached for a data error, else refusalFormat (the name, then the noted
+    // reason) at refusalSeverity. sourceFile, sourceLine and function are the
+    // caller's, for the log.
+    void LogReadRefusal(const char* sourceFile, int sourceLine, const char* function, int refusalSeverity,
+                        const char* refusalFormat, const char* name, int line) const;
     // A box for a file that cannot be read: the first line, then the file
-    // and the reason in words.
-    static void ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason);
+    // and the reason in words, then what the caller left as it was.
+    static void ShowReadRefusal(const char* firstLine, const char* caption, const char* name, const std::string& reason,
+                                const char* closing, unsigned style);
 
 private:
     // Reads the named file; on success it becomes the current file.
